@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "KELHostApi.h"
+
+// The host's octet sequence. It copies the octets it is made from; octet 0 may be addressed even
+// when the sequence is empty, so that a caller can pass "address of octet 0 and length" uniformly.
+class KEL_HOST_API _SEQUENCE_octet {
+public:
+  _SEQUENCE_octet();
+  _SEQUENCE_octet(int iLength, const unsigned char* iOctets);
+  ~_SEQUENCE_octet();
+
+  int length() const;
+  unsigned char& operator[](int iIndex);
+  const unsigned char& operator[](int iIndex) const;
+
+private:
+  std::vector<unsigned char> Octets;
+  unsigned char EmptyOctet = 0;
+};
+
+// The host's any value, here only ever carrying an octet sequence, stored by value.
+class KEL_HOST_API CORBAAny {
+public:
+  CORBAAny();
+  ~CORBAAny();
+
+  void operator<<(const _SEQUENCE_octet& iSequence);
+  // Copies the stored sequence out: 1 when the any holds one, else 0 and the target is untouched.
+  int operator>>(_SEQUENCE_octet& oSequence) const;
+
+private:
+  _SEQUENCE_octet Sequence;
+  bool HasSequence = false;
+};

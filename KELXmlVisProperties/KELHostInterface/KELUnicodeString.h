@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "KELHostApi.h"
+
+// The host's string. It holds UTF-8; the narrow text is those bytes, NUL-terminated.
+class KEL_HOST_API KELUnicodeString {
+public:
+  KELUnicodeString();
+  KELUnicodeString(const char* iText);
+  KELUnicodeString(const char* iText, std::size_t iLength);
+  KELUnicodeString(const KELUnicodeString& iOther);
+  KELUnicodeString& operator=(const KELUnicodeString& iOther);
+  KELUnicodeString& operator=(const char* iText);
+  ~KELUnicodeString();
+
+  // Exact, case-sensitive comparison with a narrow text: 1 when true, else 0.
+  int operator==(const char* iText) const;
+  int operator!=(const char* iText) const;
+
+  operator const char*() const;
+  const char* CastToCharPtr() const;
+  int GetLengthInChar() const;
+
+  // Host side: replaces the text without a temporary string.
+  void Assign(const char* iText, std::size_t iLength);
+
+private:
+  std::string Text;
+};

@@ -1,0 +1,155 @@
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "KELTavexGraphicProperty.h"
+#include "KELTavexNames.h"
+
+namespace {
+
+using Record = KELGraphicPropertyValues;
+
+std::optional<KELGroup> MatchGroup(const KELUnicodeString& iName) {
+  for (std::size_t i = 0; i < KELGroupNames.size(); ++i) {
+    if (iName == KELGroupNames[i]) return static_cast<KELGroup>(i);
+  }
+  return std::nullopt;
+}
+
+void ReportUnknownElement(const KELUnicodeString& iName) {
+  std::fprintf(stderr, "Drop23 KELTavexGraphicProperty load not yet implemented %s\n", iName.CastToCharPtr());
+}
+
+KELUnicodeString FetchAttribute(KELOsmTavexAttributes& iAttributes, const char* iName) {
+  KELUnicodeString text;
+  iAttributes.GetAttributeValue(KELUnicodeString(iName), text);
+  return text;
+}
+
+// The number of the name that iText is among iNames[iFirst..iLast], or iFallback.
+template <std::size_t N>
+std::uint8_t LookUpName(const KELUnicodeString& iText, const std::array<const char*, N>& iNames, std::uint8_t iFirst,
+                        std::uint8_t iLast, std::uint8_t iFallback) {
+  for (std::size_t n = iFirst; n <= iLast; ++n) {
+    if (iText == iNames[n]) return static_cast<std::uint8_t>(n);
+  }
+  return iFallback;
+}
+
+std::optional<std::uint8_t> HexDigitValue(char iCharacter) {
+  if (iCharacter >= '0' && iCharacter <= '9') return static_cast<std::uint8_t>(iCharacter - '0');
+  if (iCharacter >= 'a' && iCharacter <= 'f') return static_cast<std::uint8_t>(iCharacter - 'a' + 10);
+  if (iCharacter >= 'A' && iCharacter <= 'F') return static_cast<std::uint8_t>(iCharacter - 'A' + 10);
+  return std::nullopt;
+}
+
+// Reads two hex digits, high first, into oOctet (255 when they are not there). The position moves
+// past every character examined but never past the end of the text.
+bool ParseHexPair(const char*& ioPosition, std::uint8_t& oOctet) {
+  oOctet = 255;
+  if (*ioPosition == '\0') return false;
+  const std::optional<std::uint8_t> high = HexDigitValue(*ioPosition++);
+  if (!high) return false;
+  if (*ioPosition == '\0') return false;
+  const std::optional<std::uint8_t> low = HexDigitValue(*ioPosition++);
+  if (!low) return false;
+  oOctet = static_cast<std::uint8_t>(*high * 16 + *low);
+  return true;
+}
+
+}  // namespace
+
+HRESULT KELTavexGraphicProperty::ReadElement(KELOsmTavexDocument*, const KELUnicodeString& iName, IUnknown*,
+                                             KELOsmTavexAttributes& iAttributes) {
+  const std::optional<KELGroup> group = MatchGroup(iName);
+  if (!group) {
+    ReportUnknownElement(iName);
+    return S_OK;
+  }
+  switch (*group) {
+    case KELGroup::Global: ReadGlobal(iAttributes, Values); break;
+    case KELGroup::Mesh: ReadColor(iAttributes, Values); break;
+    case KELGroup::Edge:
+    case KELGroup::Line: ReadCurve(iAttributes, Values); break;
+    case KELGroup::Point: ReadPoint(iAttributes, Values); break;
+    case KELGroup::Asm:
+      ReadCurve(iAttributes, Values);
+      // AsmMask names what the element gave; HasAsmMask makes it travel in the sequence.
+      Values.AsmMask = Values.Mask;
+      Values.Mask |= Record::HasAsmMask;
+      break;
+  }
+  return S_OK;
+}
+
+HRESULT KELTavexGraphicProperty::DefineElement(KELOsmTavexDocument*, const KELUnicodeString& iName, IUnknown*,
+                                               KELOsmTavexLoader& iLoader) {
+  const std::optional<KELGroup> group = MatchGroup(iName);
+  if (!group) {
+    ReportUnknownElement(iName);
+    return S_OK;
+  }
+  std::uint8_t* octets = nullptr;
+  std::int32_t length = 0;
+  if (*group == KELGroup::Global) {
+    EncodeGlobal(&Values, &octets, &length);
+  } else {
+    EncodeValue(&Values, &octets, &length);
+  }
+  // Declared first, so that the buffer goes back with delete[] after the any and the sequence.
+  const std::unique_ptr<std::uint8_t[]> buffer(octets);
+  _SEQUENCE_octet sequence(length, buffer.get());
+  CORBAAny value;
+  value << sequence;
+  define_property(iName, value, iLoader);
+  return S_OK;
+}
+
+void KELTavexGraphicProperty::ReadGlobal(KELOsmTavexAttributes& iAttributes, Record& ioValues) {
+  const KELUnicodeString show = FetchAttribute(iAttributes, "Show");
+  if (show.GetLengthInChar() != 0) {
+    ioValues.GlobalFlags &= static_cast<std::uint8_t>(~(Record::NoShow | Record::NoShowAlt));
+    if (show == "false") ioValues.GlobalFlags |= Record::NoShow;
+    ioValues.GlobalFlags |= Record::ShowSet;
+  }
+  const KELUnicodeString pick = FetchAttribute(iAttributes, "Pick");
+  if (pick.GetLengthInChar() != 0) {
+    ioValues.GlobalFlags &= static_cast<std::uint8_t>(~Record::NoPick);
+    if (pick == "false") ioValues.GlobalFlags |= Record::NoPick;
+    ioValues.GlobalFlags |= Record::PickSet;
+  }
+}
+
+void KELTavexGraphicProperty::ReadColor(KELOsmTavexAttributes& iAttributes, Record& ioValues) {
+  const KELUnicodeString color = FetchAttribute(iAttributes, "Color");
+  const char* position = color.CastToCharPtr();
+  const bool first = ParseHexPair(position, ioValues.Red);
+  const bool second = ParseHexPair(position, ioValues.Green);
+  const bool third = ParseHexPair(position, ioValues.Blue);
+  if (first && second && third) {
+    ioValues.Mask |= Record::HasColor;
+    if (ParseHexPair(position, ioValues.Alpha)) ioValues.Mask |= Record::HasAlpha;
+    return;
+  }
+  // Two digits alone are the alpha that saving writes for a colourless record.
+  const bool alphaAlone = first && !second && !third;
+  ioValues.Alpha = alphaAlone ? ioValues.Red : 255;
+  if (alphaAlone) ioValues.Mask |= Record::HasAlpha;
+  ioValues.Red = ioValues.Green = ioValues.Blue = 255;
+}
+
+void KELTavexGraphicProperty::ReadCurve(KELOsmTavexAttributes& iAttributes, Record& ioValues) {
+  ReadColor(iAttributes, ioValues);
+  ioValues.LineType = LookUpName(FetchAttribute(iAttributes, "LineType"), KELLineTypeNames, KELFirstLineType,
+                                 KELLastLineType, KELDefaultLineType);
+  ioValues.Mask |= Record::HasLineType;
+  if (KELSucceeded(WidthToThickness(FetchAttribute(iAttributes, "Width"), ioValues.Thickness))) {
+    ioValues.Mask |= Record::HasThickness;
+  }
+}
+
+void KELTavexGraphicProperty::ReadPoint(KELOsmTavexAttributes& iAttributes, Record& ioValues) {
+  ReadColor(iAttributes, ioValues);
+  ioValues.Symbol = LookUpName(FetchAttribute(iAttributes, "Symbol"), KELSymbolNames, 0, KELLastSymbol, KELDefaultSymbol);
+  ioValues.Mask |= Record::HasSymbol;
+}

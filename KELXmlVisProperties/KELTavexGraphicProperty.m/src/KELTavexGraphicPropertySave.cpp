@@ -1,0 +1,143 @@
+#include <cstdio>
+
+#include "KELHostServices.h"
+#include "KELTavexGraphicProperty.h"
+#include "KELTavexNames.h"
+#include "KELTavexNamespace.h"
+
+namespace {
+
+using Record = KELGraphicPropertyValues;
+
+constexpr const char* kSourceFile = "KELXmlVisProperties/KELTavexGraphicProperty.m/src/KELTavexGraphicProperty";
+constexpr int kPropertyInterfaceCheckLine = 374;
+
+const char* TruthText(bool iState) { return iState ? "true" : "false"; }
+
+// Decodes the octet sequence that a successful GetPropertyValue left in iValue.
+template <class TDecoder>
+void DecodeFromAny(const CORBAAny& iValue, Record& ioValues, TDecoder iDecode) {
+  _SEQUENCE_octet sequence;
+  iValue >> sequence;
+  iDecode(&ioValues, &sequence[0], sequence.length());
+}
+
+}  // namespace
+
+HRESULT FetchGroup(KELIProperty& iProperty, const char* iName, Record& oValues) {
+  CORBAAny value;
+  const HRESULT status = iProperty.GetPropertyValue(KELUnicodeString(iName), value);
+  if (KELSucceeded(status)) {
+    oValues.Clear();
+    DecodeFromAny(value, oValues, DecodeValue);
+  }
+  return status;
+}
+
+HRESULT KELTavexGraphicProperty::SaveProperties(KELOmxTextStream& iStream, IUnknown* iObject) {
+  KELIProperty_var prop = __CastTo<KELIProperty_var>(iObject);
+  if (!(prop != NULL_var)) {
+    KELFatalError("AssertionFailed:prop != NULL_var", nullptr, nullptr, nullptr, kSourceFile,
+                  kPropertyInterfaceCheckLine);
+  }
+
+  CORBAAny global;
+  const HRESULT globalStatus = prop->GetPropertyValue(KELUnicodeString("VPGlobal"), global);
+  Values.Clear();
+  if (KELSucceeded(globalStatus)) {
+    DecodeFromAny(global, Values, DecodeGlobal);
+    WriteGlobal(Values, iStream);
+  }
+
+  KELIProperty& properties = *prop.operator->();
+  if (KELSucceeded(FetchGroup(properties, "VPMesh", Values))) WriteMesh(Values, iStream);
+  if (KELSucceeded(FetchGroup(properties, "VPEdge", Values))) WriteCurve(Values, iStream, "plugin:VPEdge");
+  if (KELSucceeded(FetchGroup(properties, "VPLine", Values))) WriteCurve(Values, iStream, "plugin:VPLine");
+  if (KELSucceeded(FetchGroup(properties, "VPPoint", Values))) WritePoint(Values, iStream);
+  if (KELSucceeded(FetchGroup(properties, "VPAsm", Values))) WriteAsm(Values, iStream);
+
+  if (PluginOpen) XmlEndTag(iStream, "Plugin");
+  PluginOpen = false;
+  return S_OK;
+}
+
+void KELTavexGraphicProperty::OpenElement(KELOmxTextStream& iStream, const char* iName) {
+  if (!PluginOpen) {
+    XmlTag(iStream, "Plugin");
+    XmlAttribute(iStream, "name", KELUnicodeString("GraphicPropertySet"));
+    XmlAttribute(iStream, "xmlns:plugin", KELUnicodeString(KELTavexSchemaNamespace));
+    XmlAttribute(iStream, "xmlns:xsi", KELUnicodeString(KELSchemaInstanceNamespace));
+    XmlLastAttribute(iStream);
+  }
+  PluginOpen = true;
+  XmlTag(iStream, iName);
+}
+
+HRESULT KELTavexGraphicProperty::WriteGlobal(const Record& iValues, KELOmxTextStream& iStream) {
+  const bool shown = iValues.IsShown();
+  const bool pickable = iValues.IsPickable();
+  if (shown && pickable) return E_FAIL;
+  OpenElement(iStream, "plugin:VPGlobal");
+  if (iValues.GlobalFlags & Record::ShowSet) XmlAttribute(iStream, "Show", KELUnicodeString(TruthText(shown)));
+  if (iValues.GlobalFlags & Record::PickSet) XmlAttribute(iStream, "Pick", KELUnicodeString(TruthText(pickable)));
+  XmlQuickEndTag(iStream);
+  return S_OK;
+}
+
+HRESULT KELTavexGraphicProperty::WriteMesh(const Record& iValues, KELOmxTextStream& iStream) {
+  if ((iValues.Mask & (Record::HasColor | Record::HasAlpha)) == 0) return E_FAIL;
+  OpenElement(iStream, "plugin:VPMesh");
+  WriteColor(iValues, iStream, (iValues.Mask & Record::HasAlpha) != 0);
+  XmlQuickEndTag(iStream);
+  return S_OK;
+}
+
+HRESULT KELTavexGraphicProperty::WriteCurve(const Record& iValues, KELOmxTextStream& iStream, const char* iName) {
+  if ((iValues.Mask & (Record::HasLineType | Record::HasThickness)) == 0) return E_FAIL;
+  WriteCurveElement(iValues, iStream, iName);
+  return S_OK;
+}
+
+void KELTavexGraphicProperty::WriteCurveElement(const Record& iValues, KELOmxTextStream& iStream, const char* iName) {
+  OpenElement(iStream, iName);
+  if (iValues.Mask & Record::HasLineType) {
+    XmlAttribute(iStream, "LineType", KELUnicodeString(KELLineTypeName(iValues.LineType)));
+  }
+  if (iValues.Mask & Record::HasThickness) {
+    XmlAttribute(iStream, "Width", static_cast<double>(ThicknessTable[iValues.Thickness]));
+  }
+  if (iValues.Mask & (Record::HasColor | Record::HasAlpha)) {
+    WriteColor(iValues, iStream, (iValues.Mask & Record::HasAlpha) != 0);
+  }
+  XmlQuickEndTag(iStream);
+}
+
+HRESULT KELTavexGraphicProperty::WritePoint(const Record& iValues, KELOmxTextStream& iStream) {
+  OpenElement(iStream, "plugin:VPPoint");
+  if (iValues.Symbol >= KELFirstWrittenSymbol && iValues.Symbol <= KELLastSymbol) {
+    XmlAttribute(iStream, "Symbol", KELUnicodeString(KELSymbolNames[iValues.Symbol]));
+  }
+  // A point's alpha is never written; its colour is.
+  if (iValues.Mask & Record::HasColor) WriteColor(iValues, iStream, false);
+  XmlQuickEndTag(iStream);
+  return S_OK;
+}
+
+HRESULT KELTavexGraphicProperty::WriteAsm(const Record& iValues, KELOmxTextStream& iStream) {
+  constexpr std::uint8_t kWrittenAsmBits = Record::HasColor | Record::HasAlpha | Record::HasLineType | Record::HasThickness;
+  if ((iValues.AsmMask & kWrittenAsmBits) == 0) return E_FAIL;
+  // The gate is AsmMask, but the attributes follow Mask, as for any curve.
+  WriteCurveElement(iValues, iStream, "plugin:VPAsm");
+  return S_OK;
+}
+
+HRESULT KELTavexGraphicProperty::WriteColor(const Record& iValues, KELOmxTextStream& iStream, bool iWithAlpha) {
+  const bool withColor = (iValues.Mask & Record::HasColor) != 0;
+  if (!withColor && !iWithAlpha) return S_OK;
+  char text[9] = {};
+  int length = 0;
+  if (withColor) length = std::snprintf(text, sizeof text, "%02x%02x%02x", iValues.Red, iValues.Green, iValues.Blue);
+  if (iWithAlpha) std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%02x", iValues.Alpha);
+  XmlAttribute(iStream, "Color", KELUnicodeString(text));
+  return S_OK;
+}

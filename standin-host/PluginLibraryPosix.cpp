@@ -1,0 +1,38 @@
+#include <dlfcn.h>
+
+#include <utility>
+
+#include "PluginLibrary.h"
+
+namespace StandIn {
+
+PluginLibrary::PluginLibrary(PluginLibrary&& iOther) noexcept : Handle(std::exchange(iOther.Handle, nullptr)) {}
+
+PluginLibrary& PluginLibrary::operator=(PluginLibrary&& iOther) noexcept {
+  if (this != &iOther) {
+    Close();
+    Handle = std::exchange(iOther.Handle, nullptr);
+  }
+  return *this;
+}
+
+PluginLibrary::~PluginLibrary() { Close(); }
+
+bool PluginLibrary::Open(const std::string& iPath, std::string& oError) {
+  Close();
+  Handle = dlopen(iPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (Handle == nullptr) {
+    const char* reason = dlerror();
+    oError = reason != nullptr ? reason : "the library could not be loaded";
+    return false;
+  }
+  return true;
+}
+
+void* PluginLibrary::Find(const char* iName) const { return Handle != nullptr ? dlsym(Handle, iName) : nullptr; }
+
+void PluginLibrary::Close() {
+  if (Handle != nullptr) dlclose(std::exchange(Handle, nullptr));
+}
+
+}  // namespace StandIn
