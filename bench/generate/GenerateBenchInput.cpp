@@ -1,0 +1,252 @@
+// Writes the inputs of the end-to-end benchmark to standard output, the same for the same
+// arguments on every machine:
+//   tavex-bench-generate listing N    a property listing of N objects
+//   tavex-bench-generate document N   a Tavex document of N objects, each with a graphic-property
+//                                     block among other blocks and foreign elements
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "KELTavexGPS.h"
+
+namespace {
+
+using Record = KELGraphicPropertyValues;
+
+// xorshift64*: small, fast and identical everywhere, unlike the standard distributions.
+class Random {
+ public:
+  std::uint64_t Next() {
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return state * 0x2545F4914F6CDD1DULL;
+  }
+  std::uint8_t Octet() { return static_cast<std::uint8_t>(Next() >> 56); }
+  unsigned Below(unsigned iLimit) { return static_cast<unsigned>((Next() >> 32) % iLimit); }
+  bool Percent(unsigned iChance) { return Below(100) < iChance; }
+
+ private:
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+};
+
+class Output {
+ public:
+  ~Output() { Flush(); }
+  void Put(std::string_view iText) {
+    if (buffer.size() + iText.size() > kFlushAt) Flush();
+    buffer.append(iText);
+  }
+  void PutNumber(unsigned iNumber) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, iNumber).ptr;
+    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  void PutHex(std::uint8_t iOctet) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    const char text[2] = {kDigits[iOctet >> 4], kDigits[iOctet & 15]};
+    Put(std::string_view(text, 2));
+  }
+  void Flush() {
+    std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+    buffer.clear();
+  }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 20;
+  std::string buffer;
+};
+
+// The group mix of a typical model: most objects have a mesh colour, many have edges, fewer have
+// lines, points or assembly overrides, and some are hidden or unpickable.
+struct ObjectGroups {
+  bool HasGlobal = false, HasMesh = false, HasEdge = false, HasLine = false, HasPoint = false, HasAsm = false;
+  Record Global, Mesh, Edge, Line, Point, Asm;
+};
+
+void PickColor(Random& ioRandom, Record& ioRecord, bool iAlphaToo) {
+  ioRecord.Mask |= Record::HasColor;
+  ioRecord.Red = ioRandom.Octet();
+  ioRecord.Green = ioRandom.Octet();
+  ioRecord.Blue = ioRandom.Octet();
+  if (iAlphaToo) {
+    ioRecord.Mask |= Record::HasAlpha;
+    ioRecord.Alpha = ioRandom.Octet();
+  }
+}
+
+void PickCurve(Random& ioRandom, Record& ioRecord) {
+  if (ioRandom.Percent(80)) {
+    ioRecord.Mask |= Record::HasLineType;
+    ioRecord.LineType = static_cast<std::uint8_t>(1 + ioRandom.Below(7));
+  }
+  if (ioRandom.Percent(70) || ioRecord.Mask == 0) {
+    ioRecord.Mask |= Record::HasThickness;
+    ioRecord.Thickness = static_cast<std::uint8_t>(1 + ioRandom.Below(12));
+  }
+  if (ioRandom.Percent(40)) PickColor(ioRandom, ioRecord, ioRandom.Percent(20));
+}
+
+ObjectGroups PickGroups(Random& ioRandom) {
+  ObjectGroups groups;
+  if ((groups.HasGlobal = ioRandom.Percent(35))) {
+    constexpr std::array<std::uint8_t, 4> kStates = {
+        Record::ShowSet | Record::NoShow, Record::PickSet | Record::NoPick,
+        Record::ShowSet | Record::PickSet | Record::NoShow | Record::NoPick, Record::ShowSet | Record::NoShow};
+    groups.Global.GlobalFlags = kStates[ioRandom.Below(kStates.size())];
+  }
+  if ((groups.HasMesh = ioRandom.Percent(85))) PickColor(ioRandom, groups.Mesh, ioRandom.Percent(25));
+  if ((groups.HasEdge = ioRandom.Percent(50))) PickCurve(ioRandom, groups.Edge);
+  if ((groups.HasLine = ioRandom.Percent(25))) PickCurve(ioRandom, groups.Line);
+  if ((groups.HasPoint = ioRandom.Percent(15))) {
+    groups.Point.Mask = Record::HasSymbol;
+    groups.Point.Symbol = static_cast<std::uint8_t>(1 + ioRandom.Below(9));
+    if (ioRandom.Percent(50)) PickColor(ioRandom, groups.Point, false);
+  }
+  if ((groups.HasAsm = ioRandom.Percent(10))) {
+    PickCurve(ioRandom, groups.Asm);
+    groups.Asm.Mask |= Record::HasAsmMask;
+    groups.Asm.AsmMask = static_cast<std::uint8_t>(groups.Asm.Mask & ~Record::HasAsmMask);
+  }
+  return groups;
+}
+
+void PutObjectId(Output& ioOut, unsigned iObject) {
+  ioOut.Put("part-");
+  ioOut.PutNumber(iObject);
+}
+
+void PutGroupLine(Output& ioOut, std::string_view iName, const Record& iRecord, bool iGlobal) {
+  std::uint8_t* sequence = nullptr;
+  std::int32_t length = 0;
+  (iGlobal ? EncodeGlobal : EncodeValue)(&iRecord, &sequence, &length);
+  ioOut.Put(iName);
+  for (std::int32_t i = 0; i < length; ++i) {
+    ioOut.Put(" ");
+    ioOut.PutHex(sequence[i]);
+  }
+  ioOut.Put("\n");
+  delete[] sequence;
+}
+
+void WriteListing(Output& ioOut, unsigned iObjects) {
+  Random random;
+  ioOut.Put("# generated benchmark listing\n");
+  for (unsigned object = 1; object <= iObjects; ++object) {
+    const ObjectGroups groups = PickGroups(random);
+    ioOut.Put("object ");
+    PutObjectId(ioOut, object);
+    ioOut.Put("\n");
+    if (groups.HasGlobal) PutGroupLine(ioOut, "VPGlobal", groups.Global, true);
+    if (groups.HasMesh) PutGroupLine(ioOut, "VPMesh", groups.Mesh, false);
+    if (groups.HasEdge) PutGroupLine(ioOut, "VPEdge", groups.Edge, false);
+    if (groups.HasLine) PutGroupLine(ioOut, "VPLine", groups.Line, false);
+    if (groups.HasPoint) PutGroupLine(ioOut, "VPPoint", groups.Point, false);
+    if (groups.HasAsm) PutGroupLine(ioOut, "VPAsm", groups.Asm, false);
+  }
+}
+
+constexpr std::array<std::string_view, 8> kLineTypeTexts = {"",           "SOLID",   "DOTTED",   "DASHED",
+                                                            "DOT-DASHED", "PHANTOM", "SMALLDOT", "JIS-AXIS"};
+constexpr std::array<std::string_view, 10> kSymbolTexts = {
+    "", "CROSS", "PLUS", "CONCENTRIC", "COINCIDENT", "FULLCIRCLE", "FULLSQUARE", "STAR", "DOT", "SMALLDOT"};
+constexpr std::array<std::string_view, 13> kWidthTexts = {"0", "0.13", "0.18", "0.25", "0.35", "0.5", "0.7",
+                                                          "1", "1.4",  "2",    "2.5",  "3",    "3.5"};
+
+void PutColor(Output& ioOut, const Record& iRecord) {
+  if ((iRecord.Mask & (Record::HasColor | Record::HasAlpha)) == 0) return;
+  ioOut.Put(" Color=\"");
+  if (iRecord.Mask & Record::HasColor) {
+    ioOut.PutHex(iRecord.Red);
+    ioOut.PutHex(iRecord.Green);
+    ioOut.PutHex(iRecord.Blue);
+  }
+  if (iRecord.Mask & Record::HasAlpha) ioOut.PutHex(iRecord.Alpha);
+  ioOut.Put("\"");
+}
+
+void PutCurveElement(Output& ioOut, std::string_view iName, const Record& iRecord) {
+  ioOut.Put("      <plugin:");
+  ioOut.Put(iName);
+  if (iRecord.Mask & Record::HasLineType) {
+    ioOut.Put(" LineType=\"");
+    ioOut.Put(kLineTypeTexts[iRecord.LineType]);
+    ioOut.Put("\"");
+  }
+  if (iRecord.Mask & Record::HasThickness) {
+    ioOut.Put(" Width=\"");
+    ioOut.Put(kWidthTexts[iRecord.Thickness]);
+    ioOut.Put("\"");
+  }
+  PutColor(ioOut, iRecord);
+  ioOut.Put("/>\n");
+}
+
+void PutGlobalElement(Output& ioOut, const Record& iRecord) {
+  ioOut.Put("      <plugin:VPGlobal");
+  if (iRecord.GlobalFlags & Record::ShowSet) ioOut.Put(iRecord.IsShown() ? " Show=\"true\"" : " Show=\"false\"");
+  if (iRecord.GlobalFlags & Record::PickSet) ioOut.Put(iRecord.IsPickable() ? " Pick=\"true\"" : " Pick=\"false\"");
+  ioOut.Put("/>\n");
+}
+
+void WriteDocument(Output& ioOut, unsigned iObjects) {
+  Random random;
+  ioOut.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tavex version=\"1.0\">\n  <Objects>\n");
+  for (unsigned object = 1; object <= iObjects; ++object) {
+    const ObjectGroups groups = PickGroups(random);
+    ioOut.Put("  <Object id=\"");
+    PutObjectId(ioOut, object);
+    ioOut.Put("\">\n    <Geometry ref=\"mesh-");
+    ioOut.PutNumber(object);
+    ioOut.Put("\" lod=\"2\"/>\n");
+    if (object % 3 == 0) {
+      ioOut.Put("    <Plugin name=\"MaterialSet\"><Material name=\"steel\" density=\"7.85\"/></Plugin>\n");
+    }
+    ioOut.Put(
+        "    <Plugin name=\"GraphicPropertySet\" xmlns:plugin=\"http://tavex.example.org/xsd/Tavex.xsd\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n");
+    if (groups.HasGlobal) PutGlobalElement(ioOut, groups.Global);
+    if (groups.HasMesh) {
+      ioOut.Put("      <plugin:VPMesh");
+      PutColor(ioOut, groups.Mesh);
+      ioOut.Put("/>\n");
+    }
+    if (groups.HasEdge) PutCurveElement(ioOut, "VPEdge", groups.Edge);
+    if (groups.HasLine) PutCurveElement(ioOut, "VPLine", groups.Line);
+    if (groups.HasPoint) {
+      ioOut.Put("      <plugin:VPPoint Symbol=\"");
+      ioOut.Put(kSymbolTexts[groups.Point.Symbol]);
+      ioOut.Put("\"");
+      PutColor(ioOut, groups.Point);
+      ioOut.Put("/>\n");
+    }
+    if (groups.HasAsm) PutCurveElement(ioOut, "VPAsm", groups.Asm);
+    ioOut.Put("    </Plugin>\n  </Object>\n");
+  }
+  ioOut.Put("  </Objects>\n</Tavex>\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned objects = 0;
+  const std::string_view kind = argc == 3 ? argv[1] : "";
+  const std::string_view count = argc == 3 ? argv[2] : "";
+  const auto parsed = std::from_chars(count.data(), count.data() + count.size(), objects);
+  if ((kind != "listing" && kind != "document") || parsed.ec != std::errc() ||
+      parsed.ptr != count.data() + count.size()) {
+    std::fputs("usage: tavex-bench-generate listing|document OBJECTS\n", stderr);
+    return 2;
+  }
+  Output out;
+  if (kind == "listing") {
+    WriteListing(out, objects);
+  } else {
+    WriteDocument(out, objects);
+  }
+  return 0;
+}
