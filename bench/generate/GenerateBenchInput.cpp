@@ -63,9 +63,12 @@ class Output {
 
 // The group mix of a typical model: most objects have a mesh colour, many have edges, fewer have
 // lines, points or assembly overrides, and some are hidden or unpickable.
+enum Group : std::size_t { kGlobal, kMesh, kEdge, kLine, kPoint, kAsm, kGroups };
+constexpr std::array<std::string_view, kGroups> kGroupNames = {"VPGlobal", "VPMesh",  "VPEdge",
+                                                               "VPLine",   "VPPoint", "VPAsm"};
 struct ObjectGroups {
-  bool HasGlobal = false, HasMesh = false, HasEdge = false, HasLine = false, HasPoint = false, HasAsm = false;
-  Record Global, Mesh, Edge, Line, Point, Asm;
+  std::array<bool, kGroups> Present = {};
+  std::array<Record, kGroups> Records = {};
 };
 
 void PickColor(Random& ioRandom, Record& ioRecord, bool iAlphaToo) {
@@ -93,26 +96,36 @@ void PickCurve(Random& ioRandom, Record& ioRecord) {
 
 ObjectGroups PickGroups(Random& ioRandom) {
   ObjectGroups groups;
-  if ((groups.HasGlobal = ioRandom.Percent(35))) {
+  auto& present = groups.Present;
+  auto& records = groups.Records;
+  if ((present[kGlobal] = ioRandom.Percent(35))) {
     constexpr std::array<std::uint8_t, 4> kStates = {
         Record::ShowSet | Record::NoShow, Record::PickSet | Record::NoPick,
         Record::ShowSet | Record::PickSet | Record::NoShow | Record::NoPick, Record::ShowSet | Record::NoShow};
-    groups.Global.GlobalFlags = kStates[ioRandom.Below(kStates.size())];
+    records[kGlobal].GlobalFlags = kStates[ioRandom.Below(kStates.size())];
   }
-  if ((groups.HasMesh = ioRandom.Percent(85))) PickColor(ioRandom, groups.Mesh, ioRandom.Percent(25));
-  if ((groups.HasEdge = ioRandom.Percent(50))) PickCurve(ioRandom, groups.Edge);
-  if ((groups.HasLine = ioRandom.Percent(25))) PickCurve(ioRandom, groups.Line);
-  if ((groups.HasPoint = ioRandom.Percent(15))) {
-    groups.Point.Mask = Record::HasSymbol;
-    groups.Point.Symbol = static_cast<std::uint8_t>(1 + ioRandom.Below(9));
-    if (ioRandom.Percent(50)) PickColor(ioRandom, groups.Point, false);
+  if ((present[kMesh] = ioRandom.Percent(85))) PickColor(ioRandom, records[kMesh], ioRandom.Percent(25));
+  if ((present[kEdge] = ioRandom.Percent(50))) PickCurve(ioRandom, records[kEdge]);
+  if ((present[kLine] = ioRandom.Percent(25))) PickCurve(ioRandom, records[kLine]);
+  if ((present[kPoint] = ioRandom.Percent(15))) {
+    records[kPoint].Mask = Record::HasSymbol;
+    records[kPoint].Symbol = static_cast<std::uint8_t>(1 + ioRandom.Below(9));
+    if (ioRandom.Percent(50)) PickColor(ioRandom, records[kPoint], false);
   }
-  if ((groups.HasAsm = ioRandom.Percent(10))) {
-    PickCurve(ioRandom, groups.Asm);
-    groups.Asm.Mask |= Record::HasAsmMask;
-    groups.Asm.AsmMask = static_cast<std::uint8_t>(groups.Asm.Mask & ~Record::HasAsmMask);
+  if ((present[kAsm] = ioRandom.Percent(10))) {
+    PickCurve(ioRandom, records[kAsm]);
+    records[kAsm].Mask |= Record::HasAsmMask;
+    records[kAsm].AsmMask = static_cast<std::uint8_t>(records[kAsm].Mask & ~Record::HasAsmMask);
   }
   return groups;
+}
+
+// Calls iWrite(number, groups) for each object, numbered from 1, with its groups; listing and
+// document draw the same objects.
+template <class TWrite>
+void ForEachObject(unsigned iObjects, TWrite iWrite) {
+  Random random;
+  for (unsigned object = 1; object <= iObjects; ++object) iWrite(object, PickGroups(random));
 }
 
 void PutObjectId(Output& ioOut, unsigned iObject) {
@@ -134,20 +147,15 @@ void PutGroupLine(Output& ioOut, std::string_view iName, const Record& iRecord, 
 }
 
 void WriteListing(Output& ioOut, unsigned iObjects) {
-  Random random;
   ioOut.Put("# generated benchmark listing\n");
-  for (unsigned object = 1; object <= iObjects; ++object) {
-    const ObjectGroups groups = PickGroups(random);
+  ForEachObject(iObjects, [&](unsigned iObject, const ObjectGroups& iGroups) {
     ioOut.Put("object ");
-    PutObjectId(ioOut, object);
+    PutObjectId(ioOut, iObject);
     ioOut.Put("\n");
-    if (groups.HasGlobal) PutGroupLine(ioOut, "VPGlobal", groups.Global, true);
-    if (groups.HasMesh) PutGroupLine(ioOut, "VPMesh", groups.Mesh, false);
-    if (groups.HasEdge) PutGroupLine(ioOut, "VPEdge", groups.Edge, false);
-    if (groups.HasLine) PutGroupLine(ioOut, "VPLine", groups.Line, false);
-    if (groups.HasPoint) PutGroupLine(ioOut, "VPPoint", groups.Point, false);
-    if (groups.HasAsm) PutGroupLine(ioOut, "VPAsm", groups.Asm, false);
-  }
+    for (std::size_t group = kGlobal; group < kGroups; ++group) {
+      if (iGroups.Present[group]) PutGroupLine(ioOut, kGroupNames[group], iGroups.Records[group], group == kGlobal);
+    }
+  });
 }
 
 constexpr std::array<std::string_view, 8> kLineTypeTexts = {"",           "SOLID",   "DOTTED",   "DASHED",
@@ -193,40 +201,44 @@ void PutGlobalElement(Output& ioOut, const Record& iRecord) {
   ioOut.Put("/>\n");
 }
 
+void PutElement(Output& ioOut, std::size_t iGroup, const Record& iRecord) {
+  switch (iGroup) {
+    case kGlobal: PutGlobalElement(ioOut, iRecord); break;
+    case kMesh:
+      ioOut.Put("      <plugin:VPMesh");
+      PutColor(ioOut, iRecord);
+      ioOut.Put("/>\n");
+      break;
+    case kPoint:
+      ioOut.Put("      <plugin:VPPoint Symbol=\"");
+      ioOut.Put(kSymbolTexts[iRecord.Symbol]);
+      ioOut.Put("\"");
+      PutColor(ioOut, iRecord);
+      ioOut.Put("/>\n");
+      break;
+    default: PutCurveElement(ioOut, kGroupNames[iGroup], iRecord);
+  }
+}
+
 void WriteDocument(Output& ioOut, unsigned iObjects) {
-  Random random;
   ioOut.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tavex version=\"1.0\">\n  <Objects>\n");
-  for (unsigned object = 1; object <= iObjects; ++object) {
-    const ObjectGroups groups = PickGroups(random);
+  ForEachObject(iObjects, [&](unsigned iObject, const ObjectGroups& iGroups) {
     ioOut.Put("  <Object id=\"");
-    PutObjectId(ioOut, object);
+    PutObjectId(ioOut, iObject);
     ioOut.Put("\">\n    <Geometry ref=\"mesh-");
-    ioOut.PutNumber(object);
+    ioOut.PutNumber(iObject);
     ioOut.Put("\" lod=\"2\"/>\n");
-    if (object % 3 == 0) {
+    if (iObject % 3 == 0) {
       ioOut.Put("    <Plugin name=\"MaterialSet\"><Material name=\"steel\" density=\"7.85\"/></Plugin>\n");
     }
     ioOut.Put(
         "    <Plugin name=\"GraphicPropertySet\" xmlns:plugin=\"http://tavex.example.org/xsd/Tavex.xsd\" "
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n");
-    if (groups.HasGlobal) PutGlobalElement(ioOut, groups.Global);
-    if (groups.HasMesh) {
-      ioOut.Put("      <plugin:VPMesh");
-      PutColor(ioOut, groups.Mesh);
-      ioOut.Put("/>\n");
+    for (std::size_t group = kGlobal; group < kGroups; ++group) {
+      if (iGroups.Present[group]) PutElement(ioOut, group, iGroups.Records[group]);
     }
-    if (groups.HasEdge) PutCurveElement(ioOut, "VPEdge", groups.Edge);
-    if (groups.HasLine) PutCurveElement(ioOut, "VPLine", groups.Line);
-    if (groups.HasPoint) {
-      ioOut.Put("      <plugin:VPPoint Symbol=\"");
-      ioOut.Put(kSymbolTexts[groups.Point.Symbol]);
-      ioOut.Put("\"");
-      PutColor(ioOut, groups.Point);
-      ioOut.Put("/>\n");
-    }
-    if (groups.HasAsm) PutCurveElement(ioOut, "VPAsm", groups.Asm);
     ioOut.Put("    </Plugin>\n  </Object>\n");
-  }
+  });
   ioOut.Put("  </Objects>\n</Tavex>\n");
 }
 
