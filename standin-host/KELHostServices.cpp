@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "ServiceState.h"
 #include "StandInHost.h"
 
 namespace {
@@ -19,16 +20,7 @@ constexpr std::array<float, StandIn::kThicknessNumbers> kDefaultWidths = [] {
   return widths;
 }();
 
-struct ServiceState {
-  std::array<float, StandIn::kThicknessNumbers> Widths = kDefaultWidths;
-  std::vector<std::pair<int, int>> ThicknessCalls;
-  int OmxatofCalls = 0;
-};
-
-ServiceState& State() {
-  static ServiceState state;
-  return state;
-}
+StandIn::ServiceState& State() { return StandIn::ProcessServiceState(); }
 
 bool IsBlank(char iCharacter) { return iCharacter == ' ' || iCharacter == '\t' || iCharacter == '\n' || iCharacter == '\r'; }
 

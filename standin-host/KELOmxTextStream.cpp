@@ -6,6 +6,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "StandInHost.h"
+
 namespace {
 
 constexpr std::size_t kFlushThreshold = 1u << 16;
@@ -56,6 +58,20 @@ std::string_view EscapeFor(char iCharacter) {
 }
 
 }  // namespace
+
+namespace StandIn {
+
+std::string_view NumberText(double iValue, std::array<char, kNumberTextCapacity>& oBuffer) {
+  const float value = static_cast<float>(iValue);
+  // Spelled as XML Schema spells them, which the number reader accepts as well.
+  if (value != value) return "NaN";
+  if (value == std::numeric_limits<float>::infinity()) return "INF";
+  if (value == -std::numeric_limits<float>::infinity()) return "-INF";
+  const auto result = std::to_chars(oBuffer.data(), oBuffer.data() + oBuffer.size(), value);
+  return std::string_view(oBuffer.data(), static_cast<std::size_t>(result.ptr - oBuffer.data()));
+}
+
+}  // namespace StandIn
 
 KELOmxTextStream::KELOmxTextStream(std::ostream& oSink) : StreamSink(&oSink) {
   Buffer.reserve(kFlushThreshold * 2);
@@ -128,14 +144,8 @@ void KELOmxTextStream::Attribute(std::string_view iName, std::string_view iValue
 }
 
 void KELOmxTextStream::Attribute(std::string_view iName, double iValue) {
-  std::array<char, 64> text{};
-  const float value = static_cast<float>(iValue);
-  // Spelled as XML Schema spells them, which the number reader accepts as well.
-  if (value != value) return Attribute(iName, std::string_view("NaN"));
-  if (value == std::numeric_limits<float>::infinity()) return Attribute(iName, std::string_view("INF"));
-  if (value == -std::numeric_limits<float>::infinity()) return Attribute(iName, std::string_view("-INF"));
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-  Attribute(iName, std::string_view(text.data(), static_cast<std::size_t>(result.ptr - text.data())));
+  std::array<char, StandIn::kNumberTextCapacity> text;
+  Attribute(iName, StandIn::NumberText(iValue, text));
 }
 
 void KELOmxTextStream::CloseStartTag() {

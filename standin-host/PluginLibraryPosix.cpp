@@ -6,18 +6,6 @@
 
 namespace StandIn {
 
-PluginLibrary::PluginLibrary(PluginLibrary&& iOther) noexcept : Handle(std::exchange(iOther.Handle, nullptr)) {}
-
-PluginLibrary& PluginLibrary::operator=(PluginLibrary&& iOther) noexcept {
-  if (this != &iOther) {
-    Close();
-    Handle = std::exchange(iOther.Handle, nullptr);
-  }
-  return *this;
-}
-
-PluginLibrary::~PluginLibrary() { Close(); }
-
 bool PluginLibrary::Open(const std::string& iPath, std::string& oError) {
   Close();
   Handle = dlopen(iPath.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,5 +23,10 @@ KEL_HOST_API void RestoreThicknessWidths();
 KEL_HOST_API std::vector<std::pair<int, int>> ThicknessCalls();
 KEL_HOST_API int OmxatofCalls();
 KEL_HOST_API void ClearServiceLog();
+
+// The text that KELOmxTextStream writes for a number attribute (a width among them): the shortest
+// text that reads back, rounded to single precision, as the same float. It lives in oBuffer.
+inline constexpr std::size_t kNumberTextCapacity = 32;
+KEL_HOST_API std::string_view NumberText(double iValue, std::array<char, kNumberTextCapacity>& oBuffer);
 
 }  // namespace StandIn

@@ -7,16 +7,20 @@ namespace StandIn {
 Object::Object(bool iOffersProperties) : OffersProperties(iOffersProperties) {}
 
 void Object::SetProperty(std::string iName, std::vector<std::uint8_t> iOctets) {
+  Slot(iName).second = std::move(iOctets);
+}
+
+void Object::AssignProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) {
+  Slot(iName).second.assign(iOctets.begin(), iOctets.end());
+}
+
+std::pair<std::string, std::vector<std::uint8_t>>& Object::Slot(std::string_view iName) {
   for (std::size_t i = 0; i < PropertyCount; ++i) {
-    if (Properties[i].first == iName) {
-      Properties[i].second = std::move(iOctets);
-      return;
-    }
+    if (Properties[i].first == iName) return Properties[i];
   }
   if (PropertyCount == Properties.size()) Properties.emplace_back();
-  Properties[PropertyCount].first = std::move(iName);
-  Properties[PropertyCount].second = std::move(iOctets);
-  ++PropertyCount;
+  Properties[PropertyCount].first.assign(iName);
+  return Properties[PropertyCount++];
 }
 
 void Object::Clear() { PropertyCount = 0; }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,8 @@ public:
   explicit Object(bool iOffersProperties = true);
 
   void SetProperty(std::string iName, std::vector<std::uint8_t> iOctets);
+  // The same, copying into the storage that Clear kept, so that refilling an object allocates nothing.
+  void AssignProperty(std::string_view iName, std::span<const std::uint8_t> iOctets);
   // Forgets every property but keeps the storage, so that an object can be reused without allocating.
   void Clear();
 
@@ -23,6 +27,9 @@ public:
   HRESULT GetPropertyValue(const KELUnicodeString& iName, CORBAAny& oValue) override;
 
 private:
+  // The entry of the named property, made (reusing kept storage) when the object has none yet.
+  std::pair<std::string, std::vector<std::uint8_t>>& Slot(std::string_view iName);
+
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Properties;
   std::size_t PropertyCount = 0;
   bool OffersProperties;

@@ -1,0 +1,23 @@
+# Fails when the built DLL imports from any DLL but the system's own, which every Windows machine
+# has: KERNEL32 and the C runtime (msvcrt, or the api-ms-win-crt-* sets of the universal one).
+#   cmake -DLIBRARY=FILE -DTOOL=objdump -P CheckImports.cmake
+execute_process(COMMAND "${TOOL}" -p "${LIBRARY}" OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${TOOL} -p ${LIBRARY} failed: ${status}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${table}")
+list(TRANSFORM imports REPLACE "^DLL Name: " "")
+if(NOT imports)
+  message(FATAL_ERROR "no import table found in ${LIBRARY}")
+endif()
+set(foreign "")
+foreach(import IN LISTS imports)
+  string(TOLOWER "${import}" name)
+  if(NOT name MATCHES "^(kernel32|msvcrt|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
+    list(APPEND foreign "${import}")
+  endif()
+endforeach()
+if(foreign)
+  message(FATAL_ERROR "${LIBRARY} imports from DLLs a Windows machine does not have: ${foreign}")
+endif()
+message(STATUS "${LIBRARY} imports from ${imports} only")
