@@ -1,0 +1,115 @@
+#include "BlockLoader.h"
+
+#include <charconv>
+
+#include "ListingFormat.h"
+#include "Messages.h"
+#include "Utf8.h"
+
+namespace TavexGps {
+
+namespace {
+
+constexpr std::string_view kBlockElement = "Plugin";
+constexpr std::string_view kBlockName = "GraphicPropertySet";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// The unprefixed attribute iName, or null.
+const BlockLoader::Attribute* FindAttribute(const std::vector<BlockLoader::Attribute>& iAttributes,
+                                            std::string_view iName) {
+  for (const BlockLoader::Attribute& attribute : iAttributes) {
+    if (attribute.Prefix.empty() && attribute.LocalName == iName) return &attribute;
+  }
+  return nullptr;
+}
+
+// An id as one token of the listing: what a listing cannot carry in an id (white space, control
+// characters, and '#', which starts a comment) becomes U+FFFD. Returns whether anything changed.
+bool AppendListingId(std::string& oText, std::string_view iId) {
+  bool changed = false;
+  for (std::size_t i = 0; i < iId.size();) {
+    const std::size_t length = Utf8SequenceLength(iId.substr(i));
+    const std::string_view character = iId.substr(i, length > 0 ? length : 1);
+    if (length == 0 || character == " " || character == "#" || IsControlCharacter(character)) {
+      oText.append(kReplacementCharacter);
+      changed = true;
+    } else {
+      oText.append(character);
+    }
+    i += character.size();
+  }
+  return changed;
+}
+
+}  // namespace
+
+void PrintingLoader::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
+  const unsigned char* octets = &iValue[0];
+  AppendGroupLine(Output.Pending(), iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
+}
+
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName)
+    : Plugin(iPlugin), Output(ioOutput), Loader(ioOutput), InputName(std::move(iInputName)) {}
+
+void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
+                               const std::vector<Attribute>& iAttributes, Position iPosition) {
+  ++Depth;
+  if (BlockDepth != 0) {
+    // Inside a block only its children go to the plug-in; deeper elements are its business alone.
+    if (Depth == BlockDepth + 1) LoadElement(iLocalName, iAttributes);
+    return;
+  }
+  if (Open.size() < Depth) Open.resize(Depth);
+  OpenElement& element = Open[Depth - 1];
+  const Attribute* id = FindAttribute(iAttributes, "id");
+  element.HasId = id != nullptr && !id->Value.empty();
+  if (element.HasId) element.Id.assign(id->Value);
+
+  if (iPrefix.empty() && iLocalName == kBlockElement) {
+    const Attribute* name = FindAttribute(iAttributes, "name");
+    if (name != nullptr && name->Value == kBlockName) {
+      BlockDepth = Depth;
+      StartBlock(iPosition);
+    }
+  }
+}
+
+void BlockLoader::EndElement() {
+  if (Depth == BlockDepth) {
+    BlockDepth = 0;
+    Output.FlushIfFull();
+  }
+  --Depth;
+}
+
+void BlockLoader::StartBlock(Position iPosition) {
+  ++BlockCount;
+  ObjectId.clear();
+  const OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
+  if (parent != nullptr && parent->HasId) {
+    if (AppendListingId(ObjectId, parent->Id)) {
+      ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
+                  ": the id " + Quoted(parent->Id) +
+                  " holds white space, a control character or '#'; each is printed as U+FFFD");
+    }
+  } else {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, BlockCount);
+    ObjectId.append(digits, result.ptr);
+  }
+  AppendObjectLine(Output.Pending(), ObjectId);
+}
+
+void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
+  ElementName.Assign(iLocalName.data(), iLocalName.size());
+  // The plug-in asks for attributes by plain names, which no prefixed attribute can match.
+  ElementAttributes.Clear();
+  for (const Attribute& attribute : iAttributes) {
+    if (attribute.Prefix.empty()) ElementAttributes.Add(attribute.LocalName, attribute.Value);
+  }
+  Plugin.ResetValues();
+  Plugin.ReadElement(nullptr, ElementName, nullptr, ElementAttributes);
+  Plugin.DefineElement(nullptr, ElementName, nullptr, Loader);
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KELOsmTavexPlugin.h"
+#include "OutputBuffer.h"
+#include "StandInAttributes.h"
+
+namespace TavexGps {
+
+// Prints every property the plug-in defines as a group line of the listing.
+class PrintingLoader final : public KELOsmTavexLoader {
+public:
+  explicit PrintingLoader(OutputBuffer& ioOutput) : Output(ioOutput) {}
+  void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
+
+private:
+  OutputBuffer& Output;
+};
+
+// Follows the elements of a document as the parser reports them and hands each GraphicPropertySet
+// block to the plug-in, as a host loads it: for each child element of the block, ResetValues,
+// ReadElement with its attributes and DefineElement, under the element's local name. It keeps
+// only the open elements' ids and the state of the open block, so memory does not grow with the
+// document.
+class BlockLoader {
+public:
+  // One attribute as the parser gives it: texts that are not NUL-terminated.
+  struct Attribute {
+    std::string_view Prefix;
+    std::string_view LocalName;
+    std::string_view Value;
+  };
+  // Where in the input an element starts, for messages.
+  struct Position {
+    std::size_t Line;
+    std::size_t Column;
+  };
+
+  BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName);
+
+  void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<Attribute>& iAttributes,
+                    Position iPosition);
+  void EndElement();
+
+  std::uint64_t BlocksLoaded() const { return BlockCount; }
+
+private:
+  // The id of each open element, by depth; HasId false where the element has none.
+  struct OpenElement {
+    std::string Id;
+    bool HasId = false;
+  };
+
+  void StartBlock(Position iPosition);
+  void LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
+
+  KELOsmTavex::Plugin& Plugin;
+  OutputBuffer& Output;
+  PrintingLoader Loader;
+  std::string InputName;
+  std::vector<OpenElement> Open;
+  std::size_t Depth = 0;
+  std::size_t BlockDepth = 0;  // depth of the open block's Plugin element, 0 when none is open
+  std::uint64_t BlockCount = 0;
+  KELUnicodeString ElementName;
+  StandIn::Attributes ElementAttributes;
+  std::string ObjectId;
+};
+
+}  // namespace TavexGps

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace TavexGps {
+
+// What the command line gave a command.
+struct CommandOptions {
+  std::string InputPath = "-";
+  std::string PluginPath;  // empty: the plug-in beside the program
+  bool Quiet = false;
+};
+
+// Each runs one command to its end and returns the program's exit status.
+int RunDecode(const CommandOptions& iOptions);
+int RunWidths(const CommandOptions& iOptions);
+int RunSave(const CommandOptions& iOptions);
+int RunLoad(const CommandOptions& iOptions);
+
+}  // namespace TavexGps

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace TavexGps {
+
+// The lines of a property listing as the program prints them: lower-case hexadecimal, one blank
+// between tokens, ids as given.
+void AppendObjectLine(std::string& oText, std::string_view iId);
+void AppendGroupLine(std::string& oText, std::string_view iGroup, std::span<const std::uint8_t> iOctets);
+
+// Two lower-case hexadecimal digits.
+void AppendHexOctet(std::string& oText, std::uint8_t iOctet);
+
+}  // namespace TavexGps

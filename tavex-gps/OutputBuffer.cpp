@@ -1,0 +1,28 @@
+#include "OutputBuffer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace TavexGps {
+
+OutputBuffer::OutputBuffer() { Text.reserve(kBlockSize + (kBlockSize >> 2)); }
+
+OutputBuffer::~OutputBuffer() { Flush(); }
+
+bool OutputBuffer::Flush() {
+  std::size_t written = 0;
+  while (WriteError.empty() && written < Text.size()) {
+    const ssize_t count = ::write(STDOUT_FILENO, Text.data() + written, Text.size() - written);
+    if (count >= 0) {
+      written += static_cast<std::size_t>(count);
+    } else if (errno != EINTR) {
+      WriteError = std::string("cannot write the output: ") + std::strerror(errno);
+    }
+  }
+  Text.clear();
+  return WriteError.empty();
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace TavexGps {
+
+// Standard output, written in large blocks: text collects here and goes out once a megabyte has
+// gathered, at Flush, and never line by line.
+class OutputBuffer {
+public:
+  OutputBuffer();
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+  ~OutputBuffer();
+
+  void Append(std::string_view iText) { Text.append(iText); }
+  void Append(char iCharacter) { Text.push_back(iCharacter); }
+  // The text not yet written, for writers that append to a string themselves.
+  std::string& Pending() { return Text; }
+  // Writes the pending text once enough has gathered.
+  void FlushIfFull() {
+    if (Text.size() >= kBlockSize) Flush();
+  }
+  // Writes all pending text; false once a write has failed (then Failure() says why).
+  bool Flush();
+  const std::string& Failure() const { return WriteError; }
+
+private:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  std::string Text;
+  std::string WriteError;
+};
+
+}  // namespace TavexGps

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "KELOsmTavexPlugin.h"
+#include "KELTavexGraphicPropertyExports.h"
+#include "PluginLibrary.h"
+
+namespace TavexGps {
+
+// The plug-in as this program hosts it: the library opened by path at run time, its exports found
+// by their plain names, and one plug-in object made by its factory and driven only through its
+// virtual operations.
+class PluginHost {
+public:
+  // Opens the library at iPath and creates the plug-in object; false with the reason otherwise.
+  bool Open(const std::string& iPath, std::string& oError);
+
+  KELOsmTavex::Plugin& Plugin() { return *Instance; }
+  // The plug-in's table of 256 line widths by thickness number, as its export fills it.
+  std::array<float, 256> ThicknessTable() const;
+
+private:
+  // Declared first so that the object is destroyed while its library is still open.
+  StandIn::PluginLibrary Library;
+  std::unique_ptr<KELOsmTavex::Plugin> Instance;
+  KELTavexInitThicknessTableFunction InitTable = nullptr;
+};
+
+// Where the plug-in lies beside this program: ../lib/ from the program's own directory.
+std::string DefaultPluginPath();
+
+}  // namespace TavexGps

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace TavexGps {
+
+// The length of the well-formed UTF-8 sequence at the start of iText (no overlong form, no
+// surrogate, nothing above U+10FFFF), or 0 when iText is empty or starts with none.
+std::size_t Utf8SequenceLength(std::string_view iText);
+
+// Whether the one well-formed sequence iCharacter encodes a control character: U+0000 to U+001F
+// and U+007F to U+009F.
+bool IsControlCharacter(std::string_view iCharacter);
+
+}  // namespace TavexGps

@@ -1,0 +1,102 @@
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <iostream>
+
+#include "Commands.h"
+#include "ExitStatus.h"
+#include "Messages.h"
+
+namespace {
+
+using TavexGps::CommandOptions;
+
+constexpr const char* kDescription =
+    "tavex-gps: the graphic-property plug-in driven as a CAD host drives it. It turns property listings\n"
+    "(\"object <id>\" lines, each followed by group lines such as \"VPMesh 84 01 ff 00 00\") into the\n"
+    "plug-in's XML blocks of a Tavex document and back.";
+
+constexpr const char* kExamples =
+    "Examples:\n"
+    "  tavex-gps save objects.txt > model.tavex.xml\n"
+    "  tavex-gps load model.tavex.xml\n"
+    "  tavex-gps save objects.txt | tavex-gps load\n"
+    "\n"
+    "Exit status: 0 success, 1 bad input, 2 wrong usage.";
+
+struct Command {
+  const char* Name;
+  const char* Summary;
+  const char* Example;
+  bool ReadsInput;
+  int (*Run)(const CommandOptions&);
+};
+
+constexpr Command kCommands[] = {
+    {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt",
+     true, TavexGps::RunDecode},
+    {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
+     false, TavexGps::RunWidths},
+    {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
+     "tavex-gps save objects.txt > model.tavex.xml", true, TavexGps::RunSave},
+    {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
+     "tavex-gps load model.tavex.xml", true, TavexGps::RunLoad},
+};
+
+// A command-line mistake: said in one line, with a pointer to the help.
+int UsageError(const std::string& iMessage) {
+  TavexGps::ReportError(iMessage + " (see tavex-gps --help)");
+  return TavexGps::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(kDescription, "tavex-gps");
+  app.set_version_flag("--version", "tavex-gps " TAVEX_GPS_VERSION);
+  app.require_subcommand(1);
+  app.footer(kExamples);
+  app.get_formatter()->column_width(24);
+
+  // The program's options may stand before the command or after it.
+  CommandOptions options;
+  const auto addPluginOption = [&options](CLI::App& ioApp) {
+    ioApp.add_option("--plugin", options.PluginPath, "The plug-in library to load (default: ../lib/ beside the program)")
+        ->type_name("PATH");
+  };
+  const auto addQuietOption = [&options](CLI::App& ioApp) {
+    ioApp.add_flag("-q,--quiet", options.Quiet, "No progress line on a terminal during long runs");
+  };
+  addPluginOption(app);
+  addQuietOption(app);
+
+  const Command* chosen = nullptr;
+  for (const Command& command : kCommands) {
+    CLI::App* sub = app.add_subcommand(command.Name, command.Summary);
+    sub->footer(std::string("Example:\n  ") + command.Example);
+    addPluginOption(*sub);
+    if (command.ReadsInput) {
+      addQuietOption(*sub);
+      sub->add_option("FILE", options.InputPath, "The input; - or none reads standard input")->type_name("");
+    }
+    sub->callback([&chosen, &command] { chosen = &command; });
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::RequiredError& e) {
+    if (!app.get_subcommands().empty()) return UsageError(e.what());
+    const std::vector<std::string> unknown = app.remaining();
+    if (!unknown.empty()) return UsageError("unknown command " + unknown.front() + ": the commands are decode, widths, save and load");
+    return UsageError("a command is needed: decode, widths, save or load");
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
+  }
+  return chosen != nullptr ? chosen->Run(options) : TavexGps::kExitUsage;
+}
