@@ -2,9 +2,28 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Texts of a megabyte stay out of test listings and failure messages: their start and length say enough.
+constexpr std::size_t kLongestPrinted = 40;
+
+void PrintText(std::string_view iText, std::ostream* oStream) {
+  if (iText.size() <= kLongestPrinted) {
+    *oStream << iText;
+  } else {
+    *oStream << iText.substr(0, kLongestPrinted) << "... (" << iText.size() << " characters)";
+  }
+}
+
+}  // namespace
+
 void PrintTo(const LoadCase& iCase, std::ostream* oStream) {
   *oStream << iCase.Name;
-  for (const auto& [name, value] : iCase.Attributes) *oStream << " " << name << "=\"" << value << "\"";
+  for (const auto& [name, value] : iCase.Attributes) {
+    *oStream << " " << name << "=\"";
+    PrintText(value, oStream);
+    *oStream << "\"";
+  }
 }
 
 StandIn::Attributes AttributesOf(const LoadCase& iCase) {

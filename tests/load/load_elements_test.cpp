@@ -19,6 +19,11 @@ constexpr const char* kWidthOf4 = "0.35";
 constexpr const char* kWidthOf5 = "0.5";
 constexpr const char* kWidthOf63 = "29";
 
+// Attribute texts a megabyte long.
+const std::string kMegabyteOfF(std::size_t{1} << 20, 'f');
+const std::string kMegabyteOfNines(std::size_t{1} << 20, '9');
+const std::string kWidthOf4InAMegabyte = kWidthOf4 + std::string(std::size_t{1} << 20, '0');
+
 const std::vector<LoadCase> kGlobalCases = {
     {"VPGlobal", {}, "84 00 00"},
     {"VPGlobal", {{"Show", ""}, {"Pick", ""}}, "84 00 00"},
@@ -33,6 +38,8 @@ const std::vector<LoadCase> kGlobalCases = {
     {"VPGlobal", {{"Show", "FALSE"}, {"Pick", "False"}}, "84 03 00"},
     {"VPGlobal", {{"Show", "false "}, {"Pick", " false"}}, "84 03 00"},
     {"VPGlobal", {{"Show", "no"}, {"Pick", "off"}}, "84 03 00"},
+    {"VPGlobal", {{"Show", "\xc3\xa9"}, {"Pick", "#"}}, "84 03 00"},
+    {"VPGlobal", {{"Show", kMegabyteOfF}, {"Pick", kMegabyteOfF}}, "84 03 00"},
     // Attribute names are matched exactly, and a global element reads no element attribute.
     {"VPGlobal", {{"show", "false"}, {"PICK", "false"}}, "84 00 00"},
     {"VPGlobal", {{"Color", "ff0000"}, {"LineType", "DOTTED"}, {"Symbol", "STAR"}}, "84 00 00"},
@@ -49,11 +56,16 @@ const std::vector<LoadCase> kColorCases = {
     {"VPMesh", {{"Color", "801"}}, "84 02 80"},
     {"VPMesh", {{"Color", "80x"}}, "84 02 80"},
     {"VPMesh", {{"Color", "80 "}}, "84 02 80"},
+    // The third pair starts past the character on which the second failed, its first or its second.
+    {"VPMesh", {{"Color", "80x12"}}, "84 00"},
+    {"VPMesh", {{"Color", "801x23"}}, "84 00"},
+    {"VPMesh", {{"Color", "80xy12"}}, "84 02 80"},
     {"VPMesh", {{"Color", "8"}}, "84 00"},
     {"VPMesh", {{"Color", "ff00"}}, "84 00"},
     {"VPMesh", {{"Color", "ff000"}}, "84 00"},
     {"VPMesh", {{"Color", "ff00008"}}, "84 01 ff 00 00"},
     {"VPMesh", {{"Color", "ff0000 80"}}, "84 01 ff 00 00"},
+    {"VPMesh", {{"Color", "ff00008x"}}, "84 01 ff 00 00"},
     {"VPMesh", {{"Color", "ff0000807f"}}, "84 03 ff 00 00 80"},
     {"VPMesh", {{"Color", "#ff0000"}}, "84 00"},
     {"VPMesh", {{"Color", "ff 00 00"}}, "84 00"},
@@ -61,6 +73,9 @@ const std::vector<LoadCase> kColorCases = {
     {"VPMesh", {{"Color", "x80"}}, "84 00"},
     {"VPMesh", {{"Color", "0x123456"}}, "84 00"},
     {"VPMesh", {{"Color", "-1"}}, "84 00"},
+    // Signs are no digits: two pairs fail, the third reads "80", which gives nothing.
+    {"VPMesh", {{"Color", "+-80"}}, "84 00"},
+    {"VPMesh", {{"Color", kMegabyteOfF}}, "84 03 ff ff ff ff"},
     {"VPMesh", {{"Color", "\xc3\xa9\xc3\xa9\xc3\xa9"}}, "84 00"},
     // The narrow text ends at a NUL: what follows it is never read.
     {"VPMesh", {{"Color", "ff\0ff00"sv}}, "84 02 ff"},
@@ -87,6 +102,8 @@ const std::vector<LoadCase> kCurveCases = {
     {"VPLine", {{"LineType", "DOT_DASHED"}}, "84 08 01"},
     {"VPLine", {{"LineType", "DOT"}}, "84 08 01"},
     {"VPLine", {{"LineType", "3"}}, "84 08 01"},
+    {"VPLine", {{"LineType", "DASHED\xc2\xa0"}}, "84 08 01"},
+    {"VPLine", {{"LineType", kMegabyteOfF}}, "84 08 01"},
     {"VPLine", {{"Color", "ff0000"}, {"LineType", "DOTTED"}}, "84 09 ff 00 00 02"},
     {"VPLine", {{"Color", "80"}}, "84 0a 80 01"},
     {"VPEdge", {{"Color", "0080ff"}, {"LineType", "DOTTED"}, {"Width", kWidthOf5}}, "84 19 00 80 ff 02 05"},
@@ -105,6 +122,8 @@ const std::vector<LoadCase> kCurveCases = {
     {"VPLine", {{"Width", "nan"}}, "84 08 01"},
     {"VPLine", {{"Width", "inf"}}, "84 08 01"},
     {"VPLine", {{"Width", "1e999"}}, "84 08 01"},
+    {"VPLine", {{"Width", kMegabyteOfNines}}, "84 08 01"},
+    {"VPLine", {{"Width", kWidthOf4InAMegabyte}}, "84 18 01 04"},
     {"VPEdge", {{"Symbol", "STAR"}, {"Show", "false"}}, "84 08 01"},
 };
 
@@ -127,6 +146,8 @@ const std::vector<LoadCase> kPointCases = {
     {"VPPoint", {{"Symbol", "STAR "}}, "84 04 08"},
     {"VPPoint", {{"Symbol", "SOLID"}}, "84 04 08"},
     {"VPPoint", {{"Symbol", "7"}}, "84 04 08"},
+    {"VPPoint", {{"Symbol", "STAR\xc2\xa0"}}, "84 04 08"},
+    {"VPPoint", {{"Symbol", kMegabyteOfF}}, "84 04 08"},
     {"VPPoint", {{"Symbol", "STAR"}, {"Color", "00ff00"}}, "84 05 00 ff 00 07"},
     // Reading takes a point's alpha, which saving never writes.
     {"VPPoint", {{"Color", "ff000080"}}, "84 07 ff 00 00 80 08"},

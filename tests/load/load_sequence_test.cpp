@@ -112,6 +112,10 @@ const CarriedCase kCarriedCases[] = {
     {{"VPMesh", {{"Color", "ff000080"}}, "84 03 ff 00 00 80"},
      {"VPMesh", {{"Color", "zz"}}, "84 00"},
      "84 03 ff ff ff ff"},
+    // A fourth pair that fails writes 255 into Alpha and leaves HasAlpha as it was.
+    {{"VPMesh", {{"Color", "ff000080"}}, "84 03 ff 00 00 80"},
+     {"VPMesh", {{"Color", "00ff00"}}, "84 01 00 ff 00"},
+     "84 03 00 ff 00 ff"},
     {{"VPMesh", {{"Color", "12345678"}}, "84 03 12 34 56 78"},
      {"VPMesh", {{"Color", "9a"}}, "84 02 9a"},
      "84 03 ff ff ff 9a"},
