@@ -1,5 +1,8 @@
 #include "KELOctetSequence.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "KELHostServices.h"
 
 namespace {
@@ -12,22 +15,32 @@ _SEQUENCE_octet::_SEQUENCE_octet(int iLength, const unsigned char* iOctets) {
   if (iLength < 0) KELFatalError("AssertionFailed:iLength >= 0", nullptr, nullptr, nullptr, kSourceFile, __LINE__);
   if (iLength > 0 && iOctets == nullptr)
     KELFatalError("AssertionFailed:iOctets", nullptr, nullptr, nullptr, kSourceFile, __LINE__);
-  if (iLength > 0) Octets.assign(iOctets, iOctets + iLength);
+  Length = iLength;
+  if (iLength <= kInlineCapacity) {
+    std::copy_n(iOctets, iLength, Inline.begin());
+  } else {
+    Spilled.assign(iOctets, iOctets + iLength);
+  }
 }
 
 _SEQUENCE_octet::~_SEQUENCE_octet() = default;
 
-int _SEQUENCE_octet::length() const { return static_cast<int>(Octets.size()); }
+int _SEQUENCE_octet::length() const { return Length; }
+
+const unsigned char* _SEQUENCE_octet::Data() const {
+  return Length <= kInlineCapacity ? Inline.data() : Spilled.data();
+}
 
 unsigned char& _SEQUENCE_octet::operator[](int iIndex) {
-  if (Octets.empty() && iIndex == 0) return EmptyOctet;
-  if (iIndex < 0 || static_cast<std::size_t>(iIndex) >= Octets.size())
-    KELFatalError("AssertionFailed:iIndex < length()", nullptr, nullptr, nullptr, kSourceFile, __LINE__);
-  return Octets[static_cast<std::size_t>(iIndex)];
+  return const_cast<unsigned char&>(std::as_const(*this)[iIndex]);
 }
 
 const unsigned char& _SEQUENCE_octet::operator[](int iIndex) const {
-  return const_cast<_SEQUENCE_octet&>(*this)[iIndex];
+  // Octet 0 of an empty sequence is the first inline octet: addressable, and never part of a value.
+  if (Length == 0 && iIndex == 0) return Inline[0];
+  if (iIndex < 0 || iIndex >= Length)
+    KELFatalError("AssertionFailed:iIndex < length()", nullptr, nullptr, nullptr, kSourceFile, __LINE__);
+  return Data()[iIndex];
 }
 
 CORBAAny::CORBAAny() = default;

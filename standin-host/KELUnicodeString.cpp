@@ -15,7 +15,8 @@ KELUnicodeString& KELUnicodeString::operator=(const char* iText) {
 }
 
 int KELUnicodeString::operator==(const char* iText) const {
-  return iText != nullptr && Text == iText ? 1 : 0;
+  // One pass that stops at the first difference: the plug-in matches names against whole tables.
+  return iText != nullptr && std::strcmp(Text.c_str(), iText) == 0 && std::strlen(iText) == Text.size() ? 1 : 0;
 }
 
 int KELUnicodeString::operator!=(const char* iText) const { return *this == iText ? 0 : 1; }

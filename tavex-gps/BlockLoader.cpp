@@ -28,6 +28,12 @@ const BlockLoader::Attribute* FindAttribute(const std::vector<BlockLoader::Attri
 bool AppendListingId(std::string& oText, std::string_view iId) {
   bool changed = false;
   for (std::size_t i = 0; i < iId.size();) {
+    // Most ids are printable ASCII, which a listing carries as it is.
+    const auto byte = static_cast<unsigned char>(iId[i]);
+    if (byte > ' ' && byte < 0x7F && byte != '#') {
+      oText.push_back(iId[i++]);
+      continue;
+    }
     const std::size_t length = Utf8SequenceLength(iId.substr(i));
     const std::string_view character = iId.substr(i, length > 0 ? length : 1);
     if (length == 0 || character == " " || character == "#" || IsControlCharacter(character)) {
@@ -45,7 +51,8 @@ bool AppendListingId(std::string& oText, std::string_view iId) {
 
 void PrintingLoader::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
-  AppendGroupLine(Output.Pending(), iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
+  AppendGroupLine(Output.Pending(), iName,
+                  std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
 BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName)

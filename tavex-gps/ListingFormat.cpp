@@ -8,18 +8,27 @@ void AppendObjectLine(std::string& oText, std::string_view iId) {
   oText.push_back('\n');
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+}  // namespace
+
 void AppendGroupLine(std::string& oText, std::string_view iGroup, std::span<const std::uint8_t> iOctets) {
-  oText.append(iGroup);
+  // Sized once and filled in place: a load prints one such line for every element it reads.
+  const std::size_t start = oText.size();
+  oText.resize(start + iGroup.size() + 3 * iOctets.size() + 1);
+  char* out = iGroup.copy(oText.data() + start, iGroup.size()) + oText.data() + start;
   for (const std::uint8_t octet : iOctets) {
-    oText.push_back(' ');
-    AppendHexOctet(oText, octet);
+    *out++ = ' ';
+    *out++ = kHexDigits[octet >> 4];
+    *out++ = kHexDigits[octet & 0x0F];
   }
-  oText.push_back('\n');
+  *out = '\n';
 }
 
 void AppendHexOctet(std::string& oText, std::uint8_t iOctet) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  const char pair[2] = {kDigits[iOctet >> 4], kDigits[iOctet & 0x0F]};
+  const char pair[2] = {kHexDigits[iOctet >> 4], kHexDigits[iOctet & 0x0F]};
   oText.append(pair, 2);
 }
 

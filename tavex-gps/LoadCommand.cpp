@@ -3,6 +3,8 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +60,8 @@ ParseState& StateOf(void* iContext) {
   return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(iContext)->_private);
 }
 
-void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int, const xmlChar**,
-                  int iAttributeCount, int, const xmlChar** iAttributes) {
+void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
+                  const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
   ParseState& state = StateOf(iContext);
   state.Attributes.clear();
   std::size_t decoded = 0;
@@ -79,15 +81,20 @@ void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPre
   state.Loader.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, position);
 }
 
-void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) { StateOf(iContext).Loader.EndElement(); }
+void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
+  StateOf(iContext).Loader.EndElement();
+}
 
-// Keeps the first error that ends the parse; warnings and namespace errors do not stop a load.
+// Keeps the first error that ends the parse and stops there; warnings and namespace errors do not
+// stop a load.
 void RecordError(void* iContext, xmlErrorPtr iError) {
   ParseState& state = StateOf(iContext);
   if (iError == nullptr || iError->level != XML_ERR_FATAL || !state.Error.empty()) return;
   std::string message = iError->message != nullptr ? iError->message : "malformed XML";
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
   state.Error = std::to_string(iError->line) + ":" + std::to_string(iError->int2) + ": " + message;
+  // Nothing after the first fatal error is read.
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(iContext));
 }
 
 // Refuses every external entity and DTD, whatever the document names.
@@ -115,6 +122,32 @@ xmlSAXHandler MakeHandler() {
   return handler;
 }
 
+// The input as the parser reads it: taken from the file in large blocks, handed out in the
+// smaller pieces the parser asks for, with the progress line brought up to date at each block.
+struct ParserInput {
+  InputFile& Input;
+  Progress& Shown;
+  const BlockLoader& Loader;
+  std::vector<char> Block = std::vector<char>(kChunkSize);
+  std::size_t Next = 0;
+  std::size_t End = 0;
+};
+
+// A failed read ends the input here; the command reports the read error rather than the early
+// end the parser then finds.
+int ReadForParser(void* iInput, char* oBuffer, int iLength) {
+  ParserInput& input = *static_cast<ParserInput*>(iInput);
+  if (input.Next == input.End) {
+    input.Next = 0;
+    input.End = input.Input.Read(input.Block);
+    input.Shown.Update(input.Input.BytesRead(), input.Loader.BlocksLoaded());
+  }
+  const std::size_t count = std::min(static_cast<std::size_t>(iLength), input.End - input.Next);
+  std::memcpy(oBuffer, input.Block.data() + input.Next, count);
+  input.Next += count;
+  return static_cast<int>(count);
+}
+
 struct ContextDeleter {
   void operator()(xmlParserCtxtPtr iContext) const {
     if (iContext->myDoc != nullptr) xmlFreeDoc(iContext->myDoc);
@@ -136,19 +169,15 @@ int RunLoad(const CommandOptions& iOptions) {
 
   xmlSetExternalEntityLoader(RefuseExternalEntity);
   xmlSAXHandler handler = MakeHandler();
+  ParserInput parserInput{*input, progress, loader};
+  // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
+  // than one that is pushed chunks and must look ahead for each tag's end.
   const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
-      xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, input->Name().c_str()));
+      xmlCreateIOParserCtxt(&handler, nullptr, ReadForParser, nullptr, &parserInput, XML_CHAR_ENCODING_NONE));
   if (context == nullptr) return FailOnInput("cannot start the XML parser", output, progress);
   context->_private = &state;
   xmlCtxtUseOptions(context.get(), kParserOptions);
-
-  std::vector<char> chunk(kChunkSize);
-  for (;;) {
-    const std::size_t count = input->Read(chunk);
-    xmlParseChunk(context.get(), chunk.data(), static_cast<int>(count), count == 0 ? 1 : 0);
-    if (!state.Error.empty() || count == 0) break;
-    progress.Update(input->BytesRead(), loader.BlocksLoaded());
-  }
+  xmlParseDocument(context.get());
   const std::string error = state.Error.empty() ? std::string() : input->Name() + ":" + state.Error;
   if (const int status = CheckInputEnd(error, *input, output, progress); status != kExitSuccess) return status;
   return FinishCommand(output, progress);
