@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -67,9 +70,7 @@ const SaveCase kSaveCases[] = {
     {"EdgeCountOctetOne", {{"VPEdge", "04 01 18 02 03"}}, {R"(<plugin:VPEdge LineType="DOTTED" Width="0.25"/>)"}},
     {"EdgeVersion5", {{"VPEdge", "85 18 01 01"}}, {}},
     {"EdgeEmptySequence", {{"VPEdge", ""}}, {}},
-    {"PointSymbolAndColour",
-     {{"VPPoint", "84 05 ff 00 00 07"}},
-     {R"(<plugin:VPPoint Symbol="STAR" Color="ff0000"/>)"}},
+    {"PointSymbolAndColour", {{"VPPoint", "84 05 ff 00 00 07"}}, {R"(<plugin:VPPoint Symbol="STAR" Color="ff0000"/>)"}},
     {"PointAlphaNeverWritten", {{"VPPoint", "84 03 12 34 56 80"}}, {R"(<plugin:VPPoint Color="123456"/>)"}},
     {"PointSymbolCross", {{"VPPoint", "84 04 01"}}, {R"(<plugin:VPPoint Symbol="CROSS"/>)"}},
     {"PointSymbolDot", {{"VPPoint", "84 04 08"}}, {R"(<plugin:VPPoint Symbol="DOT"/>)"}},
@@ -81,9 +82,7 @@ const SaveCase kSaveCases[] = {
     {"PointVersion5", {{"VPPoint", "85 00"}}, {"<plugin:VPPoint/>"}},
     {"PointEmptySequence", {{"VPPoint", ""}}, {"<plugin:VPPoint/>"}},
     {"PointTwoRecords", {{"VPPoint", "04 02 04 01 04 02"}}, {"<plugin:VPPoint/>"}},
-    {"AsmTypeAndColour",
-     {{"VPAsm", "84 29 ff ff 00 03 09"}},
-     {R"(<plugin:VPAsm LineType="DASHED" Color="ffff00"/>)"}},
+    {"AsmTypeAndColour", {{"VPAsm", "84 29 ff ff 00 03 09"}}, {R"(<plugin:VPAsm LineType="DASHED" Color="ffff00"/>)"}},
     {"AsmEveryField",
      {{"VPAsm", "84 3b 01 02 03 04 02 05 02"}},
      {R"(<plugin:VPAsm LineType="DOTTED" Width="0.5" Color="01020304"/>)"}},
@@ -176,7 +175,7 @@ TEST(SaveState, StatusIsSuccessWhateverIsWritten) {
 
 // Restores the host's widths after a test that changed them.
 class ThicknessWidthsGuard {
-public:
+ public:
   explicit ThicknessWidthsGuard(const std::array<float, StandIn::kThicknessNumbers>& iWidths) {
     StandIn::SetThicknessWidths(iWidths);
   }
@@ -200,18 +199,29 @@ TEST(SaveWidths, ComeFromTheObjectsTableAndAbove63AreNumberZeros) {
   EXPECT_TRUE(StandIn::ThicknessCalls().empty());
 }
 
-TEST(SavePropertiesDeathTest, ObjectWithoutPropertyInterfaceIsFatal) {
+// The stream of a save that ends in a fatal error: the stream keeps what it is given until it is
+// flushed, which a process that aborts never does, so the count is reported as the process ends.
+const KELOmxTextStream* gStreamOfFatalSave = nullptr;
+
+void ReportBytesWrittenOnAbort(int) {
+  std::fprintf(stderr, "bytes written: %zu\n", gStreamOfFatalSave->BytesWritten());
+  std::_Exit(EXIT_FAILURE);
+}
+
+TEST(SavePropertiesDeathTest, ObjectWithoutPropertyInterfaceIsFatalBeforeAnythingIsWritten) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   PluginUnderTest plugin;
   StandIn::Object withoutInterface(false);
   withoutInterface.SetProperty("VPMesh", Octets("84 01 ff 00 00"));
   const char* kReport =
       "^KELXmlVisProperties/KELTavexGraphicProperty\\.m/src/KELTavexGraphicProperty:374: "
-      "AssertionFailed:prop != NULL_var\n$";
+      "AssertionFailed:prop != NULL_var\nbytes written: 0\n$";
   for (StandIn::Object* object : {&withoutInterface, static_cast<StandIn::Object*>(nullptr)}) {
     EXPECT_DEATH(
         {
           KELOmxTextStream stream(std::cout);
+          gStreamOfFatalSave = &stream;
+          std::signal(SIGABRT, ReportBytesWrittenOnAbort);
           plugin.Plugin().SaveProperties(stream, object);
         },
         kReport);

@@ -4,9 +4,15 @@
 
 #include "KELHostServices.h"
 #include "KELTavexGraphicPropertyExports.h"
+#include "KELTavexNamespace.h"
 
 KELTavexGraphicProperty::KELTavexGraphicProperty()
-    : ThicknessTable{}, ThicknessCount(KELTavexInitThicknessTable(ThicknessTable.data())), PluginOpen(false) {}
+    : ThicknessTable{},
+      ThicknessCount(KELTavexInitThicknessTable(ThicknessTable.data())),
+      PluginOpen(false),
+      WrapperName(KELTavexWrapperName),
+      SchemaNamespace(KELTavexSchemaNamespace),
+      SchemaInstanceNamespace(KELSchemaInstanceNamespace) {}
 
 KELTavexGraphicProperty::~KELTavexGraphicProperty() = default;
 
@@ -44,5 +50,4 @@ std::uint8_t KELTavexInitThicknessTable(float* iTable) {
 }
 
 int VALTERNE_QORN2_INTERNAL_KELTavexGraphicProperty() { return 1; }
-
 }

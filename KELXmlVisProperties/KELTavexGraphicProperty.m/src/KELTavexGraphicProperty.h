@@ -9,7 +9,7 @@
 // Saves an object's graphic-property groups as one "Plugin" block of a Tavex document and loads
 // the block's elements back into those groups. One object serves one save or load at a time.
 class KELTavexGraphicProperty final : public KELOsmTavex::Plugin {
-public:
+ public:
   static constexpr std::size_t ThicknessEntries = 256;
 
   KELTavexGraphicProperty();
@@ -27,7 +27,7 @@ public:
   // 1000 mm or the text is empty.
   HRESULT WidthToThickness(const KELUnicodeString& iWidth, std::uint8_t& oThickness) const;
 
-private:
+ private:
   void OpenElement(KELOmxTextStream& iStream, const char* iName);
   HRESULT WriteGlobal(const KELGraphicPropertyValues& iValues, KELOmxTextStream& iStream);
   HRESULT WriteMesh(const KELGraphicPropertyValues& iValues, KELOmxTextStream& iStream);
@@ -46,6 +46,11 @@ private:
   std::uint8_t ThicknessCount;
   bool PluginOpen;
   KELGraphicPropertyValues Values;
+  // The wrapper's attribute values, made once: they are longer than a host string can be expected
+  // to keep without allocating, and a save allocates nothing of its own.
+  const KELUnicodeString WrapperName;
+  const KELUnicodeString SchemaNamespace;
+  const KELUnicodeString SchemaInstanceNamespace;
 };
 
 // Asks the object for the named group and, when it has it, decodes it into the cleared oValues.

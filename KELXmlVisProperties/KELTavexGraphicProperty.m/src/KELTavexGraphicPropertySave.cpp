@@ -3,7 +3,6 @@
 #include "KELHostServices.h"
 #include "KELTavexGraphicProperty.h"
 #include "KELTavexNames.h"
-#include "KELTavexNamespace.h"
 
 namespace {
 
@@ -64,9 +63,9 @@ HRESULT KELTavexGraphicProperty::SaveProperties(KELOmxTextStream& iStream, IUnkn
 void KELTavexGraphicProperty::OpenElement(KELOmxTextStream& iStream, const char* iName) {
   if (!PluginOpen) {
     XmlTag(iStream, "Plugin");
-    XmlAttribute(iStream, "name", KELUnicodeString("GraphicPropertySet"));
-    XmlAttribute(iStream, "xmlns:plugin", KELUnicodeString(KELTavexSchemaNamespace));
-    XmlAttribute(iStream, "xmlns:xsi", KELUnicodeString(KELSchemaInstanceNamespace));
+    XmlAttribute(iStream, "name", WrapperName);
+    XmlAttribute(iStream, "xmlns:plugin", SchemaNamespace);
+    XmlAttribute(iStream, "xmlns:xsi", SchemaInstanceNamespace);
     XmlLastAttribute(iStream);
   }
   PluginOpen = true;
@@ -124,7 +123,8 @@ HRESULT KELTavexGraphicProperty::WritePoint(const Record& iValues, KELOmxTextStr
 }
 
 HRESULT KELTavexGraphicProperty::WriteAsm(const Record& iValues, KELOmxTextStream& iStream) {
-  constexpr std::uint8_t kWrittenAsmBits = Record::HasColor | Record::HasAlpha | Record::HasLineType | Record::HasThickness;
+  constexpr std::uint8_t kWrittenAsmBits =
+      Record::HasColor | Record::HasAlpha | Record::HasLineType | Record::HasThickness;
   if ((iValues.AsmMask & kWrittenAsmBits) == 0) return E_FAIL;
   // The gate is AsmMask, but the attributes follow Mask, as for any curve.
   WriteCurveElement(iValues, iStream, "plugin:VPAsm");
