@@ -27,7 +27,7 @@ constexpr std::size_t kDocumentsPerRun = 400;
 
 // A directory of its own under the system's temporary directory, removed with everything in it.
 class TemporaryDirectory {
-public:
+ public:
   TemporaryDirectory() {
     std::string pattern = (fs::temp_directory_path() / "tavex-save-schema-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
@@ -39,7 +39,7 @@ public:
   }
   const fs::path& Get() const { return Path; }
 
-private:
+ private:
   fs::path Path;
 };
 
@@ -76,20 +76,22 @@ std::string InvalidDocuments(const std::vector<std::string>& iDocuments, std::si
   oValidated = files.size();
   std::string failures;
   for (std::size_t first = 0; first < files.size(); first += kDocumentsPerRun) {
-    const std::vector<fs::path> run(files.begin() + static_cast<std::ptrdiff_t>(first),
-                                    files.begin() + static_cast<std::ptrdiff_t>(std::min(first + kDocumentsPerRun, files.size())));
+    const std::vector<fs::path> run(
+        files.begin() + static_cast<std::ptrdiff_t>(first),
+        files.begin() + static_cast<std::ptrdiff_t>(std::min(first + kDocumentsPerRun, files.size())));
     const Validation validation = RunXmllint(run);
     for (const auto& file : run) {
       if (validation.Output.find(file.string() + " validates\n") == std::string::npos) failures += file.string() + "\n";
     }
-    if (validation.Status != 0 && failures.empty()) failures += "xmllint exited with " + std::to_string(validation.Status);
+    if (validation.Status != 0 && failures.empty())
+      failures += "xmllint exited with " + std::to_string(validation.Status);
     if (!failures.empty()) return failures + validation.Output.substr(0, 4000);
   }
   return failures;
 }
 
 class SaveSchema : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (std::string(kXmllint).empty() || !fs::exists(kXmllint)) {
       FAIL() << "xmllint was not found when the build was configured; install libxml2-utils and configure again";
@@ -148,6 +150,9 @@ TEST_F(SaveSchema, RejectsWhatTheWriterNeverWrites) {
       start + "  <plugin:VPGlobal Show=\"1\"/>\n</Plugin>\n",
       start + "  <plugin:VPLine LineType=\"dashed\"/>\n</Plugin>\n",
       start + "  <plugin:VPLine Width=\"0,25\"/>\n</Plugin>\n",
+      start + "  <plugin:VPLine Width=\"0.250000\"/>\n</Plugin>\n",
+      start + "  <plugin:VPLine Width=\"+0.25\"/>\n</Plugin>\n",
+      start + "  <plugin:VPLine Width=\"2.5E-01\"/>\n</Plugin>\n",
       start + "  <plugin:VPLine Symbol=\"DOT\"/>\n</Plugin>\n",
       start + "  <plugin:VPLine>x</plugin:VPLine>\n</Plugin>\n",
       start + "  <VPMesh Color=\"ff0000\"/>\n</Plugin>\n",
