@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "KELTavexGPS.h"
 
@@ -16,7 +16,7 @@ using Field = std::uint8_t Values::*;
 // One field set to one value; a record is described by the fields that differ from a base record.
 using FieldValue = std::pair<Field, std::uint8_t>;
 
-inline Values With(Values iBase, std::initializer_list<FieldValue> iFields) {
+inline Values With(Values iBase, const std::vector<FieldValue>& iFields) {
   for (const auto& [field, value] : iFields) iBase.*field = value;
   return iBase;
 }

@@ -15,6 +15,7 @@ namespace {
 
 struct ArrayAllocationLog {
   bool Counting = false;
+  bool Exhausted = false;
   int Allocations = 0;
   int Releases = 0;
   std::size_t LastSize = 0;
@@ -32,6 +33,13 @@ class CountedArrays {
   std::size_t LastSize() const { return gArrayLog.LastSize; }
 };
 
+// Makes every array allocation fail while it lives, as when memory is exhausted.
+class ExhaustedArrays {
+ public:
+  ExhaustedArrays() { gArrayLog.Exhausted = true; }
+  ~ExhaustedArrays() { gArrayLog.Exhausted = false; }
+};
+
 }  // namespace
 
 void* operator new[](std::size_t iSize) {
@@ -39,6 +47,7 @@ void* operator new[](std::size_t iSize) {
     ++gArrayLog.Allocations;
     gArrayLog.LastSize = iSize;
   }
+  if (gArrayLog.Exhausted) throw std::bad_alloc();
   if (void* memory = std::malloc(iSize == 0 ? 1 : iSize)) return memory;
   throw std::bad_alloc();
 }
@@ -154,6 +163,28 @@ TEST(Allocation, DecodeValuesTakesOnlyTheArrayItHandsBack) {
   CountedArrays counted;
   EXPECT_EQ(DecodeValues(refused, 2, &array, &count), E_FAIL);
   EXPECT_EQ(counted.Allocations(), 0);
+}
+
+// A failed allocation reaches the caller as the standard exception, with no address or length
+// stored in the out-parameters.
+TEST(Allocation, ExhaustedMemoryStoresNoAddress) {
+  const auto records = RecordsOfEveryLength();
+  const std::uint8_t octets[] = {0x04, 0x02, 0x01, 0x0a, 0x0b, 0x0c, 0x00};
+  std::uint8_t unchanged = 0;
+  std::uint8_t* sequence = &unchanged;
+  std::int32_t length = -7;
+  Values callers;
+  Values* array = &callers;
+  std::uint32_t count = 5;
+  ExhaustedArrays exhausted;
+  EXPECT_THROW(EncodeValue(&records[5], &sequence, &length), std::bad_alloc);
+  EXPECT_THROW(EncodeValues(records.data(), 3, &sequence, &length), std::bad_alloc);
+  EXPECT_THROW(EncodeGlobal(&records[5], &sequence, &length), std::bad_alloc);
+  EXPECT_EQ(sequence, &unchanged);
+  EXPECT_EQ(length, -7);
+  EXPECT_THROW(DecodeValues(octets, sizeof octets, &array, &count), std::bad_alloc);
+  EXPECT_EQ(array, &callers);
+  EXPECT_EQ(count, 5u);
 }
 
 }  // namespace

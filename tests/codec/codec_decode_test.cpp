@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "CodecCases.h"
@@ -117,19 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"CountOctetOf255", Part::Element, "04 ff", E_FAIL, {}},
         DecodeCase{"Version127", Part::Element, "ff 00", E_FAIL, {}},
         DecodeCase{"Version127Global", Part::Global, "ff 00 00", E_FAIL, {}},
-        DecodeCase{"EveryFieldInRecordOrder",
-                   Part::Element,
-                   "84 ff 01 02 03 04 05 06 07 08",
-                   S_OK,
-                   {{&V::Mask, 0xff},
-                    {&V::Red, 1},
-                    {&V::Green, 2},
-                    {&V::Blue, 3},
-                    {&V::Alpha, 4},
-                    {&V::Symbol, 5},
-                    {&V::LineType, 6},
-                    {&V::Thickness, 7},
-                    {&V::AsmMask, 8}}},
+        DecodeCase{"EveryFieldInRecordOrder", Part::Element, "84 ff 01 02 03 04 05 06 07 08", S_OK,
+                   kEveryFieldNumbered},
         DecodeCase{"EveryFieldTruncated",
                    Part::Element,
                    "84 3f 01 02",
@@ -269,6 +259,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   With({}, {{&V::Mask, 0x20}, {&V::AsmMask, 0x08}})}},
                     OwnArrayCase{"Count255AllEmpty", "04 ff", std::vector<Values>(255)}),
     CaseName);
+
+// Asked for an array of its own, DecodeValues refuses an unknown version before it allocates or
+// writes anything.
+TEST(DecodeValuesOwnArray, RefusesVersionsAbove4LeavingAddressAndCount) {
+  for (const char* hex : {"85 01 ff 00 00", "05 02 00 00", "ff", "7f 00"}) {
+    const std::vector<std::uint8_t> octets = Octets(hex);
+    Values callers = Noisy();
+    for (const auto& [address, count] : {std::pair<Values*, std::uint32_t>{nullptr, 0u}, {&callers, 2u}}) {
+      Values* records = address;
+      std::uint32_t recordCount = count;
+      EXPECT_EQ(DecodeValues(octets.data(), static_cast<std::int32_t>(octets.size()), &records, &recordCount), E_FAIL)
+          << hex;
+      EXPECT_EQ(records, address) << hex;
+      EXPECT_EQ(recordCount, count) << hex;
+    }
+    EXPECT_EQ(Describe(callers), Describe(Noisy())) << hex;
+  }
+}
 
 // Any address the caller passes with a count other than 1 (or a null address with count 1) is
 // replaced by the decoder's own array, and never released.

@@ -37,7 +37,7 @@ std::string Encode(const EncodeCase& iCase) {
 
 // Every record starts from Noisy(): fields the masks do not name, and the other part of the
 // record, hold values that must not appear in the octets.
-Values Record(std::initializer_list<FieldValue> iFields) { return With(Noisy(), iFields); }
+Values Record(const std::vector<FieldValue>& iFields) { return With(Noisy(), iFields); }
 
 class Encoding : public testing::TestWithParam<EncodeCase> {};
 
@@ -102,34 +102,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, Encoding,
-    testing::Values(EncodeCase{"ClearedGlobal", Encoder::Global, {Values{}}, "84 00 00"},
-                    EncodeCase{"OneRecordThroughTheCountedForm",
-                               Encoder::Values,
-                               {Record({{&V::Mask, 0x10}, {&V::Thickness, 0x3f}})},
-                               "84 10 3f"},
-                    EncodeCase{"UnnamedMaskBitsAddNoOctets", Encoder::Value, {Record({{&V::Mask, 0xc0}})}, "84 c0"},
-                    EncodeCase{"EveryFieldInRecordOrder",
-                               Encoder::Value,
-                               {Record({{&V::Mask, 0xff},
-                                        {&V::Red, 1},
-                                        {&V::Green, 2},
-                                        {&V::Blue, 3},
-                                        {&V::Alpha, 4},
-                                        {&V::Symbol, 5},
-                                        {&V::LineType, 6},
-                                        {&V::Thickness, 7},
-                                        {&V::AsmMask, 8}})},
-                               "84 ff 01 02 03 04 05 06 07 08"},
-                    EncodeCase{
-                        "EveryGlobalFlag",
-                        Encoder::Global,
-                        {Record({{&V::GlobalFlags, 0xff}, {&V::GlobalOptional, 0xfe}, {&V::GlobalTrailing, 0xfd}})},
-                        "84 ff fe fd"},
-                    EncodeCase{"ThreeRecordsOneEmpty",
-                               Encoder::Values,
-                               {Record({{&V::Mask, 0x04}, {&V::Symbol, 9}}), Values{},
-                                Record({{&V::Mask, 0x02}, {&V::Alpha, 0x7f}})},
-                               "04 03 04 09 00 02 7f"}),
+    testing::Values(
+        EncodeCase{"ClearedGlobal", Encoder::Global, {Values{}}, "84 00 00"},
+        EncodeCase{"OneRecordThroughTheCountedForm",
+                   Encoder::Values,
+                   {Record({{&V::Mask, 0x10}, {&V::Thickness, 0x3f}})},
+                   "84 10 3f"},
+        EncodeCase{"UnnamedMaskBitsAddNoOctets", Encoder::Value, {Record({{&V::Mask, 0xc0}})}, "84 c0"},
+        EncodeCase{
+            "EveryFieldInRecordOrder", Encoder::Value, {Record(kEveryFieldNumbered)}, "84 ff 01 02 03 04 05 06 07 08"},
+        EncodeCase{"EveryGlobalFlag",
+                   Encoder::Global,
+                   {Record({{&V::GlobalFlags, 0xff}, {&V::GlobalOptional, 0xfe}, {&V::GlobalTrailing, 0xfd}})},
+                   "84 ff fe fd"},
+        EncodeCase{
+            "ThreeRecordsOneEmpty",
+            Encoder::Values,
+            {Record({{&V::Mask, 0x04}, {&V::Symbol, 9}}), Values{}, Record({{&V::Mask, 0x02}, {&V::Alpha, 0x7f}})},
+            "04 03 04 09 00 02 7f"}),
     [](const auto& iInfo) { return std::string(iInfo.param.Name); });
 
 TEST(EncodeValues, CountsUpTo255InTheCountOctet) {

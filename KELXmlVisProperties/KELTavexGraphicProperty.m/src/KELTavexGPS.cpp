@@ -1,6 +1,7 @@
 #include "KELTavexGPS.h"
 
-#include <initializer_list>
+#include <array>
+#include <bit>
 
 #include "KELHostServices.h"
 
@@ -26,24 +27,31 @@ constexpr std::uint32_t kMostRecords = 255;
 
 // One forward pass over a sequence; reading at or past the end gives 0 and stays there.
 class OctetReader {
-public:
+ public:
   OctetReader(const std::uint8_t* iSequence, std::int32_t iLength) : Sequence(iSequence), Length(iLength) {}
   std::uint8_t Next() { return Position < Length ? Sequence[Position++] : 0; }
 
-private:
+ private:
   const std::uint8_t* Sequence;
   std::int32_t Length;
   std::int32_t Position = 0;
 };
 
-std::int32_t RecordLength(std::uint8_t iMask) {
-  std::int32_t length = 1;
-  if (iMask & Values::HasColor) length += 3;
-  for (std::uint8_t bit : {Values::HasAlpha, Values::HasSymbol, Values::HasLineType, Values::HasThickness, Values::HasAsmMask}) {
-    if (iMask & bit) ++length;
-  }
-  return length;
-}
+// Octets of one record by the six bits of its Mask that name fields: the Mask octet, three colour
+// octets with HasColor and one for each other field. A table, since the length of every record is
+// summed before the buffer is allocated.
+constexpr auto kRecordLengths = [] {
+  constexpr unsigned kOneOctetFields =
+      Values::HasAlpha | Values::HasSymbol | Values::HasLineType | Values::HasThickness | Values::HasAsmMask;
+  std::array<std::uint8_t, 64> lengths{};
+  for (unsigned mask = 0; mask < lengths.size(); ++mask)
+    lengths[mask] =
+        static_cast<std::uint8_t>(1 + ((mask & Values::HasColor) ? 3 : 0) + std::popcount(mask & kOneOctetFields));
+  return lengths;
+}();
+static_assert(kRecordLengths[0x00] == 1 && kRecordLengths[0x01] == 4 && kRecordLengths[0x3f] == 9);
+
+std::int32_t RecordLength(std::uint8_t iMask) { return kRecordLengths[iMask & 0x3f]; }
 
 std::uint8_t* WriteRecord(const Values& iRecord, std::uint8_t* oOut) {
   const std::uint8_t mask = iRecord.Mask;
