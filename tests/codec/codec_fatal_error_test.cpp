@@ -8,9 +8,10 @@
 
 namespace {
 
-// What the stand-in host writes for a fatal error: "<source file>:<line>: <message>".
+// What the stand-in host writes for a fatal error: "<source file>:<line>: <message>", on a line of
+// its own, so that a build machine's directory before the path does not pass.
 std::string FatalErrorAt(int iLine, const char* iMessage) {
-  return std::string("KELXmlVisProperties/KELTavexGraphicProperty\\.m/src/KELTavexGPS:") + std::to_string(iLine) +
+  return std::string("(^|\n)KELXmlVisProperties/KELTavexGraphicProperty\\.m/src/KELTavexGPS:") + std::to_string(iLine) +
          ": " + iMessage + "\n";
 }
 
