@@ -20,7 +20,7 @@
 namespace {
 
 class DiscardingBuffer final : public std::streambuf {
-protected:
+ protected:
   std::streamsize xsputn(const char*, std::streamsize iCount) override { return iCount; }
   int_type overflow(int_type iCharacter) override { return iCharacter; }
 };
@@ -41,25 +41,24 @@ struct Sample {
   std::vector<Element> Elements;
 };
 
-const Sample kAllSix = {
-    {{"VPGlobal", {0x84, 0x2b, 0x00}},
-     {"VPMesh", {0x84, 0x03, 0x12, 0x34, 0x56, 0x80}},
-     {"VPEdge", {0x84, 0x19, 0x00, 0x80, 0xff, 0x02, 0x05}},
-     {"VPLine", {0x84, 0x1b, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},
-     {"VPPoint", {0x84, 0x05, 0xff, 0x00, 0x00, 0x07}},
-     {"VPAsm", {0x84, 0x3b, 0x01, 0x02, 0x03, 0x04, 0x02, 0x05, 0x02}}},
-    {{"plugin:VPGlobal", {{"Show", "false"}, {"Pick", "false"}}},
-     {"plugin:VPMesh", {{"Color", "12345680"}}},
-     {"plugin:VPEdge", {{"LineType", "DOTTED"}, {"Width", double{0.5f}}, {"Color", "0080ff"}}},
-     {"plugin:VPLine", {{"LineType", "PHANTOM"}, {"Width", double{0.7f}}, {"Color", "01020304"}}},
-     {"plugin:VPPoint", {{"Symbol", "STAR"}, {"Color", "ff0000"}}},
-     {"plugin:VPAsm", {{"LineType", "DOTTED"}, {"Width", double{0.5f}}, {"Color", "01020304"}}}}};
+const Sample kAllSix = {{{"VPGlobal", {0x84, 0x2b, 0x00}},
+                         {"VPMesh", {0x84, 0x03, 0x12, 0x34, 0x56, 0x80}},
+                         {"VPEdge", {0x84, 0x19, 0x00, 0x80, 0xff, 0x02, 0x05}},
+                         {"VPLine", {0x84, 0x1b, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},
+                         {"VPPoint", {0x84, 0x05, 0xff, 0x00, 0x00, 0x07}},
+                         {"VPAsm", {0x84, 0x3b, 0x01, 0x02, 0x03, 0x04, 0x02, 0x05, 0x02}}},
+                        {{"plugin:VPGlobal", {{"Show", "false"}, {"Pick", "false"}}},
+                         {"plugin:VPMesh", {{"Color", "12345680"}}},
+                         {"plugin:VPEdge", {{"LineType", "DOTTED"}, {"Width", double{0.5f}}, {"Color", "0080ff"}}},
+                         {"plugin:VPLine", {{"LineType", "PHANTOM"}, {"Width", double{0.7f}}, {"Color", "01020304"}}},
+                         {"plugin:VPPoint", {{"Symbol", "STAR"}, {"Color", "ff0000"}}},
+                         {"plugin:VPAsm", {{"LineType", "DOTTED"}, {"Width", double{0.5f}}, {"Color", "01020304"}}}}};
 
 const Sample kMeshColour = {{{"VPMesh", {0x84, 0x01, 0xff, 0x00, 0x00}}}, {{"plugin:VPMesh", {{"Color", "ff0000"}}}}};
 
-const Sample kHiddenLine = {{{"VPGlobal", {0x84, 0x09, 0x00}}, {"VPLine", {0x84, 0x18, 0x03, 0x02}}},
-                            {{"plugin:VPGlobal", {{"Show", "false"}}},
-                             {"plugin:VPLine", {{"LineType", "DASHED"}, {"Width", double{0.18f}}}}}};
+const Sample kHiddenLine = {
+    {{"VPGlobal", {0x84, 0x09, 0x00}}, {"VPLine", {0x84, 0x18, 0x03, 0x02}}},
+    {{"plugin:VPGlobal", {{"Show", "false"}}}, {"plugin:VPLine", {{"LineType", "DASHED"}, {"Width", double{0.18f}}}}}};
 
 const Sample kNothingToWrite = {{{"VPGlobal", {0x84, 0x01, 0x00}}, {"VPMesh", {0x84, 0x00}}}, {}};
 
@@ -67,16 +66,17 @@ const Sample kNothingToWrite = {{{"VPGlobal", {0x84, 0x01, 0x00}}, {"VPMesh", {0
 // with iLookUpGroups it first asks the object for the six groups and copies each found group's
 // octets out of the any, which is the host's share of every save.
 class FixedBlockWriter final : public KELOsmTavex::Plugin {
-public:
-  FixedBlockWriter(const Sample& iSample, bool iLookUpGroups) : Elements(iSample.Elements), LookUpGroups(iLookUpGroups) {}
+ public:
+  FixedBlockWriter(const Sample& iSample, bool iLookUpGroups)
+      : Elements(iSample.Elements), LookUpGroups(iLookUpGroups) {}
 
   HRESULT SaveProperties(KELOmxTextStream& iStream, IUnknown* iObject) override {
     if (LookUpGroups) LookUp(iObject);
     if (Elements.empty()) return S_OK;
     XmlTag(iStream, "Plugin");
-    XmlAttribute(iStream, "name", KELUnicodeString("GraphicPropertySet"));
-    XmlAttribute(iStream, "xmlns:plugin", KELUnicodeString("http://tavex.example.org/xsd/Tavex.xsd"));
-    XmlAttribute(iStream, "xmlns:xsi", KELUnicodeString("http://www.w3.org/2001/XMLSchema-instance"));
+    XmlAttribute(iStream, "name", WrapperName);
+    XmlAttribute(iStream, "xmlns:plugin", SchemaNamespace);
+    XmlAttribute(iStream, "xmlns:xsi", SchemaInstanceNamespace);
     XmlLastAttribute(iStream);
     for (const Element& element : Elements) {
       XmlTag(iStream, element.Name);
@@ -100,7 +100,7 @@ public:
   }
   HRESULT ResetValues() override { return S_OK; }
 
-private:
+ private:
   static void LookUp(IUnknown* iObject) {
     static const char* const kGroups[] = {"VPGlobal", "VPMesh", "VPEdge", "VPLine", "VPPoint", "VPAsm"};
     KELIProperty_var properties = __CastTo<KELIProperty_var>(iObject);
@@ -116,10 +116,14 @@ private:
 
   const std::vector<Element>& Elements;
   bool LookUpGroups;
+  // Made once, as the plug-in makes them: texts this long would allocate in every save.
+  const KELUnicodeString WrapperName{"GraphicPropertySet"};
+  const KELUnicodeString SchemaNamespace{"http://tavex.example.org/xsd/Tavex.xsd"};
+  const KELUnicodeString SchemaInstanceNamespace{"http://www.w3.org/2001/XMLSchema-instance"};
 };
 
 class LoadedPlugin {
-public:
+ public:
   LoadedPlugin() {
     std::string error;
     if (!Library.Open(TAVEX_PLUGIN_PATH, error)) throw std::runtime_error(error);
@@ -130,7 +134,7 @@ public:
   ~LoadedPlugin() { delete Instance; }
   KELOsmTavex::Plugin& Get() { return *Instance; }
 
-private:
+ private:
   StandIn::PluginLibrary Library;
   KELOsmTavex::Plugin* Instance = nullptr;
 };

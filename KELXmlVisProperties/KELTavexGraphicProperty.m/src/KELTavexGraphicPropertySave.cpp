@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <cstdint>
 
 #include "KELHostServices.h"
 #include "KELTavexGraphicProperty.h"
@@ -12,6 +12,15 @@ constexpr const char* kSourceFile = "KELXmlVisProperties/KELTavexGraphicProperty
 constexpr int kPropertyInterfaceCheckLine = 374;
 
 const char* TruthText(bool iState) { return iState ? "true" : "false"; }
+
+// Writes iOctet as "%02x" prints it, two lower-case hexadecimal digits, high digit first, without
+// the cost of formatted printing, which dominated a save; returns the end of the digits.
+char* PutHexOctet(char* oText, std::uint8_t iOctet) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  oText[0] = kDigits[iOctet >> 4];
+  oText[1] = kDigits[iOctet & 0x0f];
+  return oText + 2;
+}
 
 // Decodes the octet sequence that a successful GetPropertyValue left in iValue.
 template <class TDecoder>
@@ -135,9 +144,13 @@ HRESULT KELTavexGraphicProperty::WriteColor(const Record& iValues, KELOmxTextStr
   const bool withColor = (iValues.Mask & Record::HasColor) != 0;
   if (!withColor && !iWithAlpha) return S_OK;
   char text[9] = {};
-  int length = 0;
-  if (withColor) length = std::snprintf(text, sizeof text, "%02x%02x%02x", iValues.Red, iValues.Green, iValues.Blue);
-  if (iWithAlpha) std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%02x", iValues.Alpha);
+  char* end = text;
+  if (withColor) {
+    end = PutHexOctet(end, iValues.Red);
+    end = PutHexOctet(end, iValues.Green);
+    end = PutHexOctet(end, iValues.Blue);
+  }
+  if (iWithAlpha) PutHexOctet(end, iValues.Alpha);
   XmlAttribute(iStream, "Color", KELUnicodeString(text));
   return S_OK;
 }
