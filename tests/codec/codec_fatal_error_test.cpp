@@ -8,10 +8,11 @@
 
 namespace {
 
-// What the stand-in host writes for a fatal error: "<source file>:<line>: <message>", on a line of
-// its own, so that a build machine's directory before the path does not pass.
+// What the stand-in host writes for a fatal error: "<source file>:<line>: <message>", first on
+// standard error, so that a build machine's directory before the path does not pass. Only ^, $, .,
+// escapes and repetition: on Windows GoogleTest's own regular expressions have no groups.
 std::string FatalErrorAt(int iLine, const char* iMessage) {
-  return std::string("(^|\n)KELXmlVisProperties/KELTavexGraphicProperty\\.m/src/KELTavexGPS:") + std::to_string(iLine) +
+  return std::string("^KELXmlVisProperties/KELTavexGraphicProperty\\.m/src/KELTavexGPS:") + std::to_string(iLine) +
          ": " + iMessage + "\n";
 }
 

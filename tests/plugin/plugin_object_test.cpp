@@ -9,17 +9,9 @@
 #include "KELTavexGraphicPropertyExports.h"
 #include "PluginUnderTest.h"
 #include "StandInHost.h"
+#include "ThicknessWidthsGuard.h"
 
 namespace {
-
-// Restores the host's widths after a test that changed them.
-class ThicknessWidthsGuard {
-public:
-  explicit ThicknessWidthsGuard(const std::array<float, StandIn::kThicknessNumbers>& iWidths) {
-    StandIn::SetThicknessWidths(iWidths);
-  }
-  ~ThicknessWidthsGuard() { StandIn::RestoreThicknessWidths(); }
-};
 
 // The octets a VPLine element with only iWidth defines: HasLineType always, HasThickness when found.
 std::string LineWithWidth(PluginUnderTest& iPlugin, const char* iWidth) {

@@ -15,6 +15,7 @@
 
 #include "SaveSamples.h"
 #include "StandInHost.h"
+#include "ThicknessWidthsGuard.h"
 
 namespace {
 
@@ -172,15 +173,6 @@ TEST(SaveState, StatusIsSuccessWhateverIsWritten) {
     EXPECT_EQ(plugin.Plugin().SaveProperties(stream, &object), S_OK);
   }
 }
-
-// Restores the host's widths after a test that changed them.
-class ThicknessWidthsGuard {
- public:
-  explicit ThicknessWidthsGuard(const std::array<float, StandIn::kThicknessNumbers>& iWidths) {
-    StandIn::SetThicknessWidths(iWidths);
-  }
-  ~ThicknessWidthsGuard() { StandIn::RestoreThicknessWidths(); }
-};
 
 TEST(SaveWidths, ComeFromTheObjectsTableAndAbove63AreNumberZeros) {
   auto widths = StandIn::DefaultThicknessWidths();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformSkip.h"
 #include "SaveSamples.h"
 
 namespace {
@@ -52,6 +53,7 @@ std::vector<std::string> SaveUnderCurrentLocale(const std::vector<StoredGroups>&
 }
 
 TEST(SaveLocale, DecimalCommaLocaleWritesTheSameBytes) {
+  TAVEX_SKIP_ON_WINDOWS("MinGW's C++ library knows no named locale but \"C\"");
   const auto objects = SampleObjects();
   const std::vector<std::string> classic = SaveUnderCurrentLocale(objects);
   // The samples must hold widths with a fraction, or the comparison would prove nothing.

@@ -2,8 +2,6 @@
 // schema in schema/, for a broad set of objects and for a host with extreme line widths.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +13,7 @@
 
 #include "SaveSamples.h"
 #include "StandInHost.h"
+#include "TemporaryDirectory.h"
 
 namespace {
 
@@ -24,24 +23,6 @@ constexpr const char* kXmllint = TAVEX_XMLLINT;
 constexpr const char* kSchema = TAVEX_BLOCK_SCHEMA;
 // Documents per xmllint run: keeps the command line short and the process count low.
 constexpr std::size_t kDocumentsPerRun = 400;
-
-// A directory of its own under the system's temporary directory, removed with everything in it.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "tavex-save-schema-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
-    Path = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    fs::remove_all(Path, ignored);
-  }
-  const fs::path& Get() const { return Path; }
-
- private:
-  fs::path Path;
-};
 
 struct Validation {
   int Status = -1;
@@ -66,7 +47,7 @@ Validation RunXmllint(const std::vector<fs::path>& iFiles) {
 // Writes each non-empty document to its own file and validates them all; the files that xmllint
 // did not report as valid, with what it said.
 std::string InvalidDocuments(const std::vector<std::string>& iDocuments, std::size_t& oValidated) {
-  TemporaryDirectory directory;
+  TemporaryDirectory directory(u8"tavex-save-schema");
   std::vector<fs::path> files;
   for (std::size_t i = 0; i < iDocuments.size(); ++i) {
     if (iDocuments[i].empty()) continue;
@@ -162,7 +143,7 @@ TEST_F(SaveSchema, RejectsWhatTheWriterNeverWrites) {
       "  <plugin:VPMesh Color=\"ff0000\"/>\n</Plugin>\n",
   };
   for (const auto& document : nearMisses) {
-    TemporaryDirectory directory;
+    TemporaryDirectory directory(u8"tavex-save-schema");
     const fs::path file = directory.Get() / "near-miss.xml";
     std::ofstream(file, std::ios::binary) << document;
     const Validation validation = RunXmllint({file});
