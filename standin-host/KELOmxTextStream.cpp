@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "StandInHost.h"
+#include "Utf8Character.h"
 
 namespace {
 
@@ -15,33 +16,11 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence that XML 1.0 allows at the start of iText, or 0.
 std::size_t AllowedUtf8Length(std::string_view iText) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(iText[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (iText.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0u) != 0x80u) return 0;
-    codePoint = (codePoint << 6) | (byte(i) & 0x3Fu);
-  }
-  const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  const bool nonCharacter = codePoint == 0xFFFE || codePoint == 0xFFFF;
-  if (overlong || surrogate || nonCharacter || codePoint > 0x10FFFF) return 0;
-  return length;
+  const StandIn::Utf8Character character = StandIn::DecodeUtf8Character(iText);
+  const char32_t point = character.CodePoint;
+  const bool allowedControl = point == '\t' || point == '\n' || point == '\r';
+  const bool nonCharacter = point == 0xFFFE || point == 0xFFFF;
+  return (point >= 0x20 || allowedControl) && !nonCharacter ? character.Length : 0;
 }
 
 std::string_view EscapeFor(char iCharacter) {
@@ -73,9 +52,7 @@ std::string_view NumberText(double iValue, std::array<char, kNumberTextCapacity>
 
 }  // namespace StandIn
 
-KELOmxTextStream::KELOmxTextStream(std::ostream& oSink) : StreamSink(&oSink) {
-  Buffer.reserve(kFlushThreshold * 2);
-}
+KELOmxTextStream::KELOmxTextStream(std::ostream& oSink) : StreamSink(&oSink) { Buffer.reserve(kFlushThreshold * 2); }
 
 KELOmxTextStream::KELOmxTextStream(std::string& oSink) : StringSink(&oSink) {}
 

@@ -5,51 +5,46 @@
 
 namespace TavexGps {
 
-std::unique_ptr<InputFile> OpenInput(const CommandOptions& iOptions) {
+CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) {
   std::string error;
-  std::unique_ptr<InputFile> input = InputFile::Open(iOptions.InputPath, error);
-  if (input == nullptr) ReportError(error);
-  return input;
+  if (iNeeds.Input) {
+    File = InputFile::Open(iOptions.InputPath, error);
+    if (File == nullptr) {
+      ReportError(error);
+      return;
+    }
+    Bar.emplace(iOptions.Quiet, File->Size());
+  }
+  if (iNeeds.Plugin) {
+    const std::string path = iOptions.PluginPath.empty() ? DefaultPluginPath() : iOptions.PluginPath;
+    if (!Plugin.Open(path, error)) {
+      ReportError(error);
+      return;
+    }
+  }
+  Ready = true;
 }
 
-bool OpenPlugin(const CommandOptions& iOptions, PluginHost& oHost) {
-  std::string error;
-  const std::string path = iOptions.PluginPath.empty() ? DefaultPluginPath() : iOptions.PluginPath;
-  if (oHost.Open(path, error)) return true;
-  ReportError(error);
-  return false;
-}
-
-int FinishCommand(OutputBuffer& ioOutput, Progress& ioProgress) {
-  const bool written = ioOutput.Flush();
-  ioProgress.Clear();
-  if (written) return kExitSuccess;
-  ReportError(ioOutput.Failure());
-  return kExitBadInput;
-}
-
-int FailOnInput(const std::string& iMessage, OutputBuffer& ioOutput, Progress& ioProgress) {
-  ioOutput.Flush();
-  ioProgress.Clear();
-  ReportError(iMessage);
-  return kExitBadInput;
-}
-
-int CheckInputEnd(const std::string& iReaderError, const InputFile& iInput, OutputBuffer& ioOutput,
-                  Progress& ioProgress) {
+std::string CommandRun::InputError(const std::string& iReaderError) const {
   // A failed read is the cause of whatever the reader then made of the input's early end.
-  if (!iInput.ReadError().empty()) return FailOnInput(iInput.ReadError(), ioOutput, ioProgress);
-  if (!iReaderError.empty()) return FailOnInput(iReaderError, ioOutput, ioProgress);
-  return kExitSuccess;
+  return File->ReadError().empty() ? iReaderError : File->ReadError();
 }
 
-int CheckListingEnd(const ListingReader& iReader, const InputFile& iInput, OutputBuffer& ioOutput,
-                    Progress& ioProgress) {
-  const std::string error =
-      iReader.Failed() ? Place(iInput, iReader.ErrorLine()) + ": " + iReader.ErrorMessage() : std::string();
-  return CheckInputEnd(error, iInput, ioOutput, ioProgress);
+std::string CommandRun::ListingError(const ListingReader& iReader) const {
+  if (!iReader.Failed()) return InputError({});
+  return InputError(File->Name() + ":" + std::to_string(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
 }
 
-std::string Place(const InputFile& iInput, std::size_t iLine) { return iInput.Name() + ":" + std::to_string(iLine); }
+int CommandRun::Finish(const std::string& iError) {
+  const bool written = Out.Flush();
+  if (Bar) Bar->Clear();
+  if (!iError.empty()) {
+    ReportError(iError);
+    return kExitBadInput;
+  }
+  if (written) return kExitSuccess;
+  ReportError(Out.Failure());
+  return kExitBadInput;
+}
 
 }  // namespace TavexGps

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Commands.h"
 #include "InputFile.h"
@@ -11,26 +14,43 @@
 
 namespace TavexGps {
 
-// What a command starts from; each reports its own failure, a usage error.
-std::unique_ptr<InputFile> OpenInput(const CommandOptions& iOptions);
-bool OpenPlugin(const CommandOptions& iOptions, PluginHost& oHost);
+// What one run of a command works with: its input, the plug-in, standard output and the progress
+// line. The input and the plug-in are opened in this order, and a failure to open either is
+// reported as a usage error.
+class CommandRun {
+ public:
+  struct Needs {
+    bool Input = true;
+    bool Plugin = true;
+  };
 
-// Ends a command that has done its work: writes what is pending and reports a failed write.
-// Returns the exit status.
-int FinishCommand(OutputBuffer& ioOutput, Progress& ioProgress);
+  CommandRun(const CommandOptions& iOptions, Needs iNeeds);
+  // False once a usage error has been reported; the command then ends with kExitUsage.
+  bool Started() const { return Ready; }
 
-// Reports bad input (the message names the place: "FILE:LINE: ..." or "FILE:LINE:COLUMN: ...")
-// after writing what was printed before it, whole. Returns the exit status for bad input.
-int FailOnInput(const std::string& iMessage, OutputBuffer& ioOutput, Progress& ioProgress);
+  InputFile& Input() { return *File; }
+  PluginHost& Host() { return Plugin; }
+  OutputBuffer& Output() { return Out; }
+  // Shows how far the input has been read; cheap enough to call for every object.
+  void ShowProgress(std::uint64_t iObjectsDone) {
+    if (Bar) Bar->Update(File->BytesRead(), iObjectsDone);
+  }
 
-// After a reader stopped: kExitSuccess when it reached the end of the input, otherwise reports why
-// it stopped (its own error, or a failed read) and returns the exit status for bad input.
-int CheckInputEnd(const std::string& iReaderError, const InputFile& iInput, OutputBuffer& ioOutput,
-                  Progress& ioProgress);
-int CheckListingEnd(const ListingReader& iReader, const InputFile& iInput, OutputBuffer& ioOutput,
-                    Progress& ioProgress);
+  // Why the input could not be read to its end, else iReaderError: what the reader made of the
+  // input it was given ("FILE:LINE: ..." or "FILE:LINE:COLUMN: ..."), empty when it reached the end.
+  std::string InputError(const std::string& iReaderError) const;
+  std::string ListingError(const ListingReader& iReader) const;
 
-// "FILE:LINE" for messages.
-std::string Place(const InputFile& iInput, std::size_t iLine);
+  // Ends the run: writes what is pending, then reports iError, if any, or a failed write. Returns
+  // the exit status. What was printed before an error stays, each line whole.
+  int Finish(const std::string& iError = {});
+
+ private:
+  std::unique_ptr<InputFile> File;
+  PluginHost Plugin;
+  OutputBuffer Out;
+  std::optional<Progress> Bar;
+  bool Ready = false;
+};
 
 }  // namespace TavexGps

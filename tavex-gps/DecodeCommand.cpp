@@ -15,8 +15,8 @@ namespace {
 
 using Record = KELGraphicPropertyValues;
 
-constexpr std::array<const char*, 8> kGlobalFlagNames = {"ShowSet", "PickSet", "OptionalSet", "NoShow",
-                                                         "NoShowAlt", "NoPick", "", ""};
+constexpr std::array<const char*, 8> kGlobalFlagNames = {
+    "ShowSet", "PickSet", "OptionalSet", "NoShow", "NoShowAlt", "NoPick", "", ""};
 constexpr std::array<const char*, 8> kMaskNames = {"HasColor",     "HasAlpha",   "HasSymbol", "HasLineType",
                                                    "HasThickness", "HasAsmMask", "",          ""};
 static_assert(Record::NoPick == 0x20 && Record::HasAsmMask == 0x20, "bit names follow the record's bits");
@@ -105,25 +105,23 @@ void AppendDecodedGroup(std::string& oText, const ListingItem& iGroup) {
 }  // namespace
 
 int RunDecode(const CommandOptions& iOptions) {
-  const std::unique_ptr<InputFile> input = OpenInput(iOptions);
-  if (input == nullptr) return kExitUsage;
-  OutputBuffer output;
-  Progress progress(iOptions.Quiet, input->Size());
-  ListingReader reader(*input);
+  CommandRun run(iOptions, {.Input = true, .Plugin = false});
+  if (!run.Started()) return kExitUsage;
+  std::string& text = run.Output().Pending();
+  ListingReader reader(run.Input());
   ListingItem item;
   std::uint64_t objects = 0;
   while (reader.Next(item)) {
     if (item.Type == ListingItem::Kind::Object) {
-      AppendObjectLine(output.Pending(), item.Id);
+      AppendObjectLine(text, item.Id);
       ++objects;
     } else {
-      AppendDecodedGroup(output.Pending(), item);
+      AppendDecodedGroup(text, item);
     }
-    output.FlushIfFull();
-    progress.Update(input->BytesRead(), objects);
+    run.Output().FlushIfFull();
+    run.ShowProgress(objects);
   }
-  if (const int status = CheckListingEnd(reader, *input, output, progress); status != kExitSuccess) return status;
-  return FinishCommand(output, progress);
+  return run.Finish(run.ListingError(reader));
 }
 
 }  // namespace TavexGps

@@ -35,6 +35,9 @@ struct ParseState {
   explicit ParseState(BlockLoader& iLoader) : Loader(iLoader) {}
 
   BlockLoader& Loader;
+  // The document's own parser: while it checks an entity's replacement text, the callbacks get
+  // the context of a parser of that text alone.
+  xmlParserCtxtPtr Document = nullptr;
   std::vector<BlockLoader::Attribute> Attributes;
   // Attribute values that needed decoding, kept for the call that reads them.
   std::vector<std::string> DecodedValues;
@@ -44,20 +47,30 @@ struct ParseState {
 // Without entity substitution the parser hands over an attribute value that holds a reference as
 // written ("&name;", and "&#38;" for an ampersand); this makes it the value the document means, with
 // the parser's own limits on entity expansion. Returns the decoded text, kept in the next unused
-// entry of ioKept, which the caller made large enough beforehand so that no kept text moves.
-std::string_view DecodeReferences(void* iContext, std::string_view iValue, std::vector<std::string>& ioKept,
-                                  std::size_t& ioUsed) {
+// entry of ioKept, which the caller made large enough beforehand so that no kept text moves; false
+// when the parser refused the value (then it has reported why).
+bool DecodeReferences(void* iContext, std::string_view& ioValue, std::vector<std::string>& ioKept,
+                      std::size_t& ioUsed) {
   xmlChar* decoded = xmlStringLenDecodeEntities(static_cast<xmlParserCtxtPtr>(iContext),
-                                                reinterpret_cast<const xmlChar*>(iValue.data()),
-                                                static_cast<int>(iValue.size()), XML_SUBSTITUTE_REF, 0, 0, 0);
+                                                reinterpret_cast<const xmlChar*>(ioValue.data()),
+                                                static_cast<int>(ioValue.size()), XML_SUBSTITUTE_REF, 0, 0, 0);
+  if (decoded == nullptr) return false;
   std::string& kept = ioKept[ioUsed++];
-  kept.assign(decoded != nullptr ? reinterpret_cast<const char*>(decoded) : "");
+  kept.assign(reinterpret_cast<const char*>(decoded));
   xmlFree(decoded);
-  return kept;
+  ioValue = kept;
+  return true;
 }
 
 ParseState& StateOf(void* iContext) {
   return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(iContext)->_private);
+}
+
+// Where the parser stands in the document itself, also while it reads an entity's replacement
+// text, whose own lines and columns the user cannot find.
+BlockLoader::Position DocumentPosition(const ParseState& iState) {
+  const xmlParserInput& input = *iState.Document->inputTab[0];
+  return {static_cast<std::size_t>(input.line), static_cast<std::size_t>(input.col)};
 }
 
 void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
@@ -73,16 +86,28 @@ void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPre
     const xmlChar** attribute = iAttributes + 5 * i;
     const auto* value = reinterpret_cast<const char*>(attribute[3]);
     std::string_view text(value, static_cast<std::size_t>(attribute[4] - attribute[3]));
-    if (text.find('&') != std::string_view::npos) text = DecodeReferences(iContext, text, state.DecodedValues, decoded);
+    if (text.find('&') != std::string_view::npos && !DecodeReferences(iContext, text, state.DecodedValues, decoded)) {
+      return;
+    }
     state.Attributes.push_back({Text(attribute[1]), Text(attribute[0]), text});
   }
-  const BlockLoader::Position position{static_cast<std::size_t>(xmlSAX2GetLineNumber(iContext)),
-                                       static_cast<std::size_t>(xmlSAX2GetColumnNumber(iContext))};
-  state.Loader.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, position);
+  state.Loader.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, DocumentPosition(state));
 }
 
 void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
   StateOf(iContext).Loader.EndElement();
+}
+
+// The parser's message, in the user's words where the parser's own mislead.
+std::string ErrorText(const xmlError& iError) {
+  // The parser says "loop" also for entities that merely multiply each other's text.
+  if (iError.code == XML_ERR_ENTITY_LOOP) {
+    return "entity references expand without bound (an entity that refers to itself, or nested entities "
+           "that multiply their text); the document is refused";
+  }
+  std::string message = iError.message != nullptr ? iError.message : "malformed XML";
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
 }
 
 // Keeps the first error that ends the parse and stops there; warnings and namespace errors do not
@@ -90,11 +115,11 @@ void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) 
 void RecordError(void* iContext, xmlErrorPtr iError) {
   ParseState& state = StateOf(iContext);
   if (iError == nullptr || iError->level != XML_ERR_FATAL || !state.Error.empty()) return;
-  std::string message = iError->message != nullptr ? iError->message : "malformed XML";
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-  state.Error = std::to_string(iError->line) + ":" + std::to_string(iError->int2) + ": " + message;
-  // Nothing after the first fatal error is read.
+  const BlockLoader::Position position = DocumentPosition(state);
+  state.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": " + ErrorText(*iError);
+  // Nothing after the first fatal error is read, also when it lies in an entity's text.
   xmlStopParser(static_cast<xmlParserCtxtPtr>(iContext));
+  if (iContext != state.Document) xmlStopParser(state.Document);
 }
 
 // Refuses every external entity and DTD, whatever the document names.
@@ -125,8 +150,7 @@ xmlSAXHandler MakeHandler() {
 // The input as the parser reads it: taken from the file in large blocks, handed out in the
 // smaller pieces the parser asks for, with the progress line brought up to date at each block.
 struct ParserInput {
-  InputFile& Input;
-  Progress& Shown;
+  CommandRun& Run;
   const BlockLoader& Loader;
   std::vector<char> Block = std::vector<char>(kChunkSize);
   std::size_t Next = 0;
@@ -139,8 +163,8 @@ int ReadForParser(void* iInput, char* oBuffer, int iLength) {
   ParserInput& input = *static_cast<ParserInput*>(iInput);
   if (input.Next == input.End) {
     input.Next = 0;
-    input.End = input.Input.Read(input.Block);
-    input.Shown.Update(input.Input.BytesRead(), input.Loader.BlocksLoaded());
+    input.End = input.Run.Input().Read(input.Block);
+    input.Run.ShowProgress(input.Loader.BlocksLoaded());
   }
   const std::size_t count = std::min(static_cast<std::size_t>(iLength), input.End - input.Next);
   std::memcpy(oBuffer, input.Block.data() + input.Next, count);
@@ -158,29 +182,24 @@ struct ContextDeleter {
 }  // namespace
 
 int RunLoad(const CommandOptions& iOptions) {
-  const std::unique_ptr<InputFile> input = OpenInput(iOptions);
-  if (input == nullptr) return kExitUsage;
-  PluginHost host;
-  if (!OpenPlugin(iOptions, host)) return kExitUsage;
-  OutputBuffer output;
-  Progress progress(iOptions.Quiet, input->Size());
-  BlockLoader loader(host.Plugin(), output, input->Name());
+  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  if (!run.Started()) return kExitUsage;
+  BlockLoader loader(run.Host().Plugin(), run.Output(), run.Input().Name());
   ParseState state(loader);
 
   xmlSetExternalEntityLoader(RefuseExternalEntity);
   xmlSAXHandler handler = MakeHandler();
-  ParserInput parserInput{*input, progress, loader};
+  ParserInput parserInput{run, loader};
   // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
   // than one that is pushed chunks and must look ahead for each tag's end.
   const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
       xmlCreateIOParserCtxt(&handler, nullptr, ReadForParser, nullptr, &parserInput, XML_CHAR_ENCODING_NONE));
-  if (context == nullptr) return FailOnInput("cannot start the XML parser", output, progress);
+  if (context == nullptr) return run.Finish("cannot start the XML parser");
   context->_private = &state;
+  state.Document = context.get();
   xmlCtxtUseOptions(context.get(), kParserOptions);
   xmlParseDocument(context.get());
-  const std::string error = state.Error.empty() ? std::string() : input->Name() + ":" + state.Error;
-  if (const int status = CheckInputEnd(error, *input, output, progress); status != kExitSuccess) return status;
-  return FinishCommand(output, progress);
+  return run.Finish(run.InputError(state.Error.empty() ? std::string() : run.Input().Name() + ":" + state.Error));
 }
 
 }  // namespace TavexGps

@@ -14,8 +14,9 @@ namespace {
 // Writes the document: each listed object becomes a host object holding the groups listed, and
 // the plug-in saves it inside its Object element. One host object serves every listed object.
 class DocumentWriter {
-public:
-  DocumentWriter(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput) : Plugin(iPlugin), Output(ioOutput), Xml(ioOutput.Pending()) {
+ public:
+  DocumentWriter(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput)
+      : Plugin(iPlugin), Output(ioOutput), Xml(ioOutput.Pending()) {
     Xml.WriteDeclaration();
     Xml.StartTag("Objects");
     Xml.CloseStartTag();
@@ -38,7 +39,7 @@ public:
   // Hands what the stream holds to the output, so that a failure leaves the objects saved so far.
   void Flush() { Xml.Flush(); }
 
-private:
+ private:
   void SaveObject() {
     if (!HasObject) return;
     Xml.StartTag("Object");
@@ -61,14 +62,10 @@ private:
 }  // namespace
 
 int RunSave(const CommandOptions& iOptions) {
-  const std::unique_ptr<InputFile> input = OpenInput(iOptions);
-  if (input == nullptr) return kExitUsage;
-  PluginHost host;
-  if (!OpenPlugin(iOptions, host)) return kExitUsage;
-  OutputBuffer output;
-  Progress progress(iOptions.Quiet, input->Size());
-  DocumentWriter writer(host.Plugin(), output);
-  ListingReader reader(*input);
+  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  if (!run.Started()) return kExitUsage;
+  DocumentWriter writer(run.Host().Plugin(), run.Output());
+  ListingReader reader(run.Input());
   ListingItem item;
   std::uint64_t objects = 0;
   while (reader.Next(item)) {
@@ -78,16 +75,17 @@ int RunSave(const CommandOptions& iOptions) {
     } else {
       writer.AddGroup(item.Group, item.Octets);
     }
-    progress.Update(input->BytesRead(), objects);
+    run.ShowProgress(objects);
   }
-  if (reader.Failed() || !input->ReadError().empty()) {
+  const std::string error = run.ListingError(reader);
+  if (error.empty()) {
+    writer.Finish();
+  } else {
     // The object in progress is dropped and the document left open: a failed save must not pass
     // for a complete one.
     writer.Flush();
-    return CheckListingEnd(reader, *input, output, progress);
   }
-  writer.Finish();
-  return FinishCommand(output, progress);
+  return run.Finish(error);
 }
 
 }  // namespace TavexGps

@@ -8,12 +8,10 @@
 namespace TavexGps {
 
 int RunWidths(const CommandOptions& iOptions) {
-  PluginHost host;
-  if (!OpenPlugin(iOptions, host)) return kExitUsage;
-  OutputBuffer output;
-  Progress progress(true, std::nullopt);
-  const std::array<float, 256> table = host.ThicknessTable();
-  std::string& text = output.Pending();
+  CommandRun run(iOptions, {.Input = false, .Plugin = true});
+  if (!run.Started()) return kExitUsage;
+  const std::array<float, 256> table = run.Host().ThicknessTable();
+  std::string& text = run.Output().Pending();
   for (int number = 0; number < StandIn::kThicknessNumbers; ++number) {
     std::array<char, StandIn::kNumberTextCapacity> width;
     text.append(std::to_string(number));
@@ -22,7 +20,7 @@ int RunWidths(const CommandOptions& iOptions) {
     text.append(StandIn::NumberText(static_cast<double>(table[static_cast<std::size_t>(number)]), width));
     text.push_back('\n');
   }
-  return FinishCommand(output, progress);
+  return run.Finish();
 }
 
 }  // namespace TavexGps

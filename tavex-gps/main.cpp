@@ -29,18 +29,19 @@ struct Command {
   const char* Summary;
   const char* Example;
   bool ReadsInput;
+  bool UsesPlugin;
   int (*Run)(const CommandOptions&);
 };
 
 constexpr Command kCommands[] = {
-    {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt",
-     true, TavexGps::RunDecode},
+    {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt", true,
+     false, TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
-     false, TavexGps::RunWidths},
+     false, true, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", true, TavexGps::RunSave},
+     "tavex-gps save objects.txt > model.tavex.xml", true, true, TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
-     "tavex-gps load model.tavex.xml", true, TavexGps::RunLoad},
+     "tavex-gps load model.tavex.xml", true, true, TavexGps::RunLoad},
 };
 
 // A command-line mistake: said in one line, with a pointer to the help.
@@ -57,11 +58,13 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(kExamples);
   app.get_formatter()->column_width(24);
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
 
   // The program's options may stand before the command or after it.
   CommandOptions options;
   const auto addPluginOption = [&options](CLI::App& ioApp) {
-    ioApp.add_option("--plugin", options.PluginPath, "The plug-in library to load (default: ../lib/ beside the program)")
+    ioApp
+        .add_option("--plugin", options.PluginPath, "The plug-in library to load (default: ../lib/ beside the program)")
         ->type_name("PATH");
   };
   const auto addQuietOption = [&options](CLI::App& ioApp) {
@@ -73,8 +76,9 @@ int main(int argc, char** argv) {
   const Command* chosen = nullptr;
   for (const Command& command : kCommands) {
     CLI::App* sub = app.add_subcommand(command.Name, command.Summary);
+    sub->group("Commands");
     sub->footer(std::string("Example:\n  ") + command.Example);
-    addPluginOption(*sub);
+    if (command.UsesPlugin) addPluginOption(*sub);
     if (command.ReadsInput) {
       addQuietOption(*sub);
       sub->add_option("FILE", options.InputPath, "The input; - or none reads standard input")->type_name("");
@@ -93,7 +97,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::RequiredError& e) {
     if (!app.get_subcommands().empty()) return UsageError(e.what());
     const std::vector<std::string> unknown = app.remaining();
-    if (!unknown.empty()) return UsageError("unknown command " + unknown.front() + ": the commands are decode, widths, save and load");
+    if (!unknown.empty())
+      return UsageError("unknown command " + unknown.front() + ": the commands are decode, widths, save and load");
     return UsageError("a command is needed: decode, widths, save or load");
   } catch (const CLI::ParseError& e) {
     return UsageError(e.what());
