@@ -110,16 +110,18 @@ std::string ErrorText(const xmlError& iError) {
   return message;
 }
 
-// Keeps the first error that ends the parse and stops there; warnings and namespace errors do not
-// stop a load.
+// Keeps the first error that ends the parse; warnings and namespace errors do not stop a load.
 void RecordError(void* iContext, xmlErrorPtr iError) {
+  if (iError == nullptr || iError->level != XML_ERR_FATAL) return;
   ParseState& state = StateOf(iContext);
-  if (iError == nullptr || iError->level != XML_ERR_FATAL || !state.Error.empty()) return;
-  const BlockLoader::Position position = DocumentPosition(state);
-  state.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": " + ErrorText(*iError);
-  // Nothing after the first fatal error is read, also when it lies in an entity's text.
-  xmlStopParser(static_cast<xmlParserCtxtPtr>(iContext));
-  if (iContext != state.Document) xmlStopParser(state.Document);
+  if (state.Error.empty()) {
+    const BlockLoader::Position position = DocumentPosition(state);
+    state.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": " + ErrorText(*iError);
+  }
+  // Nothing after the first fatal error is read. A parser of an entity's text is left to end by
+  // itself: stopping it would replace the error code from which the document's parser learns
+  // that it failed, and the document's parser would go on to the next reference.
+  if (iContext == state.Document) xmlStopParser(state.Document);
 }
 
 // Refuses every external entity and DTD, whatever the document names.

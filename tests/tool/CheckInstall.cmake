@@ -1,0 +1,38 @@
+# Installs the build into a fresh directory, checks that it holds the program and the plug-in and
+# nothing else, moves it elsewhere, and runs the moved program's save and load on their own.
+# Arguments: -DBUILD=<build directory> -DWORK=<scratch directory> -DPLUGIN=<file name of the plug-in>
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE ${WORK})
+set(prefix ${WORK}/installed)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} OUTPUT_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
+list(SORT installed)
+set(expected bin/tavex-gps lib/${PLUGIN})
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
+endif()
+
+# Away from the build tree, so that only what was installed can be found.
+set(moved ${WORK}/elsewhere)
+file(RENAME ${prefix} ${moved})
+file(WRITE ${WORK}/objects.txt "object part-1\nVPGlobal 84 0b 00\nVPMesh 84 01 ff 80 00\nVPLine 84 18 04 06\n")
+execute_process(COMMAND ${moved}/bin/tavex-gps save ${WORK}/objects.txt OUTPUT_FILE ${WORK}/model.xml
+                ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed save failed (${status}): ${errors}")
+endif()
+execute_process(COMMAND ${moved}/bin/tavex-gps load ${WORK}/model.xml OUTPUT_VARIABLE listing
+                ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed load failed (${status}): ${errors}")
+endif()
+set(expected_listing "object part-1\nVPGlobal 84 0b 00\nVPMesh 84 01 ff 80 00\nVPLine 84 18 04 06\n")
+if(NOT listing STREQUAL expected_listing)
+  message(FATAL_ERROR "the installed save | load gave:\n${listing}\nexpected:\n${expected_listing}")
+endif()
+file(REMOVE_RECURSE ${WORK})

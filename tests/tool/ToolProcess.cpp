@@ -1,0 +1,175 @@
+#include "ToolProcess.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace TavexToolTest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uid_t kNobody = 65534;
+
+// Both ends of a pipe, or of a pseudo-terminal: the tool's end and the test's end.
+struct Channel {
+  int ToolEnd = -1;
+  int TestEnd = -1;
+};
+
+Channel MakePipe(bool iToolWrites) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  return iToolWrites ? Channel{ends[1], ends[0]} : Channel{ends[0], ends[1]};
+}
+
+Channel MakeTerminal() {
+  int test = -1;
+  int tool = -1;
+  if (::openpty(&test, &tool, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+  ::fcntl(test, F_SETFD, FD_CLOEXEC);
+  ::fcntl(tool, F_SETFD, FD_CLOEXEC);
+  return {tool, test};
+}
+
+[[noreturn]] void StartTool(const ToolCall& iCall, const Channel& iIn, const Channel& iOut, const Channel& iErr) {
+  ::dup2(iIn.ToolEnd, STDIN_FILENO);
+  ::dup2(iOut.ToolEnd, STDOUT_FILENO);
+  ::dup2(iErr.ToolEnd, STDERR_FILENO);
+  if (iCall.Unprivileged && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+  }
+  std::vector<char*> arguments;
+  std::string program = TAVEX_GPS_PATH;
+  arguments.push_back(program.data());
+  std::vector<std::string> copies = iCall.Arguments;
+  for (std::string& argument : copies) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
+  ::execv(program.c_str(), arguments.data());
+  ::_exit(127);
+}
+
+// Reads what is there; false at the end (a pseudo-terminal says EIO once the tool has closed it).
+bool Drain(int iDescriptor, std::string* oKept) {
+  std::array<char, 1 << 16> buffer;
+  const ssize_t count = ::read(iDescriptor, buffer.data(), buffer.size());
+  if (count < 0 && errno == EINTR) return true;
+  if (count <= 0) return false;
+  if (oKept != nullptr) oKept->append(buffer.data(), static_cast<std::size_t>(count));
+  return true;
+}
+
+}  // namespace
+
+ToolResult RunTool(const ToolCall& iCall) {
+  // A tool that ends before it has read all of its input must not end the test with it.
+  ::signal(SIGPIPE, SIG_IGN);
+  const Channel in = MakePipe(false);
+  const Channel out = MakePipe(true);
+  const Channel err = iCall.ErrorOnTerminal ? MakeTerminal() : MakePipe(true);
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) StartTool(iCall, in, out, err);
+  for (const Channel& channel : {in, out, err}) ::close(channel.ToolEnd);
+
+  ToolResult result;
+  const Clock::time_point started = Clock::now();
+  const Clock::time_point deadline = started + iCall.Timeout;
+  const bool holdOutput = iCall.OutputHeldBack.count() > 0;
+  std::size_t inputWritten = 0;
+  int input = in.TestEnd;
+  int output = out.TestEnd;
+  int errors = err.TestEnd;
+  if (iCall.Input.empty()) {
+    ::close(input);
+    input = -1;
+  } else {
+    // Writes as much as fits, so that the loop goes on reading while the tool is busy.
+    ::fcntl(input, F_SETFL, O_NONBLOCK);
+  }
+  while (output >= 0 || errors >= 0) {
+    if (Clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      result.Hung = true;
+      break;
+    }
+    const bool outputDue = !holdOutput || Clock::now() - started >= iCall.OutputHeldBack;
+    pollfd descriptors[3] = {{input, POLLOUT, 0}, {outputDue ? output : -1, POLLIN, 0}, {errors, POLLIN, 0}};
+    if (::poll(descriptors, 3, 50) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+    if (descriptors[0].revents != 0) {
+      const ssize_t count = ::write(input, iCall.Input.data() + inputWritten, iCall.Input.size() - inputWritten);
+      if (count > 0) inputWritten += static_cast<std::size_t>(count);
+      if ((count < 0 && errno != EAGAIN) || inputWritten == iCall.Input.size()) {
+        ::close(input);
+        input = -1;
+      }
+    }
+    if (descriptors[1].revents != 0) {
+      if (!Drain(output, holdOutput ? nullptr : &result.Output)) {
+        ::close(output);
+        output = -1;
+      } else if (holdOutput) {
+        // Slowly, so that the run goes on for a while after the hold.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    if (descriptors[2].revents != 0 && !Drain(errors, &result.Errors)) {
+      ::close(errors);
+      errors = -1;
+    }
+  }
+  for (const int descriptor : {input, output, errors}) {
+    if (descriptor >= 0) ::close(descriptor);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!result.Hung && WIFEXITED(status)) result.Status = WEXITSTATUS(status);
+  return result;
+}
+
+ToolResult RunTool(std::vector<std::string> iArguments, std::string iInput) {
+  ToolCall call;
+  call.Arguments = std::move(iArguments);
+  call.Input = std::move(iInput);
+  return RunTool(call);
+}
+
+ScratchDirectory::ScratchDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavex-gps-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  Root = pattern;
+  // Open to every user, for the runs without privileges.
+  std::filesystem::permissions(Root, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(Root, ignored);
+}
+
+std::string ScratchDirectory::Write(const std::string& iName, const std::string& iText) const {
+  const std::string path = Root + "/" + iName;
+  std::ofstream file(path, std::ios::binary);
+  file << iText;
+  if (!file.flush()) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+}  // namespace TavexToolTest

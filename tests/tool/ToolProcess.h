@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace TavexToolTest {
+
+// One run of the built tavex-gps, as a user starts it from a shell.
+struct ToolCall {
+  std::vector<std::string> Arguments;
+  std::string Input;  // written to standard input, which is then closed
+  // Standard error on a pseudo-terminal instead of a pipe, for the progress line.
+  bool ErrorOnTerminal = false;
+  // As a user without privileges, so that file permissions hold even when the tests run as root.
+  bool Unprivileged = false;
+  // How long the tool's standard output stays unread; it then is read slowly and not kept, so that
+  // a run lasts long enough for the progress line, whatever the machine's speed.
+  std::chrono::milliseconds OutputHeldBack{0};
+  // A run that takes longer is killed and counts as hung.
+  std::chrono::seconds Timeout{60};
+};
+
+struct ToolResult {
+  int Status = -1;  // the exit status; -1 when the tool was killed or ended by a signal
+  bool Hung = false;
+  std::string Output;
+  std::string Errors;
+};
+
+ToolResult RunTool(const ToolCall& iCall);
+
+// Shorthands for the common cases.
+ToolResult RunTool(std::vector<std::string> iArguments, std::string iInput = {});
+
+// A fresh directory for one test's files, removed with everything in it at the end of its scope.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory();
+
+  const std::string& Path() const { return Root; }
+  // Writes iText to the file iName in the directory and returns its path.
+  std::string Write(const std::string& iName, const std::string& iText) const;
+
+ private:
+  std::string Root;
+};
+
+}  // namespace TavexToolTest

@@ -1,0 +1,184 @@
+// The property listing as tavex-gps reads it (decode and save) and prints it (decode).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ToolProcess.h"
+
+namespace {
+
+using TavexToolTest::RunTool;
+using TavexToolTest::ScratchDirectory;
+
+struct ListingErrorCase {
+  const char* Name;
+  const char* Listing;
+  const char* Message;  // after "tavex-gps: FILE:"
+};
+
+const ListingErrorCase kListingErrors[] = {
+    {"GroupBeforeObject", "# nothing yet\nVPMesh 84 00\n", "2: VPMesh line before any object line\n"},
+    {"OneHexDigit", "object a\nVPMesh 84 0\n", "2: octet \"0\" is not two hexadecimal digits\n"},
+    {"ThreeHexDigits", "object a\nVPMesh 840\n", "2: octet \"840\" is not two hexadecimal digits\n"},
+    {"NotHex", "object a\nVPMesh 84 0g\n", "2: octet \"0g\" is not two hexadecimal digits\n"},
+    {"SignedOctet", "object a\nVPMesh 84 -1\n", "2: octet \"-1\" is not two hexadecimal digits\n"},
+    {"UnknownGroup", "object a\nVPFace 84 00\n",
+     "2: unknown group \"VPFace\": a line starts with object, VPGlobal, VPMesh, VPEdge, VPLine, VPPoint or VPAsm\n"},
+    {"GroupNameCase", "object a\nvpmesh 84 00\n",
+     "2: unknown group \"vpmesh\": a line starts with object, VPGlobal, VPMesh, VPEdge, VPLine, VPPoint or VPAsm\n"},
+    {"GroupTwice", "object a\nVPMesh 84 00\n\nVPMesh 84 01 ff 00 00\n",
+     "4: VPMesh given twice in one object (first on line 2)\n"},
+    {"ObjectWithoutId", "object a\nobject   # no id\n", "2: object line without an id\n"},
+    {"ObjectWithTwoIds", "object a b\n", "1: object line with more than one id: \"a\" and \"b\"\n"},
+    {"IdNotUtf8", "object caf\xe9\n", "1: object id \"caf\\xe9\" is not valid UTF-8\n"},
+    {"IdOverlongUtf8", "object \xc0\xaf\n", "1: object id \"\\xc0\\xaf\" is not valid UTF-8\n"},
+    {"IdControlCharacter", "object a\x01z\n", "1: object id \"a\\x01z\" holds a control character\n"},
+    {"IdC1ControlCharacter", "object a\xc2\x85\n", "1: object id \"a\\xc2\\x85\" holds a control character\n"},
+    {"IdCarriageReturnInside", "object a\rb\n", "1: object id \"a\\x0db\" holds a control character\n"},
+};
+
+class ListingErrors : public testing::TestWithParam<ListingErrorCase> {};
+
+// Each mistake stops the run with status 1 and one message naming the file and the line; decode
+// and save read the listing alike, and standard input is named <stdin> whether it is given as -
+// or not at all.
+TEST_P(ListingErrors, NameTheFileAndLine) {
+  const ListingErrorCase& error = GetParam();
+  const ScratchDirectory directory;
+  const std::string path = directory.Write("objects.txt", error.Listing);
+  for (const char* command : {"decode", "save"}) {
+    SCOPED_TRACE(command);
+    const auto fromFile = RunTool({command, path});
+    EXPECT_EQ(fromFile.Status, 1);
+    EXPECT_EQ(fromFile.Errors, "tavex-gps: " + path + ":" + error.Message);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{command, "-"}, {command}}) {
+      const auto fromInput = RunTool(arguments, error.Listing);
+      EXPECT_EQ(fromInput.Status, 1);
+      EXPECT_EQ(fromInput.Errors, std::string("tavex-gps: <stdin>:") + error.Message);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Listing, ListingErrors, testing::ValuesIn(kListingErrors),
+                         [](const auto& iCase) { return std::string(iCase.param.Name); });
+
+// What was read before the mistake is printed, each line whole; a failed save leaves its document
+// unfinished, so that it cannot pass for a whole one.
+TEST(ListingErrorOutput, KeepsWhatCameBefore) {
+  const std::string listing = "object a\nVPMesh 84 01 ff 00 00\nobject b\nVPMesh 84 zz\n";
+  const auto decoded = RunTool({"decode"}, listing);
+  EXPECT_EQ(decoded.Status, 1);
+  EXPECT_EQ(decoded.Output.substr(0, 31), "object a\nVPMesh 84 01 ff 00 00\n");
+  EXPECT_TRUE(decoded.Output.ends_with("object b\n")) << decoded.Output;
+
+  const auto saved = RunTool({"save"}, listing);
+  EXPECT_EQ(saved.Status, 1);
+  EXPECT_NE(saved.Output.find("<Object id=\"a\">"), std::string::npos);
+  EXPECT_EQ(saved.Output.find("id=\"b\""), std::string::npos);
+  EXPECT_EQ(saved.Output.find("</Objects>"), std::string::npos);
+}
+
+// Blanks and tabs of any number between tokens, at either end and on empty lines, comments,
+// upper-case hex and line ends with a carriage return all read as the plain form, which is what
+// the tool prints: lower-case hex, one blank between tokens, ids as given.
+TEST(ListingInput, IsPrintedNormalised) {
+  const std::string listing =
+      "# a model\n"
+      "\n"
+      "  \t\n"
+      "\tobject   Kugel-\xc3\xa9\xe2\x82\xac   # a sphere\n"
+      "  VPMesh\t84  01 FF\t0a 0B   \r\n"
+      "VPEdge\n"
+      "object x#y\n";
+  const auto result = RunTool({"decode"}, listing);
+  ASSERT_EQ(result.Status, 0) << result.Errors;
+  EXPECT_EQ(result.Errors, "");
+  std::string heads;
+  for (std::size_t start = 0; start < result.Output.size();) {
+    const std::size_t end = result.Output.find('\n', start);
+    const std::string line = result.Output.substr(start, end - start);
+    if (!line.starts_with("  ")) heads += line + "\n";
+    start = end + 1;
+  }
+  EXPECT_EQ(heads, "object Kugel-\xc3\xa9\xe2\x82\xac\nVPMesh 84 01 ff 0a 0b\nVPEdge\nobject x\n");
+}
+
+struct DecodeCase {
+  const char* Name;
+  const char* Group;
+  const char* Decoded;  // what follows the group line
+};
+
+// A failed decode leaves the cleared record as it was.
+constexpr const char* kFailedDecode =
+    "  status E_FAIL\n  GlobalFlags 0x00\n  GlobalOptional 0x00\n  GlobalTrailing 0x00\n  Mask 0x00\n  Red 0x00\n"
+    "  Green 0x00\n  Blue 0x00\n  Alpha 0x00\n  Symbol 0x00 NOTUSED\n  LineType 0x00\n  Thickness 0x00\n"
+    "  AsmMask 0x00\n";
+
+// Each group goes into a cleared record (VPGlobal through the global decoder, the others through
+// the element decoder), printed field by field in record order, with names for people after the
+// value.
+const DecodeCase kDecodeCases[] = {
+    {"Colour", "VPMesh 84 03 12 34 56 80",
+     "  status S_OK\n  GlobalFlags 0x00\n  GlobalOptional 0x00\n  GlobalTrailing 0x00\n  Mask 0x03 HasColor HasAlpha\n"
+     "  Red 0x12\n  Green 0x34\n  Blue 0x56\n  Alpha 0x80\n  Symbol 0x00 NOTUSED\n  LineType 0x00\n  Thickness 0x00\n"
+     "  AsmMask 0x00\n"},
+    {"LineTypeAndThickness", "VPEdge 84 19 00 80 ff 02 05",
+     "  status S_OK\n  GlobalFlags 0x00\n  GlobalOptional 0x00\n  GlobalTrailing 0x00\n"
+     "  Mask 0x19 HasColor HasLineType HasThickness\n  Red 0x00\n  Green 0x80\n  Blue 0xff\n  Alpha 0x00\n"
+     "  Symbol 0x00 NOTUSED\n  LineType 0x02 DOTTED\n  Thickness 0x05\n  AsmMask 0x00\n"},
+    {"Symbol", "VPPoint 84 05 ff 00 00 07",
+     "  status S_OK\n  GlobalFlags 0x00\n  GlobalOptional 0x00\n  GlobalTrailing 0x00\n  Mask 0x05 HasColor HasSymbol\n"
+     "  Red 0xff\n  Green 0x00\n  Blue 0x00\n  Alpha 0x00\n  Symbol 0x07 STAR\n  LineType 0x00\n  Thickness 0x00\n"
+     "  AsmMask 0x00\n"},
+    {"AsmMaskAndUnnamedBits", "VPAsm 84 e9 ff ff 00 03 09",
+     "  status S_OK\n  GlobalFlags 0x00\n  GlobalOptional 0x00\n  GlobalTrailing 0x00\n"
+     "  Mask 0xe9 HasColor HasLineType HasAsmMask 0x40 0x80\n  Red 0xff\n  Green 0xff\n  Blue 0x00\n  Alpha 0x00\n"
+     "  Symbol 0x00 NOTUSED\n  LineType 0x03 DASHED\n  Thickness 0x00\n  AsmMask 0x09 HasColor HasLineType\n"},
+    {"Global", "VPGlobal 84 2d 5a 01",
+     "  status S_OK\n  GlobalFlags 0x2d ShowSet OptionalSet NoShow NoPick\n  GlobalOptional 0x5a\n"
+     "  GlobalTrailing 0x01\n  Mask 0x00\n  Red 0x00\n  Green 0x00\n  Blue 0x00\n  Alpha 0x00\n  Symbol 0x00 NOTUSED\n"
+     "  LineType 0x00\n  Thickness 0x00\n  AsmMask 0x00\n"},
+    {"LegacyGlobal", "VPGlobal 80 00 91",
+     "  status S_OK\n  GlobalFlags 0xff ShowSet PickSet OptionalSet NoShow NoShowAlt NoPick 0x40 0x80\n"
+     "  GlobalOptional 0xff\n  GlobalTrailing 0x00\n  Mask 0x00\n  Red 0x00\n  Green 0x00\n  Blue 0x00\n  Alpha 0x00\n"
+     "  Symbol 0x00 NOTUSED\n  LineType 0x00\n  Thickness 0x00\n  AsmMask 0x00\n"},
+    {"LegacyElementAddsAlpha", "VPAsm 82 20 01",
+     "  status S_OK\n  GlobalFlags 0x00\n  GlobalOptional 0x00\n  GlobalTrailing 0x00\n  Mask 0x20 HasAsmMask\n"
+     "  Red 0x00\n  Green 0x00\n  Blue 0x00\n  Alpha 0x00\n  Symbol 0x00 NOTUSED\n  LineType 0x00\n  Thickness 0x00\n"
+     "  AsmMask 0x03 HasColor HasAlpha\n"},
+    {"UnnamedNumbers", "VPLine 84 0c 0a 08",
+     "  status S_OK\n  GlobalFlags 0x00\n  GlobalOptional 0x00\n  GlobalTrailing 0x00\n  Mask 0x0c HasSymbol "
+     "HasLineType\n"
+     "  Red 0x00\n  Green 0x00\n  Blue 0x00\n  Alpha 0x00\n  Symbol 0x0a\n  LineType 0x08\n  Thickness 0x00\n"
+     "  AsmMask 0x00\n"},
+    {"Empty", "VPMesh", kFailedDecode},
+    {"GlobalWithoutSingleRecordBit", "VPGlobal 04 09 00", kFailedDecode},
+    {"TwoRecordsForOne", "VPMesh 04 02 01 ff 00 00 01 00 00 00", kFailedDecode},
+    {"Version5", "VPMesh 85 01 ff 00 00", kFailedDecode},
+};
+
+class Decode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decode, PrintsTheRecord) {
+  const DecodeCase& decode = GetParam();
+  const auto result = RunTool({"decode"}, std::string("object a\n") + decode.Group + "\n");
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Errors, "");
+  EXPECT_EQ(result.Output, std::string("object a\n") + decode.Group + "\n" + decode.Decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, Decode, testing::ValuesIn(kDecodeCases),
+                         [](const auto& iCase) { return std::string(iCase.param.Name); });
+
+// Every object is decoded on its own: groups of one object do not reach the next one's records.
+TEST(Decode, StartsEachGroupFromACleanRecord) {
+  const auto result = RunTool({"decode"}, "object a\nVPMesh 84 03 12 34 56 80\nobject b\nVPMesh 84 00\n");
+  ASSERT_EQ(result.Status, 0);
+  const std::size_t second = result.Output.find("object b\n");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(result.Output.find("  Red 0x00\n", second), std::string::npos);
+  EXPECT_NE(result.Output.find("  Alpha 0x00\n", second), std::string::npos);
+}
+
+}  // namespace

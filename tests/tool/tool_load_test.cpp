@@ -1,0 +1,255 @@
+// tavex-gps save and load: the document that save writes, and what load takes from any document.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ToolProcess.h"
+
+namespace {
+
+using TavexToolTest::RunTool;
+using TavexToolTest::ScratchDirectory;
+using TavexToolTest::ToolCall;
+
+constexpr const char* kBlockStart =
+    "<Plugin name=\"GraphicPropertySet\" xmlns:plugin=\"http://tavex.example.org/xsd/Tavex.xsd\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+
+// One object of each kind that a save writes: with a block, without one (no group, or no group
+// that the block carries), and with an id that needs escaping.
+TEST(Save, WritesOneObjectElementPerObject) {
+  const std::string listing =
+      "object wall-1\nVPGlobal 84 0b 00\nVPMesh 84 03 12 34 56 80\nVPLine 84 18 03 02\n"
+      "object empty\n"
+      "object shown\nVPGlobal 84 03 00\n"
+      "object a&b<\"c\">\nVPPoint 84 05 ff 00 00 07\n";
+  const auto result = RunTool({"save"}, listing);
+  ASSERT_EQ(result.Status, 0) << result.Errors;
+  EXPECT_EQ(result.Errors, "");
+  EXPECT_EQ(result.Output, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<Objects>\n"
+                                       "  <Object id=\"wall-1\">\n    ") +
+                               kBlockStart +
+                               "\n"
+                               "      <plugin:VPGlobal Show=\"false\" Pick=\"true\"/>\n"
+                               "      <plugin:VPMesh Color=\"12345680\"/>\n"
+                               "      <plugin:VPLine LineType=\"DASHED\" Width=\"0.18\"/>\n"
+                               "    </Plugin>\n"
+                               "  </Object>\n"
+                               "  <Object id=\"empty\">\n"
+                               "  </Object>\n"
+                               "  <Object id=\"shown\">\n"
+                               "  </Object>\n"
+                               "  <Object id=\"a&amp;b&lt;&quot;c&quot;&gt;\">\n    " +
+                               kBlockStart +
+                               "\n"
+                               "      <plugin:VPPoint Symbol=\"STAR\" Color=\"ff0000\"/>\n"
+                               "    </Plugin>\n"
+                               "  </Object>\n"
+                               "</Objects>\n");
+}
+
+TEST(Save, OfNothingIsAnEmptyDocument) {
+  const auto result = RunTool({"save"}, "# no objects\n");
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Output, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Objects>\n</Objects>\n");
+}
+
+struct RoundTripCase {
+  const char* Name;
+  const char* Listing;
+  const char* Loaded;  // what load gives back from the saved document
+};
+
+// save | load gives back the listing, up to what the block does not carry: objects without a
+// block, unnamed numbers, legacy forms and the VPGlobal octets that only pass through the codec.
+const RoundTripCase kRoundTrips[] = {
+    {"EveryGroup",
+     "object a\nVPGlobal 84 2b 00\nVPMesh 84 03 12 34 56 80\nVPEdge 84 19 00 80 ff 02 05\nVPLine 84 18 07 3f\n"
+     "VPPoint 84 05 ff 00 00 09\nVPAsm 84 29 ff ff 00 03 09\n",
+     "object a\nVPGlobal 84 2b 00\nVPMesh 84 03 12 34 56 80\nVPEdge 84 19 00 80 ff 02 05\nVPLine 84 18 07 3f\n"
+     "VPPoint 84 05 ff 00 00 09\nVPAsm 84 29 ff ff 00 03 09\n"},
+    {"ManyObjectsInOrder",
+     "object 3\nVPMesh 84 01 00 00 01\nobject 1\nVPMesh 84 01 00 00 02\nobject 2\nVPMesh 84 02 7f\n",
+     "object 3\nVPMesh 84 01 00 00 01\nobject 1\nVPMesh 84 01 00 00 02\nobject 2\nVPMesh 84 02 7f\n"},
+    {"ObjectsWithoutBlockVanish", "object a\nobject b\nVPGlobal 84 03 00\nobject c\nVPMesh 84 00\n", ""},
+    {"HiddenOnly", "object h\nVPGlobal 84 09 00\n", "object h\nVPGlobal 84 09 00\n"},
+    {"HiddenByTheOtherBit", "object h\nVPGlobal 84 13 00\n", "object h\nVPGlobal 84 0b 00\n"},
+    {"LegacyGlobal", "object h\nVPGlobal 81 c0 91\n", "object h\nVPGlobal 84 2b 00\n"},
+    {"LegacyElement", "object e\nVPAsm 82 39 01 02 03 04 05 01\n", "object e\nVPAsm 84 39 01 02 03 04 05 19\n"},
+    {"UnicodeId", "object T\xc3\xbcr-\xe2\x82\xac\nVPPoint 84 04 01\n",
+     "object T\xc3\xbcr-\xe2\x82\xac\nVPPoint 84 04 01\n"},
+};
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTrip, ThroughSaveAndLoad) {
+  const RoundTripCase& trip = GetParam();
+  const auto saved = RunTool({"save"}, trip.Listing);
+  ASSERT_EQ(saved.Status, 0) << saved.Errors;
+  const auto loaded = RunTool({"load"}, saved.Output);
+  EXPECT_EQ(loaded.Status, 0) << loaded.Errors;
+  EXPECT_EQ(loaded.Errors, "");
+  EXPECT_EQ(loaded.Output, trip.Loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, RoundTrip, testing::ValuesIn(kRoundTrips),
+                         [](const auto& iCase) { return std::string(iCase.param.Name); });
+
+struct LoadCase {
+  const char* Name;
+  const char* Document;
+  const char* Listing;
+  const char* Errors;  // with FILE for the input's name
+};
+
+constexpr const char* kUnknown = "Drop23 KELTavexGraphicProperty load not yet implemented ";
+
+const LoadCase kLoadCases[] = {
+    {"ParentIdOrPosition",
+     "<m><o id='A'><Plugin name='GraphicPropertySet'><VPMesh Color='00ff00'/></Plugin></o>"
+     "<o><Plugin name='GraphicPropertySet'><VPPoint Symbol='STAR'/></Plugin></o>"
+     "<o id=''><Plugin name='GraphicPropertySet'><VPPoint Symbol='DOT'/></Plugin></o>"
+     "<Plugin name='GraphicPropertySet'><VPMesh Color='01'/></Plugin></m>",
+     "object A\nVPMesh 84 01 00 ff 00\nobject 2\nVPPoint 84 04 07\nobject 3\nVPPoint 84 04 08\nobject 4\nVPMesh 84 02 "
+     "01\n",
+     ""},
+    {"OtherBlocksAndElementsSkipped",
+     "<m><Plugin name='Other'><VPMesh Color='ff0000'/></Plugin><VPMesh Color='ff0000'/>"
+     "<o id='x'><Plugin><VPMesh Color='ff0000'/></Plugin><q:Plugin xmlns:q='urn:q' name='GraphicPropertySet'>"
+     "<VPMesh Color='ff0000'/></q:Plugin><Plugin name='GraphicPropertySet'><VPMesh Color='0000ff'/></Plugin></o></m>",
+     "object x\nVPMesh 84 01 00 00 ff\n", ""},
+    {"ChildrenOnlyByLocalName",
+     "<o id='c' xmlns:p='urn:p' xmlns:other='urn:o'><Plugin name='GraphicPropertySet'>"
+     "<p:VPLine LineType='DOTTED' Width='0.5'><VPMesh Color='ffffff'/></p:VPLine>"
+     "<other:VPMesh Color='102030'/><VPPoint p:Symbol='STAR' Symbol='CROSS'/></Plugin></o>",
+     "object c\nVPLine 84 18 02 05\nVPMesh 84 01 10 20 30\nVPPoint 84 04 01\n", ""},
+    {"ForeignElementsGetThePluginsMessage",
+     "<o id='f'><Plugin name='GraphicPropertySet'><VPFace/><x:VPMesh xmlns:x='urn:x' Color='ff0000'/></Plugin></o>",
+     "object f\nVPMesh 84 01 ff 00 00\n",
+     "Drop23 KELTavexGraphicProperty load not yet implemented VPFace\n"
+     "Drop23 KELTavexGraphicProperty load not yet implemented VPFace\n"},
+    {"IdThatAListingCannotCarry", "<o id='a b#c'><Plugin name='GraphicPropertySet'><VPMesh Color='ff'/></Plugin></o>",
+     "object a\xef\xbf\xbd"
+     "b\xef\xbf\xbd"
+     "c\nVPMesh 84 02 ff\n",
+     "tavex-gps: FILE:1:48: the id \"a b#c\" holds white space, a control character or '#'; each is printed as "
+     "U+FFFD\n"},
+    {"ReferencesInAttributes",
+     "<!DOCTYPE o [<!ENTITY s 'STAR'>]><o id='&#x41;&amp;B'><Plugin name='GraphicPropertySet'>"
+     "<VPPoint Symbol='&s;' Color='&#x66;f0000'/></Plugin></o>",
+     "object A&B\nVPPoint 84 05 ff 00 00 07\n", ""},
+};
+
+class Load : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(Load, TakesTheGraphicPropertyBlocks) {
+  const LoadCase& load = GetParam();
+  const ScratchDirectory directory;
+  const std::string path = directory.Write("model.xml", load.Document);
+  const auto result = RunTool({"load", path});
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Output, load.Listing);
+  std::string errors = load.Errors;
+  if (const std::size_t file = errors.find("FILE"); file != std::string::npos) errors.replace(file, 4, path);
+  EXPECT_EQ(result.Errors, errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, Load, testing::ValuesIn(kLoadCases),
+                         [](const auto& iCase) { return std::string(iCase.param.Name); });
+
+struct BadDocumentCase {
+  const char* Name;
+  const char* Document;
+  const char* Listing;  // printed before the error
+  const char* Error;    // after "tavex-gps: <stdin>:"
+};
+
+// Ten levels of entities each ten times the one below: a billion copies of a short text.
+#define TAVEX_ENTITY_BOMB                                                                      \
+  "<!DOCTYPE m [<!ENTITY a 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'>\n"              \
+  "<!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'><!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'>\n" \
+  "<!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'><!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'>\n" \
+  "<!ENTITY f '&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'><!ENTITY g '&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;'>\n" \
+  "<!ENTITY h '&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;'><!ENTITY i '&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;'>]>\n"
+
+#define TAVEX_BLOCK(id, color) \
+  "<o id='" id "'><Plugin name='GraphicPropertySet'><VPMesh Color='" color "'/></Plugin></o>"
+
+constexpr const char* kBombRefused =
+    "entity references expand without bound (an entity that refers to itself, or nested entities that "
+    "multiply their text); the document is refused\n";
+
+const BadDocumentCase kBadDocuments[] = {
+    {"Empty", "", "", "1:1: Document is empty\n"},
+    {"TagMismatch", "<m>" TAVEX_BLOCK("a", "ff0000") "\n" TAVEX_BLOCK("b", "00ff00") "\n</n>",
+     "object a\nVPMesh 84 01 ff 00 00\nobject b\nVPMesh 84 01 00 ff 00\n",
+     "3:5: Opening and ending tag mismatch: m line 1 and n\n"},
+    {"EndsEarly", "<m>" TAVEX_BLOCK("a", "ff0000") "<o id='b'><Plugin name='GraphicPropertySet'><VPMesh Color=",
+     "object a\nVPMesh 84 01 ff 00 00\nobject b\n", "1:143: AttValue: \" or ' expected\n"},
+    {"TwoRoots", TAVEX_BLOCK("a", "ff0000") TAVEX_BLOCK("b", "ff0000"), "object a\nVPMesh 84 01 ff 00 00\n",
+     "1:82: Extra content at the end of the document\n"},
+    {"UndefinedEntity", "<m>" TAVEX_BLOCK("a", "&u;") "</m>", "object a\n", "1:66: Entity 'u' not defined\n"},
+    {"EntityBombInContent",
+     TAVEX_ENTITY_BOMB "<m>" TAVEX_BLOCK("a", "ff0000") "<t>&i;</t>" TAVEX_BLOCK("b", "ff0000") "</m>",
+     "object a\nVPMesh 84 01 ff 00 00\n", ""},
+    {"EntityBombInAttribute", TAVEX_ENTITY_BOMB "<m>" TAVEX_BLOCK("a", "ff0000") TAVEX_BLOCK("&i;", "ff0000") "</m>",
+     "object a\nVPMesh 84 01 ff 00 00\n", ""},
+    {"EntityLoop", "<!DOCTYPE m [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><m><t>&a;</t></m>", "", ""},
+};
+
+class BadDocument : public testing::TestWithParam<BadDocumentCase> {};
+
+// Malformed XML stops the load with status 1 and a message naming line and column; what was
+// printed before stays, and nothing after the error is read.
+TEST_P(BadDocument, IsReportedWithItsPlace) {
+  const BadDocumentCase& bad = GetParam();
+  ToolCall call;
+  call.Arguments = {"load"};
+  call.Input = bad.Document;
+  call.Timeout = std::chrono::seconds(20);
+  const auto result = RunTool(call);
+  EXPECT_FALSE(result.Hung);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Output, bad.Listing);
+  ASSERT_TRUE(result.Errors.starts_with("tavex-gps: <stdin>:")) << result.Errors;
+  const std::string message = result.Errors.substr(19);
+  if (*bad.Error != '\0') {
+    EXPECT_EQ(message, bad.Error);
+  } else {
+    // The place of an entity refusal is where the parser stood on the reference's line.
+    EXPECT_TRUE(message.ends_with(kBombRefused)) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, BadDocument, testing::ValuesIn(kBadDocuments),
+                         [](const auto& iCase) { return std::string(iCase.param.Name); });
+
+// External entities and an external DTD are never opened: each names a FIFO without a writer, whose
+// opening would block the tool until the test's time runs out.
+TEST(Load, NeverOpensExternalEntities) {
+  const ScratchDirectory directory;
+  const std::string fifo = directory.Path() + "/external";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string document = "<!DOCTYPE m SYSTEM 'file://" + fifo + "' [<!ENTITY x SYSTEM 'file://" + fifo +
+                               "'><!ENTITY % p SYSTEM 'file://" + fifo +
+                               "'>%p;]>\n<m>" TAVEX_BLOCK("a", "ff0000") "<t>&x;</t></m>\n";
+  ToolCall call;
+  call.Arguments = {"load"};
+  call.Input = document;
+  call.Timeout = std::chrono::seconds(20);
+  const auto result = RunTool(call);
+  EXPECT_FALSE(result.Hung);
+  EXPECT_EQ(result.Status, 0) << result.Errors;
+  EXPECT_EQ(result.Output, "object a\nVPMesh 84 01 ff 00 00\n");
+
+  call.Input = "<!DOCTYPE m [<!ENTITY x SYSTEM 'file://" + fifo + "'>]>\n<m><o id='&x;'/></m>\n";
+  const auto inAttribute = RunTool(call);
+  EXPECT_FALSE(inAttribute.Hung);
+  EXPECT_EQ(inAttribute.Status, 1);
+  EXPECT_EQ(inAttribute.Errors, "tavex-gps: <stdin>:2:14: Attribute references external entity 'x'\n");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// tavex-gps's command line: usage errors, help, version and the widths command.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ToolProcess.h"
+
+namespace {
+
+using TavexToolTest::RunTool;
+using TavexToolTest::ScratchDirectory;
+using TavexToolTest::ToolCall;
+
+struct UsageCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  const char* Message;  // after "tavex-gps: ", up to the end of the line
+};
+
+// A wrong command line ends with status 2 and a message on standard error, nothing on standard
+// output.
+const UsageCase kUsageErrors[] = {
+    {"NoCommand", {}, "a command is needed: decode, widths, save or load (see tavex-gps --help)"},
+    {"UnknownCommand",
+     {"convert"},
+     "unknown command convert: the commands are decode, widths, save and load (see tavex-gps --help)"},
+    {"UnknownOption", {"save", "--fast"}, "The following argument was not expected: --fast (see tavex-gps --help)"},
+    {"TwoFiles", {"decode", "a.txt", "b.txt"}, "The following argument was not expected: b.txt (see tavex-gps --help)"},
+    {"FileForWidths", {"widths", "a.txt"}, "The following argument was not expected: a.txt (see tavex-gps --help)"},
+    {"PluginWithoutPath", {"load", "--plugin"}, "--plugin: 1 required PATH missing (see tavex-gps --help)"},
+    {"MissingFile", {"save", "DIR/nothing.txt"}, "cannot read DIR/nothing.txt: No such file or directory"},
+    {"MissingFileToLoad", {"load", "DIR/nothing.xml"}, "cannot read DIR/nothing.xml: No such file or directory"},
+    {"Directory", {"decode", "DIR"}, "cannot read DIR: Is a directory"},
+    {"DirectoryToLoad", {"load", "DIR"}, "cannot read DIR: Is a directory"},
+    {"MissingPlugin",
+     {"widths", "--plugin", "DIR/nothing.so"},
+     "cannot load the plug-in DIR/nothing.so: DIR/nothing.so: cannot open shared object file: No such file or "
+     "directory"},
+};
+
+class UsageErrors : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, EndWithStatus2) {
+  const UsageCase& usage = GetParam();
+  const ScratchDirectory directory;
+  const auto substitute = [&](std::string iText) {
+    for (std::size_t at = iText.find("DIR"); at != std::string::npos; at = iText.find("DIR", at)) {
+      iText.replace(at, 3, directory.Path());
+      at += directory.Path().size();
+    }
+    return iText;
+  };
+  std::vector<std::string> arguments;
+  for (const std::string& argument : usage.Arguments) arguments.push_back(substitute(argument));
+  const auto result = RunTool(arguments, "object a\n");
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_EQ(result.Output, "");
+  EXPECT_EQ(result.Errors, "tavex-gps: " + substitute(usage.Message) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, UsageErrors, testing::ValuesIn(kUsageErrors),
+                         [](const auto& iCase) { return std::string(iCase.param.Name); });
+
+// Read permission is checked as a user without privileges, which a root user's run would not be.
+TEST(UsageError, UnreadableFile) {
+  const ScratchDirectory directory;
+  const std::string path = directory.Write("secret.txt", "object a\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  for (const char* command : {"decode", "save", "load"}) {
+    ToolCall call;
+    call.Arguments = {command, path};
+    call.Unprivileged = true;
+    const auto result = RunTool(call);
+    EXPECT_EQ(result.Status, 2) << command;
+    EXPECT_EQ(result.Errors, "tavex-gps: cannot read " + path + ": Permission denied\n") << command;
+  }
+}
+
+TEST(Help, OfTheProgramShowsUsageCommandsAndAnExample) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, {"-h"}}) {
+    const auto result = RunTool(arguments);
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Errors, "");
+    const std::string& help = result.Output;
+    EXPECT_NE(help.find("Usage: tavex-gps [OPTIONS] COMMAND\n"), std::string::npos) << help;
+    for (const char* line :
+         {"  decode                Decodes each group of a property listing into its record fields.\n",
+          "  widths                Prints the host's line width in millimetres for each thickness "
+          "number 0 to 63.\n",
+          "  save                  Saves the objects of a property listing as a Tavex document "
+          "through the plug-in.\n",
+          "  load                  Loads the graphic-property blocks of an XML document through the "
+          "plug-in, as a listing.\n",
+          "  tavex-gps save objects.txt | tavex-gps load\n", "--version", "--quiet", "--plugin PATH",
+          "Exit status: 0 success, 1 bad input, 2 wrong usage."}) {
+      EXPECT_NE(help.find(line), std::string::npos) << line;
+    }
+  }
+}
+
+struct CommandHelpCase {
+  const char* Command;
+  const char* Usage;
+  std::vector<const char*> Shows;
+};
+
+const CommandHelpCase kCommandHelp[] = {
+    {"decode",
+     "Usage: tavex-gps decode [OPTIONS] [FILE]\n",
+     {"FILE ", "standard input", "--quiet", "Example:\n  tavex-gps decode objects.txt\n"}},
+    {"widths", "Usage: tavex-gps widths [OPTIONS]\n", {"--plugin PATH", "Example:\n  tavex-gps widths\n"}},
+    {"save",
+     "Usage: tavex-gps save [OPTIONS] [FILE]\n",
+     {"FILE ", "standard input", "--plugin PATH", "--quiet",
+      "Example:\n  tavex-gps save objects.txt > model.tavex.xml\n"}},
+    {"load",
+     "Usage: tavex-gps load [OPTIONS] [FILE]\n",
+     {"FILE ", "standard input", "--plugin PATH", "--quiet", "Example:\n  tavex-gps load model.tavex.xml\n"}},
+};
+
+class CommandHelp : public testing::TestWithParam<CommandHelpCase> {};
+
+TEST_P(CommandHelp, ShowsItsArguments) {
+  const CommandHelpCase& command = GetParam();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{command.Command, "--help"}, {"--help", command.Command}}) {
+    const auto result = RunTool(arguments);
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Errors, "");
+    EXPECT_NE(result.Output.find(command.Usage), std::string::npos) << result.Output;
+    for (const char* shown : command.Shows) EXPECT_NE(result.Output.find(shown), std::string::npos) << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp, testing::ValuesIn(kCommandHelp),
+                         [](const auto& iCase) { return std::string(iCase.param.Command); });
+
+TEST(Version, IsPrintedOnStandardOutput) {
+  const auto result = RunTool({"--version"});
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Output, "tavex-gps " TAVEX_GPS_VERSION "\n");
+  EXPECT_EQ(result.Errors, "");
+}
+
+// One line per thickness number 0 to 63, each width in the text the save path writes for it.
+TEST(Widths, AreTheWidthsSaveWrites) {
+  const auto widths = RunTool({"widths"});
+  ASSERT_EQ(widths.Status, 0);
+  EXPECT_EQ(widths.Errors, "");
+  std::string listing;
+  for (int number = 0; number < 64; ++number) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    listing += "object " + std::to_string(number) + "\nVPLine 84 10 " + kHex[number >> 4] + kHex[number & 15] + "\n";
+  }
+  const auto saved = RunTool({"save"}, listing);
+  ASSERT_EQ(saved.Status, 0);
+  std::string expected;
+  std::size_t at = 0;
+  for (int number = 0; number < 64; ++number) {
+    const std::size_t width = saved.Output.find("Width=\"", at);
+    ASSERT_NE(width, std::string::npos);
+    const std::size_t end = saved.Output.find('"', width + 7);
+    expected += std::to_string(number) + " " + saved.Output.substr(width + 7, end - width - 7) + "\n";
+    at = end;
+  }
+  EXPECT_EQ(widths.Output, expected);
+  EXPECT_TRUE(widths.Output.starts_with("0 0\n1 0.13\n")) << widths.Output;
+}
+
+}  // namespace
