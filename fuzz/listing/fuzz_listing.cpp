@@ -1,0 +1,121 @@
+// Any bytes as a property listing: the reader must neither crash nor read out of bounds, give only
+// items a listing can hold, read the same whether the input comes in one piece or in small ones,
+// word every error as one printable line, and read its own normalised output back unchanged.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ByteSource.h"
+#include "KELTavexNames.h"
+#include "ListingFormat.h"
+#include "ListingReader.h"
+#include "Utf8.h"
+
+namespace {
+
+using TavexGps::ListingItem;
+using TavexGps::ListingReader;
+
+[[noreturn]] void Fail(const char* iWhat, std::string_view iDetail) {
+  std::fprintf(stderr, "fuzz_listing: %s: %.*s\n", iWhat, static_cast<int>(iDetail.size()), iDetail.data());
+  std::abort();
+}
+
+// Hands the input out in pieces of 1 to 7 bytes, so that lines and line ends straddle reads.
+class PiecemealSource final : public TavexGps::ByteSource {
+ public:
+  explicit PiecemealSource(std::string_view iText) : Rest(iText) {}
+  std::size_t Read(std::span<char> oBuffer) override {
+    const std::size_t count = std::min({oBuffer.size(), Rest.size(), Next % 7 + 1});
+    ++Next;
+    std::copy_n(Rest.data(), count, oBuffer.data());
+    Rest.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view Rest;
+  std::size_t Next = 0;
+};
+
+bool IsPrintableLine(std::string_view iText) {
+  for (std::size_t i = 0; i < iText.size();) {
+    const std::size_t length = TavexGps::Utf8SequenceLength(iText.substr(i));
+    if (length == 0 || TavexGps::IsControlCharacter(iText.substr(i, length))) return false;
+    i += length;
+  }
+  return true;
+}
+
+void CheckItem(const ListingItem& iItem) {
+  if (iItem.Type == ListingItem::Kind::Group) {
+    if (iItem.Group >= KELGroupNames.size()) Fail("group index out of range", {});
+    return;
+  }
+  if (iItem.Id.empty()) Fail("empty id", {});
+  if (!IsPrintableLine(iItem.Id)) Fail("id with a control character or not UTF-8", iItem.Id);
+  if (iItem.Id.find_first_of(" \t#") != std::string_view::npos) Fail("id with a blank or a comment", iItem.Id);
+}
+
+struct Reading {
+  std::string Normalised;  // the items read, as the tool prints them
+  bool Failed = false;
+  std::size_t ErrorLine = 0;
+  std::string ErrorMessage;
+};
+
+Reading Read(TavexGps::ByteSource& ioSource) {
+  Reading reading;
+  ListingReader reader(ioSource);
+  ListingItem item;
+  bool inObject = false;
+  while (reader.Next(item)) {
+    CheckItem(item);
+    if (item.Type == ListingItem::Kind::Object) {
+      inObject = true;
+      TavexGps::AppendObjectLine(reading.Normalised, item.Id);
+    } else {
+      if (!inObject) Fail("group before any object", {});
+      TavexGps::AppendGroupLine(reading.Normalised, KELGroupNames[item.Group], item.Octets);
+    }
+  }
+  reading.Failed = reader.Failed();
+  reading.ErrorLine = reader.ErrorLine();
+  reading.ErrorMessage = reader.ErrorMessage();
+  return reading;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSize) {
+  const std::string_view text(reinterpret_cast<const char*>(iData), iSize);
+  TavexGps::MemorySource whole(text);
+  const Reading reading = Read(whole);
+
+  PiecemealSource pieces(text);
+  const Reading piecemeal = Read(pieces);
+  if (piecemeal.Normalised != reading.Normalised || piecemeal.Failed != reading.Failed ||
+      piecemeal.ErrorLine != reading.ErrorLine || piecemeal.ErrorMessage != reading.ErrorMessage) {
+    Fail("read differently in small pieces", piecemeal.ErrorMessage);
+  }
+
+  if (reading.Failed) {
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (reading.ErrorLine == 0 || reading.ErrorLine > lines + 1) Fail("error on a line that is not there", {});
+    if (reading.ErrorMessage.empty() || !IsPrintableLine(reading.ErrorMessage)) {
+      Fail("error message empty or not a printable line", reading.ErrorMessage);
+    }
+  }
+
+  // What the tool prints is a listing that reads back as itself.
+  TavexGps::MemorySource normalised(reading.Normalised);
+  const Reading again = Read(normalised);
+  if (again.Failed) Fail("normalised listing refused", again.ErrorMessage);
+  if (again.Normalised != reading.Normalised) Fail("normalised listing read differently", again.Normalised);
+  return 0;
+}
