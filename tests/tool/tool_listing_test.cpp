@@ -1,6 +1,7 @@
 // The property listing as tavex-gps reads it (decode and save) and prints it (decode).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "ToolProcess.h"
@@ -15,6 +16,9 @@ struct ListingErrorCase {
   const char* Listing;
   const char* Message;  // after "tavex-gps: FILE:"
 };
+
+// Names the case in test listings, in place of its bytes.
+void PrintTo(const ListingErrorCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
 
 const ListingErrorCase kListingErrors[] = {
     {"GroupBeforeObject", "# nothing yet\nVPMesh 84 00\n", "2: VPMesh line before any object line\n"},
@@ -108,6 +112,8 @@ struct DecodeCase {
   const char* Group;
   const char* Decoded;  // what follows the group line
 };
+
+void PrintTo(const DecodeCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
 
 // A failed decode leaves the cleared record as it was.
 constexpr const char* kFailedDecode =

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "ToolProcess.h"
@@ -63,6 +64,9 @@ struct RoundTripCase {
   const char* Loaded;  // what load gives back from the saved document
 };
 
+// Names the case in test listings, in place of its bytes.
+void PrintTo(const RoundTripCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
+
 // save | load gives back the listing, up to what the block does not carry: objects without a
 // block, unnamed numbers, legacy forms and the VPGlobal octets that only pass through the codec.
 const RoundTripCase kRoundTrips[] = {
@@ -104,6 +108,8 @@ struct LoadCase {
   const char* Listing;
   const char* Errors;  // with FILE for the input's name
 };
+
+void PrintTo(const LoadCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
 
 constexpr const char* kUnknown = "Drop23 KELTavexGraphicProperty load not yet implemented ";
 
@@ -166,6 +172,8 @@ struct BadDocumentCase {
   const char* Listing;  // printed before the error
   const char* Error;    // after "tavex-gps: <stdin>:"
 };
+
+void PrintTo(const BadDocumentCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
 
 // Ten levels of entities each ten times the one below: a billion copies of a short text.
 #define TAVEX_ENTITY_BOMB                                                                      \

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "ToolProcess.h"
@@ -18,6 +19,9 @@ struct UsageCase {
   std::vector<std::string> Arguments;
   const char* Message;  // after "tavex-gps: ", up to the end of the line
 };
+
+// Names the case in test listings, in place of its bytes.
+void PrintTo(const UsageCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
 
 // A wrong command line ends with status 2 and a message on standard error, nothing on standard
 // output.
@@ -105,6 +109,8 @@ struct CommandHelpCase {
   const char* Usage;
   std::vector<const char*> Shows;
 };
+
+void PrintTo(const CommandHelpCase& iCase, std::ostream* oStream) { *oStream << iCase.Command; }
 
 const CommandHelpCase kCommandHelp[] = {
     {"decode",
