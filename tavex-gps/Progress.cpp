@@ -37,7 +37,9 @@ void AppendMegabytes(std::string& oText, std::uint64_t iBytes) {
 }  // namespace
 
 Progress::Progress(bool iQuiet, std::optional<std::uint64_t> iTotalBytes)
-    : Enabled(!iQuiet && iTotalBytes.has_value() && *iTotalBytes > 0 && ::isatty(STDERR_FILENO) == 1),
+    // Output printed to the same screen would run into the line, and shows how far the run is.
+    : Enabled(!iQuiet && iTotalBytes.has_value() && *iTotalBytes > 0 && ::isatty(STDERR_FILENO) == 1 &&
+              ::isatty(STDOUT_FILENO) == 0),
       TotalBytes(iTotalBytes.value_or(0)),
       Started(Clock::now()),
       LastDrawn(Started) {}
@@ -49,7 +51,8 @@ void Progress::Draw(std::uint64_t iBytesDone, std::uint64_t iObjectsDone) {
   const Clock::time_point now = Clock::now();
   if (now - Started < kQuietStart || now - LastDrawn < kRedrawInterval) return;
   LastDrawn = now;
-  const double fraction = iBytesDone >= TotalBytes ? 1.0 : static_cast<double>(iBytesDone) / static_cast<double>(TotalBytes);
+  const double fraction =
+      iBytesDone >= TotalBytes ? 1.0 : static_cast<double>(iBytesDone) / static_cast<double>(TotalBytes);
   const double seconds = std::chrono::duration<double>(now - Started).count();
   const auto filled = static_cast<std::size_t>(fraction * kBarWidth);
 

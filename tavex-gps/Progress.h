@@ -8,8 +8,8 @@
 namespace TavexGps {
 
 // A progress line on standard error for long runs: bytes and objects done, rate and a bar. It
-// shows only when standard error is a terminal, the input's size is known and the run has lasted
-// a moment, and it is redrawn a few times a second.
+// shows only when standard error is a terminal and standard output is none, the input's size is
+// known and the run has lasted a moment, and it is redrawn a few times a second.
 class Progress {
 public:
   Progress(bool iQuiet, std::optional<std::uint64_t> iTotalBytes);

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 namespace TavexToolTest {
 
@@ -79,7 +78,7 @@ ToolResult RunTool(const ToolCall& iCall) {
   // A tool that ends before it has read all of its input must not end the test with it.
   ::signal(SIGPIPE, SIG_IGN);
   const Channel in = MakePipe(false);
-  const Channel out = MakePipe(true);
+  const Channel out = iCall.OutputOnTerminal ? MakeTerminal() : MakePipe(true);
   const Channel err = iCall.ErrorOnTerminal ? MakeTerminal() : MakePipe(true);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -122,9 +121,6 @@ ToolResult RunTool(const ToolCall& iCall) {
       if (!Drain(output, holdOutput ? nullptr : &result.Output)) {
         ::close(output);
         output = -1;
-      } else if (holdOutput) {
-        // Slowly, so that the run goes on for a while after the hold.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
     }
     if (descriptors[2].revents != 0 && !Drain(errors, &result.Errors)) {

@@ -12,10 +12,13 @@ struct ToolCall {
   std::string Input;  // written to standard input, which is then closed
   // Standard error on a pseudo-terminal instead of a pipe, for the progress line.
   bool ErrorOnTerminal = false;
+  // Standard output on a pseudo-terminal of its own instead of a pipe.
+  bool OutputOnTerminal = false;
   // As a user without privileges, so that file permissions hold even when the tests run as root.
   bool Unprivileged = false;
-  // How long the tool's standard output stays unread; it then is read slowly and not kept, so that
-  // a run lasts long enough for the progress line, whatever the machine's speed.
+  // How long the tool's standard output stays unread, and then is read but not kept: a tool that
+  // has filled the pipe waits, so that its run lasts long enough for the progress line whatever
+  // the machine's speed.
   std::chrono::milliseconds OutputHeldBack{0};
   // A run that takes longer is killed and counts as hung.
   std::chrono::seconds Timeout{60};

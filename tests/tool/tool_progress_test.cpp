@@ -1,5 +1,5 @@
-// The progress line: on standard error when it is a terminal and the input is a file of known
-// size, never otherwise, and never with --quiet.
+// The progress line: on standard error when it is a terminal, standard output is none and the
+// input is a file of known size; never otherwise, and never with --quiet.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@ using TavexToolTest::ScratchDirectory;
 using TavexToolTest::ToolCall;
 
 // A listing of a few megabytes: decode prints far more than it reads, so that a run whose output
-// the test reads slowly reads its input in many chunks over more than a second.
+// the test holds back has read only the first of its input's chunks when the hold ends.
 std::string LargeListing() {
   std::string listing;
   for (int object = 0; object < 40000; ++object) {
@@ -48,6 +48,15 @@ TEST_F(ProgressLine, ShowsOnATerminal) {
 
 TEST_F(ProgressLine, IsAbsentWhenStandardErrorIsNoTerminal) {
   const auto result = RunTool(SlowDecode({"decode", Path}, false));
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Errors, "");
+}
+
+// What the tool prints to the same screen would run into the line.
+TEST_F(ProgressLine, IsAbsentWhenStandardOutputIsATerminal) {
+  ToolCall call = SlowDecode({"decode", Path}, true);
+  call.OutputOnTerminal = true;
+  const auto result = RunTool(call);
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Errors, "");
 }
