@@ -4,6 +4,7 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -41,8 +42,21 @@ struct ParseState {
   std::vector<BlockLoader::Attribute> Attributes;
   // Attribute values that needed decoding, kept for the call that reads them.
   std::vector<std::string> DecodedValues;
+  // The length of every replacement text the parser has gone through, reference by reference.
+  std::uint64_t ExpandedBytes = 0;
   std::string Error;
 };
+
+// Without substitution the parser still goes through an entity's replacement text at each
+// reference to it, so one large entity referred to many times asks for work that grows with the
+// product of the two, from a document of a few hundred kilobytes. What all references together
+// may expand to is bounded by an allowance plus a multiple of the document read so far.
+constexpr std::uint64_t kExpansionAllowance = std::uint64_t{16} << 20;
+constexpr std::uint64_t kExpansionPerDocumentByte = 10;
+
+constexpr const char* kExpansionRefused =
+    "entity references expand without bound (an entity that refers to itself, or nested entities "
+    "that multiply their text); the document is refused";
 
 // Without entity substitution the parser hands over an attribute value that holds a reference as
 // written ("&name;", and "&#38;" for an ampersand); this makes it the value the document means, with
@@ -101,27 +115,44 @@ void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) 
 // The parser's message, in the user's words where the parser's own mislead.
 std::string ErrorText(const xmlError& iError) {
   // The parser says "loop" also for entities that merely multiply each other's text.
-  if (iError.code == XML_ERR_ENTITY_LOOP) {
-    return "entity references expand without bound (an entity that refers to itself, or nested entities "
-           "that multiply their text); the document is refused";
-  }
+  if (iError.code == XML_ERR_ENTITY_LOOP) return kExpansionRefused;
   std::string message = iError.message != nullptr ? iError.message : "malformed XML";
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
   return message;
+}
+
+// Keeps the first error of a load, placed where the parser stands in the document.
+void KeepFirstError(ParseState& ioState, std::string_view iMessage) {
+  if (!ioState.Error.empty()) return;
+  const BlockLoader::Position position = DocumentPosition(ioState);
+  ioState.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": ";
+  ioState.Error.append(iMessage);
 }
 
 // Keeps the first error that ends the parse; warnings and namespace errors do not stop a load.
 void RecordError(void* iContext, xmlErrorPtr iError) {
   if (iError == nullptr || iError->level != XML_ERR_FATAL) return;
   ParseState& state = StateOf(iContext);
-  if (state.Error.empty()) {
-    const BlockLoader::Position position = DocumentPosition(state);
-    state.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": " + ErrorText(*iError);
-  }
+  KeepFirstError(state, ErrorText(*iError));
   // Nothing after the first fatal error is read. A parser of an entity's text is left to end by
   // itself: stopping it would replace the error code from which the document's parser learns
   // that it failed, and the document's parser would go on to the next reference.
   if (iContext == state.Document) xmlStopParser(state.Document);
+}
+
+// Resolves an entity reference as the parser's own handler does, counting what the reference
+// expands to; past the budget the load stops with the refusal, and the reference resolves to
+// nothing.
+xmlEntityPtr GetEntity(void* iContext, const xmlChar* iName) {
+  xmlEntityPtr entity = xmlSAX2GetEntity(iContext, iName);
+  if (entity == nullptr || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return entity;
+  ParseState& state = StateOf(iContext);
+  state.ExpandedBytes += static_cast<std::uint64_t>(std::max(entity->length, 0));
+  const auto documentBytes = static_cast<std::uint64_t>(std::max(xmlByteConsumed(state.Document), 0L));
+  if (state.ExpandedBytes <= kExpansionAllowance + kExpansionPerDocumentByte * documentBytes) return entity;
+  KeepFirstError(state, kExpansionRefused);
+  xmlStopParser(state.Document);
+  return nullptr;
 }
 
 // Refuses every external entity and DTD, whatever the document names.
@@ -146,6 +177,7 @@ xmlSAXHandler MakeHandler() {
   handler.error = nullptr;
   handler.fatalError = nullptr;
   handler.serror = RecordError;
+  handler.getEntity = GetEntity;
   return handler;
 }
 

@@ -235,6 +235,29 @@ TEST_P(BadDocument, IsReportedWithItsPlace) {
 INSTANTIATE_TEST_SUITE_P(Documents, BadDocument, testing::ValuesIn(kBadDocuments),
                          [](const auto& iCase) { return std::string(iCase.param.Name); });
 
+// One large entity referred to many times: each reference is cheap to write and costly to go
+// through, so without a bound the work grows with the product of the two. Both in content and in
+// an attribute the load is refused at once, after what came before.
+TEST(Load, RefusesOneLargeEntityReferredToOftenAtOnce) {
+  std::string references;
+  for (int i = 0; i < 100000; ++i) references += "&e;";
+  const std::string declaration = "<!DOCTYPE m [<!ENTITY e '" + std::string(100000, 'x') + "'>]>\n";
+  const std::string documents[] = {
+      declaration + "<m>" TAVEX_BLOCK("a", "ff0000") "<t>" + references + "</t>" TAVEX_BLOCK("b", "ff0000") "</m>",
+      declaration + "<m>" TAVEX_BLOCK("a", "ff0000") "<t v='" + references + "'/>" TAVEX_BLOCK("b", "ff0000") "</m>"};
+  for (const std::string& document : documents) {
+    ToolCall call;
+    call.Arguments = {"load"};
+    call.Input = document;
+    call.Timeout = std::chrono::seconds(20);
+    const auto result = RunTool(call);
+    EXPECT_FALSE(result.Hung);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Output, "object a\nVPMesh 84 01 ff 00 00\n");
+    EXPECT_TRUE(result.Errors.ends_with(kBombRefused)) << result.Errors;
+  }
+}
+
 // External entities and an external DTD are never opened: each names a FIFO without a writer, whose
 // opening would block the tool until the test's time runs out.
 TEST(Load, NeverOpensExternalEntities) {
