@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "ToolProcess.h"
 
@@ -190,6 +191,15 @@ constexpr const char* kBombRefused =
     "entity references expand without bound (an entity that refers to itself, or nested entities that "
     "multiply their text); the document is refused\n";
 
+// Loads iDocument from standard input, with a time limit that a parse without bound would pass.
+TavexToolTest::ToolResult LoadWithinTime(std::string iDocument) {
+  ToolCall call;
+  call.Arguments = {"load"};
+  call.Input = std::move(iDocument);
+  call.Timeout = std::chrono::seconds(20);
+  return RunTool(call);
+}
+
 const BadDocumentCase kBadDocuments[] = {
     {"Empty", "", "", "1:1: Document is empty\n"},
     {"TagMismatch", "<m>" TAVEX_BLOCK("a", "ff0000") "\n" TAVEX_BLOCK("b", "00ff00") "\n</n>",
@@ -214,11 +224,7 @@ class BadDocument : public testing::TestWithParam<BadDocumentCase> {};
 // printed before stays, and nothing after the error is read.
 TEST_P(BadDocument, IsReportedWithItsPlace) {
   const BadDocumentCase& bad = GetParam();
-  ToolCall call;
-  call.Arguments = {"load"};
-  call.Input = bad.Document;
-  call.Timeout = std::chrono::seconds(20);
-  const auto result = RunTool(call);
+  const auto result = LoadWithinTime(bad.Document);
   EXPECT_FALSE(result.Hung);
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Output, bad.Listing);
@@ -246,11 +252,7 @@ TEST(Load, RefusesOneLargeEntityReferredToOftenAtOnce) {
       declaration + "<m>" TAVEX_BLOCK("a", "ff0000") "<t>" + references + "</t>" TAVEX_BLOCK("b", "ff0000") "</m>",
       declaration + "<m>" TAVEX_BLOCK("a", "ff0000") "<t v='" + references + "'/>" TAVEX_BLOCK("b", "ff0000") "</m>"};
   for (const std::string& document : documents) {
-    ToolCall call;
-    call.Arguments = {"load"};
-    call.Input = document;
-    call.Timeout = std::chrono::seconds(20);
-    const auto result = RunTool(call);
+    const auto result = LoadWithinTime(document);
     EXPECT_FALSE(result.Hung);
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Output, "object a\nVPMesh 84 01 ff 00 00\n");
