@@ -4,11 +4,8 @@
 
 namespace TavexGps {
 
-namespace {
-constexpr std::size_t kChunkSize = std::size_t{256} << 10;
-}
-
-LineReader::LineReader(ByteSource& iSource) : Source(iSource), Buffer(kChunkSize) {}
+LineReader::LineReader(ByteSource& iSource, std::size_t iChunkSize)
+    : Source(iSource), ChunkSize(iChunkSize), Buffer(iChunkSize) {}
 
 bool LineReader::Next(std::string_view& oLine) {
   if (LineTooLong) return false;
@@ -16,7 +13,8 @@ bool LineReader::Next(std::string_view& oLine) {
   for (;;) {
     const char* begin = Buffer.data() + Start;
     const void* lineFeed = std::memchr(Buffer.data() + scanned, '\n', End - scanned);
-    const std::size_t lineEnd = lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - Buffer.data()) : End;
+    const std::size_t lineEnd =
+        lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - Buffer.data()) : End;
     if (lineEnd - Start > kMaxLineLength) {
       ++Number;
       LineTooLong = true;
@@ -42,7 +40,7 @@ bool LineReader::Fill() {
   std::memmove(Buffer.data(), Buffer.data() + Start, End - Start);
   End -= Start;
   Start = 0;
-  if (Buffer.size() - End < kChunkSize) Buffer.resize(End + kChunkSize);
+  if (Buffer.size() - End < ChunkSize) Buffer.resize(End + ChunkSize);
   const std::size_t count = Source.Read(std::span<char>(Buffer.data() + End, Buffer.size() - End));
   End += count;
   return count > 0;

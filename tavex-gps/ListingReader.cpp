@@ -45,7 +45,7 @@ std::string IdProblem(std::string_view iId) {
 
 }  // namespace
 
-ListingReader::ListingReader(ByteSource& iSource) : Lines(iSource) {}
+ListingReader::ListingReader(ByteSource& iSource, std::size_t iChunkSize) : Lines(iSource, iChunkSize) {}
 
 bool ListingReader::Next(ListingItem& oItem) {
   if (Failed()) return false;
@@ -62,7 +62,8 @@ bool ListingReader::Next(ListingItem& oItem) {
 
 bool ListingReader::ReadObject(std::span<const std::string_view> iTokens, ListingItem& oItem) {
   if (iTokens.size() == 1) return Fail("object line without an id");
-  if (iTokens.size() > 2) return Fail("object line with more than one id: " + Quoted(iTokens[1]) + " and " + Quoted(iTokens[2]));
+  if (iTokens.size() > 2)
+    return Fail("object line with more than one id: " + Quoted(iTokens[1]) + " and " + Quoted(iTokens[2]));
   if (std::string problem = IdProblem(iTokens[1]); !problem.empty()) return Fail(std::move(problem));
   InObject = true;
   GroupLines.fill(0);
@@ -81,7 +82,8 @@ bool ListingReader::ReadGroup(std::span<const std::string_view> iTokens, Listing
   }
   if (!InObject) return Fail(std::string(name) + " line before any object line");
   if (GroupLines[group] != 0) {
-    return Fail(std::string(name) + " given twice in one object (first on line " + std::to_string(GroupLines[group]) + ")");
+    return Fail(std::string(name) + " given twice in one object (first on line " + std::to_string(GroupLines[group]) +
+                ")");
   }
   Octets.clear();
   for (const std::string_view token : iTokens.subspan(1)) {

@@ -25,8 +25,8 @@ struct ListingItem {
 // Reads a property listing ("object <id>" lines, each followed by its group lines) and checks it
 // as it goes. Items borrow from the reader and stay valid until the next call.
 class ListingReader {
-public:
-  explicit ListingReader(ByteSource& iSource);
+ public:
+  explicit ListingReader(ByteSource& iSource, std::size_t iChunkSize = LineReader::kDefaultChunkSize);
 
   // The next item; false at the end of the listing, or at the first error (then Failed()).
   bool Next(ListingItem& oItem);
@@ -36,7 +36,7 @@ public:
   std::size_t ErrorLine() const { return Lines.LineNumber(); }
   const std::string& ErrorMessage() const { return Error; }
 
-private:
+ private:
   // Each returns false after setting Error.
   bool ReadObject(std::span<const std::string_view> iTokens, ListingItem& oItem);
   bool ReadGroup(std::span<const std::string_view> iTokens, ListingItem& oItem);

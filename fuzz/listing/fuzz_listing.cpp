@@ -69,9 +69,15 @@ struct Reading {
   std::string ErrorMessage;
 };
 
-Reading Read(TavexGps::ByteSource& ioSource) {
+// Reads with chunks of iChunkSize bytes. The program's own size would make every input pay for a
+// quarter of a megabyte; a chunk larger than the inputs a run tries gives each in one read, and
+// small chunks make lines span several.
+constexpr std::size_t kWholeChunk = 4096;
+constexpr std::size_t kSmallChunk = 16;
+
+Reading Read(TavexGps::ByteSource& ioSource, std::size_t iChunkSize) {
   Reading reading;
-  ListingReader reader(ioSource);
+  ListingReader reader(ioSource, iChunkSize);
   ListingItem item;
   bool inObject = false;
   while (reader.Next(item)) {
@@ -95,10 +101,10 @@ Reading Read(TavexGps::ByteSource& ioSource) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSize) {
   const std::string_view text(reinterpret_cast<const char*>(iData), iSize);
   TavexGps::MemorySource whole(text);
-  const Reading reading = Read(whole);
+  const Reading reading = Read(whole, kWholeChunk);
 
   PiecemealSource pieces(text);
-  const Reading piecemeal = Read(pieces);
+  const Reading piecemeal = Read(pieces, kSmallChunk);
   if (piecemeal.Normalised != reading.Normalised || piecemeal.Failed != reading.Failed ||
       piecemeal.ErrorLine != reading.ErrorLine || piecemeal.ErrorMessage != reading.ErrorMessage) {
     Fail("read differently in small pieces", piecemeal.ErrorMessage);
@@ -114,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
 
   // What the tool prints is a listing that reads back as itself.
   TavexGps::MemorySource normalised(reading.Normalised);
-  const Reading again = Read(normalised);
+  const Reading again = Read(normalised, kSmallChunk);
   if (again.Failed) Fail("normalised listing refused", again.ErrorMessage);
   if (again.Normalised != reading.Normalised) Fail("normalised listing read differently", again.Normalised);
   return 0;
