@@ -82,10 +82,10 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
 }
 
 void BlockLoader::EndElement() {
-  if (Depth == BlockDepth) {
-    BlockDepth = 0;
-    Output.FlushIfFull();
-  }
+  if (Depth == BlockDepth) BlockDepth = 0;
+  // Also inside a block, which may hold any number of elements: the printed lines are whole at
+  // every element's end, and what waits to be written stays bounded.
+  Output.FlushIfFull();
   --Depth;
 }
 

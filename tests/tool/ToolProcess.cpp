@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,8 +133,10 @@ ToolResult RunTool(const ToolCall& iCall) {
     if (descriptor >= 0) ::close(descriptor);
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.PeakKilobytes = usage.ru_maxrss;
   if (!result.Hung && WIFEXITED(status)) result.Status = WEXITSTATUS(status);
   return result;
 }

@@ -29,6 +29,7 @@ struct ToolResult {
   bool Hung = false;
   std::string Output;
   std::string Errors;
+  long PeakKilobytes = 0;  // the tool's peak resident memory
 };
 
 ToolResult RunTool(const ToolCall& iCall);

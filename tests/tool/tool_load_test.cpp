@@ -260,6 +260,34 @@ TEST(Load, RefusesOneLargeEntityReferredToOftenAtOnce) {
   }
 }
 
+// Memory does not grow with the document, also when one block holds a great many elements: the
+// peak for a block ten times as large stays within a little of the smaller one's.
+TEST(Load, KeepsMemoryFlatForABlockOfManyElements) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so resident memory grows with the work";
+#endif
+  const ScratchDirectory directory;
+  const auto peakFor = [&directory](int iElements) {
+    // From a file, and made before the tool starts: the tool begins as a copy of this process, so
+    // what the test holds at that moment would count as the tool's.
+    std::string path;
+    {
+      std::string document = "<m><o id='a'><Plugin name='GraphicPropertySet'>";
+      for (int i = 0; i < iElements; ++i) document += "<VPMesh Color='ff0000'/>";
+      document += "</Plugin></o></m>";
+      path = directory.Write("block.xml", document);
+    }
+    const auto result = RunTool({"load", path});
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+    EXPECT_EQ(result.Output.size(),
+              std::string("object a\n").size() + std::size_t{22} * static_cast<std::size_t>(iElements));
+    return result.PeakKilobytes;
+  };
+  const long small = peakFor(100000);
+  const long large = peakFor(1000000);
+  EXPECT_LE(large, small + 2048) << "peak " << large << " KiB against " << small << " KiB for a tenth of the elements";
+}
+
 // External entities and an external DTD are never opened: each names a FIFO without a writer, whose
 // opening would block the tool until the test's time runs out.
 TEST(Load, NeverOpensExternalEntities) {
