@@ -7,19 +7,20 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
+#include "ObjectPrinter.h"
 #include "OutputBuffer.h"
 #include "StandInAttributes.h"
 
 namespace TavexGps {
 
-// Prints every property the plug-in defines as a group line of the listing.
+// Prints every property the plug-in defines as a group of the current object.
 class PrintingLoader final : public KELOsmTavexLoader {
 public:
-  explicit PrintingLoader(OutputBuffer& ioOutput) : Output(ioOutput) {}
+  explicit PrintingLoader(ObjectPrinter& ioPrinter) : Printer(ioPrinter) {}
   void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
 
 private:
-  OutputBuffer& Output;
+  ObjectPrinter& Printer;
 };
 
 // Follows the elements of a document as the parser reports them and hands each GraphicPropertySet
@@ -41,11 +42,13 @@ public:
     std::size_t Column;
   };
 
-  BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName);
+  BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, ObjectPrinter& ioPrinter, std::string iInputName);
 
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<Attribute>& iAttributes,
                     Position iPosition);
   void EndElement();
+  // Ends the object of a block that the input broke off in, so that what was printed is whole.
+  void Finish() { Printer.EndObject(); }
 
   std::uint64_t BlocksLoaded() const { return BlockCount; }
 
@@ -61,6 +64,7 @@ private:
 
   KELOsmTavex::Plugin& Plugin;
   OutputBuffer& Output;
+  ObjectPrinter& Printer;
   PrintingLoader Loader;
   std::string InputName;
   std::vector<OpenElement> Open;
@@ -69,7 +73,6 @@ private:
   std::uint64_t BlockCount = 0;
   KELUnicodeString ElementName;
   StandIn::Attributes ElementAttributes;
-  std::string ObjectId;
 };
 
 }  // namespace TavexGps

@@ -218,7 +218,8 @@ struct ContextDeleter {
 int RunLoad(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
-  BlockLoader loader(run.Host().Plugin(), run.Output(), run.Input().Name());
+  const std::unique_ptr<ObjectPrinter> printer = MakeObjectPrinter(iOptions.Format, run.Output());
+  BlockLoader loader(run.Host().Plugin(), run.Output(), *printer, run.Input().Name());
   ParseState state(loader);
 
   xmlSetExternalEntityLoader(RefuseExternalEntity);
@@ -233,6 +234,7 @@ int RunLoad(const CommandOptions& iOptions) {
   state.Document = context.get();
   xmlCtxtUseOptions(context.get(), kParserOptions);
   xmlParseDocument(context.get());
+  loader.Finish();
   return run.Finish(run.InputError(state.Error.empty() ? std::string() : run.Input().Name() + ":" + state.Error));
 }
 
