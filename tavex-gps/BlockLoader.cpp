@@ -32,7 +32,7 @@ BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, O
     : Plugin(iPlugin), Output(ioOutput), Printer(ioPrinter), Loader(ioPrinter), InputName(std::move(iInputName)) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
-                               const std::vector<Attribute>& iAttributes, Position iPosition) {
+                               const std::vector<Attribute>& iAttributes, Position iPosition, bool) {
   ++Depth;
   if (BlockDepth != 0) {
     // Inside a block only its children go to the plug-in; deeper elements are its business alone.
@@ -54,7 +54,7 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
   }
 }
 
-void BlockLoader::EndElement() {
+void BlockLoader::EndElement(bool) {
   if (Depth == BlockDepth) {
     BlockDepth = 0;
     Printer.EndObject();

@@ -10,6 +10,7 @@
 #include "ObjectPrinter.h"
 #include "OutputBuffer.h"
 #include "StandInAttributes.h"
+#include "XmlDocumentParser.h"
 
 namespace TavexGps {
 
@@ -28,25 +29,18 @@ private:
 // ReadElement with its attributes and DefineElement, under the element's local name. It keeps
 // only the open elements' ids and the state of the open block, so memory does not grow with the
 // document.
-class BlockLoader {
+class BlockLoader final : public XmlElementHandler {
 public:
-  // One attribute as the parser gives it: texts that are not NUL-terminated.
-  struct Attribute {
-    std::string_view Prefix;
-    std::string_view LocalName;
-    std::string_view Value;
-  };
-  // Where in the input an element starts, for messages.
-  struct Position {
-    std::size_t Line;
-    std::size_t Column;
-  };
+  using Attribute = XmlAttribute;
+  using Position = XmlPosition;
 
   BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, ObjectPrinter& ioPrinter, std::string iInputName);
 
+  // Elements of an entity's replacement text count as much as the document's own: the host
+  // loads what the document means.
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<Attribute>& iAttributes,
-                    Position iPosition);
-  void EndElement();
+                    Position iPosition, bool iInDocument) override;
+  void EndElement(bool iInDocument) override;
   // Ends the object of a block that the input broke off in, so that what was printed is whole.
   void Finish() { Printer.EndObject(); }
 
