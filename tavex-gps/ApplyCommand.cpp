@@ -1,5 +1,7 @@
 #include <libxml/encoding.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/globals.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,34 +27,65 @@ namespace {
 
 constexpr std::size_t kChunkSize = std::size_t{256} << 10;
 
-// Whether the parser's decoder reads every byte below 0x80 as that ASCII character and every
-// other byte as one character of its own: then each '<', '>', quote and line end that the scanner
-// finds in the bytes is the character the parser reads. Multi-byte and stateful encodings, UTF-16,
-// UTF-32 and EBCDIC fail.
+void IgnoreMessage(void*, const char*, ...) {}
+
+// Converts iBytes with a decoder; the text when every byte was taken, without error.
+class ProbeDecoder {
+ public:
+  explicit ProbeDecoder(const std::string& iName) : Decoder(xmlFindCharEncodingHandler(iName.c_str())) {}
+  ProbeDecoder(const ProbeDecoder&) = delete;
+  ProbeDecoder& operator=(const ProbeDecoder&) = delete;
+  ~ProbeDecoder() {
+    xmlBufferFree(In);
+    xmlBufferFree(Out);
+    if (Decoder != nullptr) xmlCharEncCloseFunc(Decoder);
+  }
+
+  bool Found() const { return Decoder != nullptr; }
+  bool Decodes(std::string_view iBytes, std::string_view& oText) {
+    xmlBufferEmpty(In);
+    xmlBufferEmpty(Out);
+    xmlBufferAdd(In, reinterpret_cast<const xmlChar*>(iBytes.data()), static_cast<int>(iBytes.size()));
+    if (xmlCharEncInFunc(Decoder, Out, In) < 0 || xmlBufferLength(In) != 0) return false;
+    oText = std::string_view(reinterpret_cast<const char*>(xmlBufferContent(Out)),
+                             static_cast<std::size_t>(xmlBufferLength(Out)));
+    return true;
+  }
+
+ private:
+  xmlCharEncodingHandlerPtr Decoder;
+  xmlBufferPtr In = xmlBufferCreate();
+  xmlBufferPtr Out = xmlBufferCreate();
+};
+
+// Whether every byte below 0x80 that the parser's decoder reads stands for that ASCII character
+// on its own: then each '<', '>', quote and line end that the scanner finds in the bytes is the
+// character the parser reads. So each ASCII byte must decode as itself, and each other byte as
+// one character of its own, or else it must never take an ASCII byte after it into a character
+// (EUC-JP's lead bytes, or bytes the encoding lacks, which the parser refuses). Shift_JIS, Big5
+// and GBK, whose characters may end in ASCII bytes, fail, as do UTF-16, UTF-32, EBCDIC, UTF-7 and
+// ISO-2022 on the ASCII bytes.
 bool KeepsAsciiBytes(const std::string& iDecoderName) {
-  xmlCharEncodingHandlerPtr decoder = xmlFindCharEncodingHandler(iDecoderName.c_str());
-  if (decoder == nullptr) return false;
+  ProbeDecoder decoder(iDecoderName);
+  if (!decoder.Found()) return false;
+  // The decoder reports what it cannot convert as errors, which the probe expects.
+  void* const errorContext = xmlGenericErrorContext;
+  const xmlGenericErrorFunc errorFunction = xmlGenericError;
+  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
   bool keeps = true;
-  xmlBufferPtr in = xmlBufferCreate();
-  xmlBufferPtr out = xmlBufferCreate();
+  std::string_view text;
   for (int byte = 1; byte < 256 && keeps; ++byte) {
-    const auto octet = static_cast<xmlChar>(byte);
-    xmlBufferEmpty(in);
-    xmlBufferEmpty(out);
-    xmlBufferAdd(in, &octet, 1);
-    const int written = xmlCharEncInFunc(decoder, out, in);
-    const xmlChar* text = xmlBufferContent(out);
-    const int length = xmlBufferLength(out);
+    const char bytes[2] = {static_cast<char>(byte), 'A'};
     if (byte < 0x80) {
-      keeps = written == 1 && length == 1 && text[0] == octet;
-    } else {
-      // One UTF-8 character, of two to four bytes.
-      keeps = written >= 2 && length == written && written <= 4 && (text[0] & 0xC0) == 0xC0;
+      keeps = decoder.Decodes(std::string_view(bytes, 1), text) && text == std::string_view(bytes, 1);
+    } else if (!decoder.Decodes(std::string_view(bytes, 1), text)) {
+      for (int ascii = 1; ascii < 0x80 && keeps; ++ascii) {
+        const char pair[2] = {static_cast<char>(byte), static_cast<char>(ascii)};
+        keeps = !decoder.Decodes(std::string_view(pair, 2), text);
+      }
     }
   }
-  xmlBufferFree(in);
-  xmlBufferFree(out);
-  xmlCharEncCloseFunc(decoder);
+  xmlSetGenericErrorFunc(errorContext, errorFunction);
   return keeps;
 }
 
@@ -122,8 +155,8 @@ class DocumentEditor final : public ByteSource, public XmlElementHandler, public
       return;
     }
     Parser->Stop("the document is in " + decoder +
-                 "; apply edits documents in UTF-8 or in an encoding of one byte a character that keeps "
-                 "ASCII as it is");
+                 ", where bytes that look like ASCII may be parts of other characters; apply edits documents "
+                 "in UTF-8 or in encodings whose ASCII bytes always stand for themselves");
   }
 
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes,
