@@ -263,4 +263,142 @@ TEST(Apply, RefusesEncodingsWhereAsciiBytesMayBePartsOfOtherCharacters) {
   }
 }
 
+// A generated model of some thousands of objects, over half a megabyte, so that tags and blocks
+// straddle the chunks in which apply reads; and a listing of a third of its objects.
+struct Model {
+  std::string Document;
+  std::string Listing;
+  std::vector<std::string> Ids;
+  std::vector<bool> Listed;
+};
+
+Model MakeModel(std::uint32_t iSeed, int iObjects) {
+  std::mt19937 random(iSeed);
+  const auto pick = [&random](const auto& iChoices) { return iChoices[random() % std::size(iChoices)]; };
+  static constexpr const char* kElements[] = {
+      "<VPMesh Color='c0c0c0'/>", "<plugin:VPLine LineType='DASHED' Width='0.5'/>", "<VPGlobal Show='false'/>",
+      "<VPPoint Symbol='STAR' Color='ff0000'/>", "<VPEdge LineType='SOLID' Width='0.25' Color='000000'/>"};
+  static constexpr const char* kGroups[] = {"VPMesh 84 01 12 34 56", "VPGlobal 84 03 00", "VPGlobal 84 09 00",
+                                            "VPLine 84 18 03 02",    "VPPoint 84 04 07",  "VPAsm 84 29 ff ff 00 03 09",
+                                            "VPMesh 84 00"};
+  static constexpr const char* kNoise[] = {
+      "    <!-- <Plugin name=\"GraphicPropertySet\"><VPMesh Color='ff0000'/></Plugin> -->\n",
+      "    <Note><![CDATA[</Object><Plugin name=\"GraphicPropertySet\">]]></Note>\n",
+      "    <Geometry ref='geo.brep' note='a > b'/>\n", "    <?cad keep <Object id='x'/> ?>\n", ""};
+  Model model;
+  model.Document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tavex xmlns:plugin=\"urn:p\">\n";
+  for (int i = 0; i < iObjects; ++i) {
+    const std::string id = "o" + std::to_string(i);
+    model.Ids.push_back(id);
+    switch (random() % 3) {
+      case 0: model.Document += "  <Object id=\"" + id + "\" type=\"Solid\"/>\n"; break;
+      case 1: model.Document += "  <Object id=\"" + id + "\">\n" + pick(kNoise) + "  </Object>\n"; break;
+      default:
+        model.Document += "  <Object id=\"" + id + "\">\n" + pick(kNoise) + "    <Plugin name=\"GraphicPropertySet\">";
+        for (auto element = random() % 3; element < 3; ++element) model.Document += "\n      " + std::string(pick(kElements));
+        model.Document += "\n    </Plugin>\n" + std::string(pick(kNoise)) + "  </Object>\n";
+    }
+    model.Listed.push_back(random() % 3 == 0);
+    if (!model.Listed.back()) continue;
+    model.Listing += "object " + id + "\n";
+    std::vector<std::string> groups;
+    for (auto group = random() % 3; group < 2; ++group) groups.push_back(pick(kGroups));
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+      // A group once an object.
+      const std::string name = groups[group].substr(0, groups[group].find(' '));
+      bool twice = false;
+      for (std::size_t before = 0; before < group; ++before) twice = twice || groups[before].starts_with(name + " ");
+      if (!twice) model.Listing += groups[group] + "\n";
+    }
+  }
+  model.Document += "</Tavex>\n";
+  return model;
+}
+
+// What load prints for each object id: the group lines of each of its blocks, in order.
+std::map<std::string, std::vector<std::string>> LoadedBlocks(const std::string& iDocument) {
+  const auto loaded = RunTool({"load"}, iDocument);
+  EXPECT_EQ(loaded.Status, 0) << loaded.Errors;
+  std::map<std::string, std::vector<std::string>> blocks;
+  std::vector<std::string>* object = nullptr;
+  std::size_t start = 0;
+  for (std::size_t end = loaded.Output.find('\n'); end != std::string::npos; end = loaded.Output.find('\n', start)) {
+    const std::string line = loaded.Output.substr(start, end - start);
+    start = end + 1;
+    if (line.starts_with("object ")) {
+      object = &blocks[line.substr(7)];
+      object->emplace_back();
+    } else if (object != nullptr) {
+      object->back() += line + "\n";
+    }
+  }
+  return blocks;
+}
+
+// load of the applied document gives, for each listed object, what load gives of what save writes
+// for the listing, and for every other object what load gives of the original document; with an
+// empty listing the model comes out byte for byte, with line feeds and with CR LF.
+TEST(Apply, ChangesTheListedObjectsAndNothingElse) {
+  for (const std::uint32_t seed : {1u, 2u}) {
+    SCOPED_TRACE(seed);
+    const Model model = MakeModel(seed, 5000);
+    ASSERT_GT(model.Document.size(), std::size_t{600} << 10);
+    for (const std::string& document : {model.Document, WithCrLf(model.Document)}) {
+      EXPECT_TRUE(Apply(document, "").Result.Output == document);
+    }
+    const Applied applied = Apply(model.Document, model.Listing);
+    ASSERT_EQ(applied.Result.Status, 0) << applied.Errors;
+    EXPECT_EQ(applied.Errors, "");
+    const auto saved = RunTool({"save"}, model.Listing);
+    ASSERT_EQ(saved.Status, 0) << saved.Errors;
+
+    const auto after = LoadedBlocks(applied.Result.Output);
+    const auto before = LoadedBlocks(model.Document);
+    const auto wanted = LoadedBlocks(saved.Output);
+    const auto blocksOf = [](const std::map<std::string, std::vector<std::string>>& iBlocks, const std::string& iId) {
+      const auto found = iBlocks.find(iId);
+      return found != iBlocks.end() ? found->second : std::vector<std::string>();
+    };
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < model.Ids.size(); ++i) {
+      const std::string& id = model.Ids[i];
+      const auto expected = model.Listed[i] ? blocksOf(wanted, id) : blocksOf(before, id);
+      EXPECT_EQ(blocksOf(after, id), expected) << id;
+      changed += blocksOf(after, id) != blocksOf(before, id) ? 1u : 0u;
+    }
+    EXPECT_GT(changed, model.Ids.size() / 5);
+  }
+}
+
+// Memory does not grow with the document: the peak for a document ten times as large, with the
+// same listing, stays within a little of the smaller one's.
+TEST(Apply, KeepsMemoryFlatInTheDocumentsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so resident memory grows with the work";
+#endif
+  const ScratchDirectory directory;
+  const std::string listing = directory.Write("props.txt", "object o7\nVPMesh 84 01 00 00 ff\nobject o8\n");
+  const auto peakFor = [&](int iObjects) {
+    // Written line by line, never held whole: the tool begins as a copy of this process, so what
+    // the test holds when it starts the tool would count as the tool's.
+    const std::string path = directory.Path() + "/model.xml";
+    {
+      std::ofstream document(path, std::ios::binary);
+      document << "<m>\n";
+      for (int i = 0; i < iObjects; ++i) {
+        document << "  <o id='o" << i % 1000 << "'><Plugin name='GraphicPropertySet'><VPMesh Color='ff0000'/></Plugin></o>\n";
+      }
+      document << "</m>\n";
+    }
+    TavexToolTest::ToolCall call;
+    call.Arguments = {"apply", path, listing};
+    const auto result = RunTool(call);
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+    return result.PeakKilobytes;
+  };
+  const long small = peakFor(50000);
+  const long large = peakFor(500000);
+  EXPECT_LE(large, small + 2048) << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects";
+}
+
 }  // namespace
