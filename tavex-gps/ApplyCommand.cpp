@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,11 +98,13 @@ struct FoundTag {
 // An element that the parser has opened and not yet closed.
 struct OpenElement {
   bool HasId = false;
-  std::string Id;
-  // Where the element's own start tag lies, and its listing entry when it is listed, has bytes of
-  // its own and is no block: then a block goes into it unless one of its blocks was replaced.
+  // The listed object of the element's id, if any, which its blocks belong to.
   ListedObjects::Object* Listed = nullptr;
+  // Whether the element has bytes of its own in the document, where a block can go.
+  bool InDocument = false;
   bool BlockReplaced = false;
+  // For a listed element, which gets a block unless one of its blocks was replaced: the blanks
+  // that start the line of its start tag, and its name for the end tag of an empty-element tag.
   std::string Indent;
   std::string Name;
 };
@@ -143,6 +144,10 @@ class DocumentEditor final : public ByteSource, public XmlElementHandler, public
   void OnMarkup(const XmlMarkup& iMarkup) override {
     if (iMarkup.Type == XmlMarkup::Kind::StartTag || iMarkup.Type == XmlMarkup::Kind::EmptyTag ||
         iMarkup.Type == XmlMarkup::Kind::EndTag) {
+      if (TagsPaired == Tags.size()) {
+        Tags.clear();
+        TagsPaired = 0;
+      }
       Tags.push_back({iMarkup.Type, iMarkup.Begin, iMarkup.End});
     }
   }
@@ -166,8 +171,10 @@ class DocumentEditor final : public ByteSource, public XmlElementHandler, public
  private:
   // Reads the next chunk; false at the end of the document.
   bool Refill() {
-    MoveTo(std::min({Tags.empty() ? UINT64_MAX : Tags.front().Begin, Scanner.TagInProgressBegin(),
+    MoveTo(std::min({TagsPaired < Tags.size() ? Tags[TagsPaired].Begin : UINT64_MAX, Scanner.TagInProgressBegin(),
                      WindowBase + Window.size()}));
+    Tags.erase(Tags.begin(), Tags.begin() + static_cast<std::ptrdiff_t>(TagsPaired));
+    TagsPaired = 0;
     Window.erase(0, static_cast<std::size_t>(Done - WindowBase));
     ParserAt = Window.size();
     WindowBase = Done;
@@ -210,28 +217,30 @@ class DocumentEditor final : public ByteSource, public XmlElementHandler, public
   std::uint64_t Done = 0;        // the document offset up to which bytes are written or skipped
   bool Writing = false;          // from the document's start on, once its encoding is known to do
   bool Skipping = false;         // inside a block being replaced
-  std::deque<FoundTag> Tags;
-  FoundTag Empty{};              // an empty-element tag whose element the parser has yet to close
+  // The tags found and not yet paired, from TagsPaired on: a chunk's worth at most.
+  std::vector<FoundTag> Tags;
+  std::size_t TagsPaired = 0;
+  // The tag paired last; when EmptyOpen, an empty-element tag whose element the parser is yet to close.
+  FoundTag Current{};
   bool EmptyOpen = false;
   std::vector<OpenElement> Open;
   std::size_t Depth = 0;
   std::size_t BlockDepth = 0;  // of the block open, 0 when none is
   bool BlockEdited = false;    // whether the open block is being replaced
-  const ListedObjects::Object* BlockObject = nullptr;
+  const ListedObjects::Object* BlockObject = nullptr;  // the object of the block being replaced
   std::uint64_t Blocks = 0;
 };
 
 const FoundTag* DocumentEditor::PairTag(bool iStart, std::string_view iPrefix, std::string_view iLocalName) {
   if (!iStart && EmptyOpen) {
     EmptyOpen = false;
-    return &Empty;
+    return &Current;
   }
-  if (Tags.empty()) {
+  if (TagsPaired == Tags.size()) {
     Refuse();
     return nullptr;
   }
-  const FoundTag tag = Tags.front();
-  Tags.pop_front();
+  const FoundTag tag = Tags[TagsPaired++];
   const bool kindAgrees = iStart ? tag.Type != XmlMarkup::Kind::EndTag : tag.Type == XmlMarkup::Kind::EndTag;
   // The start tag's name, which the window still holds, as the parser read it.
   bool nameAgrees = true;
@@ -248,9 +257,9 @@ const FoundTag* DocumentEditor::PairTag(bool iStart, std::string_view iPrefix, s
     Refuse();
     return nullptr;
   }
-  Empty = tag;
+  Current = tag;
   EmptyOpen = tag.Type == XmlMarkup::Kind::EmptyTag;
-  return &Empty;
+  return &Current;
 }
 
 void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLocalName,
@@ -267,8 +276,8 @@ void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLo
   OpenElement& element = Open[Depth - 1];
   const std::string_view* id = OwnId(iAttributes);
   element.HasId = id != nullptr;
-  if (element.HasId) element.Id.assign(*id);
-  element.Listed = nullptr;
+  element.Listed = element.HasId ? Listed.Find(*id) : nullptr;
+  element.InDocument = iInDocument;
   element.BlockReplaced = false;
 
   if (IsPropertyBlock(iPrefix, iLocalName, iAttributes)) {
@@ -277,7 +286,7 @@ void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLo
     OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
     ListedObjects::Object* object = nullptr;
     if (parent != nullptr && parent->HasId) {
-      object = Listed.Find(parent->Id);
+      object = parent->Listed;
     } else if (!Listed.Empty()) {
       object = Listed.Find(std::to_string(Blocks));
     }
@@ -291,9 +300,7 @@ void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLo
     Skipping = true;
     return;
   }
-  if (!element.HasId || !iInDocument) return;
-  element.Listed = Listed.Find(element.Id);
-  if (element.Listed == nullptr) return;
+  if (element.Listed == nullptr || !iInDocument) return;
   element.Listed->Found = true;
   element.Indent = Copier.LineIndent();
   element.Name.assign(iPrefix);
@@ -311,21 +318,23 @@ void DocumentEditor::EndElement(bool iInDocument) {
     if (!BlockEdited) return;
     MoveTo(tag->End);
     Skipping = false;
-    Copier.EndBlock(BlockObject->Block);
+    Copier.EndBlock(Listed.SavedBlock(*BlockObject));
     return;
   }
   if (tag == nullptr) return;
   const OpenElement& element = Open[depth - 1];
-  if (element.Listed == nullptr || element.BlockReplaced || element.Listed->Block.empty()) return;
+  if (element.Listed == nullptr || !element.InDocument || element.BlockReplaced) return;
+  const std::string_view block = Listed.SavedBlock(*element.Listed);
+  if (block.empty()) return;
   if (tag->Type == XmlMarkup::Kind::EmptyTag) {
     MoveTo(tag->End - 2);
     Skipping = true;
     MoveTo(tag->End);
     Skipping = false;
-    Copier.InsertIntoEmptyTag(element.Listed->Block, element.Indent, element.Name);
+    Copier.InsertIntoEmptyTag(block, element.Indent, element.Name);
   } else {
     MoveTo(tag->Begin);
-    Copier.InsertBeforeEndTag(element.Listed->Block, element.Indent);
+    Copier.InsertBeforeEndTag(block, element.Indent);
   }
 }
 
@@ -341,9 +350,9 @@ int RunApply(const CommandOptions& iOptions) {
     return kExitUsage;
   }
   // The whole listing is read, and any mistake in it reported, before a byte of the document is written.
-  ListedObjects listed;
+  ListedObjects listed(run.Host().Plugin());
   ListingReader reader(*listingFile);
-  if (!listed.Read(reader, run.Host().Plugin())) return run.Finish(ListingErrorText(*listingFile, reader));
+  if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
   if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
 
   DocumentEditor editor(run, listed);
