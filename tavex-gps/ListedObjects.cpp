@@ -25,7 +25,21 @@ bool ListedObjects::Read(ListingReader& ioReader) {
       current->Groups.append(reinterpret_cast<const char*>(item.Octets.data()), item.Octets.size());
     }
   }
-  return !ioReader.Failed();
+  if (ioReader.Failed()) return false;
+  FillFilter();
+  return true;
+}
+
+void ListedObjects::FillFilter() {
+  // About sixteen bits an id: one in sixteen of the ids that are not listed gets past the filter.
+  std::size_t words = 1;
+  while (words * 64 < Objects.size() * 16) words *= 2;
+  Filter.assign(words, 0);
+  FilterMask = words - 1;
+  for (const auto& [id, object] : Objects) {
+    const std::size_t hash = IdHash()(id);
+    Filter[(hash >> 6) & FilterMask] |= std::uint64_t{1} << (hash & 63);
+  }
 }
 
 std::string_view ListedObjects::SavedBlock(const Object& iObject) {

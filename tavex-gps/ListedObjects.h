@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,7 +37,7 @@ class ListedObjects {
 
   bool Empty() const { return Objects.empty(); }
   Object* Find(std::string_view iId) {
-    if (Objects.empty()) return nullptr;
+    if (Objects.empty() || !MayHold(IdHash()(iId))) return nullptr;
     const auto found = Objects.find(iId);
     return found != Objects.end() ? &found->second : nullptr;
   }
@@ -54,7 +55,14 @@ class ListedObjects {
     std::size_t operator()(std::string_view iId) const { return std::hash<std::string_view>()(iId); }
   };
 
+  // One bit for each of the ids' hashes, in a table that fits in a cache where the objects do
+  // not: most ids of a document are not listed, and the bit says so without a look at the objects.
+  bool MayHold(std::size_t iHash) const { return (Filter[(iHash >> 6) & FilterMask] >> (iHash & 63)) & 1; }
+  void FillFilter();
+
   KELOsmTavex::Plugin& Plugin;
+  std::vector<std::uint64_t> Filter;
+  std::size_t FilterMask = 0;
   std::unordered_map<std::string, Object, IdHash, std::equal_to<>> Objects;
   std::vector<std::pair<std::size_t, const std::string*>> Lines;
   StandIn::Object Saving;
