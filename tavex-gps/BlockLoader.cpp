@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "ListingFormat.h"
 #include "Messages.h"
 #include "Utf8.h"
 
@@ -49,14 +48,14 @@ bool AppendListingId(std::string& oText, std::string_view iId) {
 
 }  // namespace
 
-void PrintingLoader::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
+void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
-  AppendGroupLine(Output.Pending(), iName,
-                  std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
+  Defined = true;
+  Receiver.DefineProperty(iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
-BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName)
-    : Plugin(iPlugin), Output(ioOutput), Loader(ioOutput), InputName(std::move(iInputName)) {}
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName)
+    : Plugin(iPlugin), Receiver(ioReceiver), Forwarder(ioReceiver), InputName(std::move(iInputName)) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
                                const std::vector<Attribute>& iAttributes, Position iPosition) {
@@ -71,6 +70,7 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
   const Attribute* id = FindAttribute(iAttributes, "id");
   element.HasId = id != nullptr && !id->Value.empty();
   if (element.HasId) element.Id.assign(id->Value);
+  element.HoldsBlock = false;
 
   if (iPrefix.empty() && iLocalName == kBlockElement) {
     const Attribute* name = FindAttribute(iAttributes, "name");
@@ -82,17 +82,22 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
 }
 
 void BlockLoader::EndElement() {
-  if (Depth == BlockDepth) BlockDepth = 0;
-  // Also inside a block, which may hold any number of elements: the printed lines are whole at
-  // every element's end, and what waits to be written stays bounded.
-  Output.FlushIfFull();
+  if (Depth == BlockDepth) {
+    BlockDepth = 0;
+    Receiver.EndBlock();
+  }
+  // Also inside a block, which may hold any number of elements, so that a receiver can keep
+  // what waits to be written bounded.
+  Receiver.EndElement();
   --Depth;
 }
 
 void BlockLoader::StartBlock(Position iPosition) {
   ++BlockCount;
   ObjectId.clear();
-  const OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
+  OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
+  const bool newObject = parent == nullptr || !parent->HoldsBlock;
+  if (parent != nullptr) parent->HoldsBlock = true;
   if (parent != nullptr && parent->HasId) {
     if (AppendListingId(ObjectId, parent->Id)) {
       ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
@@ -104,7 +109,7 @@ void BlockLoader::StartBlock(Position iPosition) {
     const auto result = std::to_chars(digits, digits + sizeof digits, BlockCount);
     ObjectId.append(digits, result.ptr);
   }
-  AppendObjectLine(Output.Pending(), ObjectId);
+  Receiver.StartBlock(ObjectId, newObject);
 }
 
 void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
@@ -116,7 +121,9 @@ void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Att
   }
   Plugin.ResetValues();
   Plugin.ReadElement(nullptr, ElementName, nullptr, ElementAttributes);
-  Plugin.DefineElement(nullptr, ElementName, nullptr, Loader);
+  Forwarder.Defined = false;
+  Plugin.DefineElement(nullptr, ElementName, nullptr, Forwarder);
+  if (!Forwarder.Defined) Receiver.SkipUnknownElement();
 }
 
 }  // namespace TavexGps
