@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace TavexGps {
@@ -9,6 +10,7 @@ struct CommandOptions {
   std::string InputPath = "-";
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
+  std::uint64_t Limit = 1000;  // report: the objects listed one by one
 };
 
 // Each runs one command to its end and returns the program's exit status.
@@ -16,5 +18,6 @@ int RunDecode(const CommandOptions& iOptions);
 int RunWidths(const CommandOptions& iOptions);
 int RunSave(const CommandOptions& iOptions);
 int RunLoad(const CommandOptions& iOptions);
+int RunReport(const CommandOptions& iOptions);
 
 }  // namespace TavexGps

@@ -26,10 +26,10 @@ void PrintTo(const UsageCase& iCase, std::ostream* oStream) { *oStream << iCase.
 // A wrong command line ends with status 2 and a message on standard error, nothing on standard
 // output.
 const UsageCase kUsageErrors[] = {
-    {"NoCommand", {}, "a command is needed: decode, widths, save or load (see tavex-gps --help)"},
+    {"NoCommand", {}, "a command is needed: decode, widths, save, load or report (see tavex-gps --help)"},
     {"UnknownCommand",
      {"convert"},
-     "unknown command convert: the commands are decode, widths, save and load (see tavex-gps --help)"},
+     "unknown command convert: the commands are decode, widths, save, load and report (see tavex-gps --help)"},
     {"UnknownOption", {"save", "--fast"}, "The following argument was not expected: --fast (see tavex-gps --help)"},
     {"TwoFiles", {"decode", "a.txt", "b.txt"}, "The following argument was not expected: b.txt (see tavex-gps --help)"},
     {"FileForWidths", {"widths", "a.txt"}, "The following argument was not expected: a.txt (see tavex-gps --help)"},
