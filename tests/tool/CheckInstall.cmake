@@ -1,5 +1,5 @@
-# Installs the build into a fresh directory, checks that it holds the program and the plug-in and
-# nothing else, moves it elsewhere, and runs the moved program's save and load on their own.
+# Installs the build into a fresh directory, checks that it holds the program, the plug-in and the
+# manual page and nothing else, moves it elsewhere, and runs the moved program's save and load on their own.
 # Arguments: -DBUILD=<build directory> -DWORK=<scratch directory> -DPLUGIN=<file name of the plug-in>
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,7 +12,7 @@ endif()
 
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
-set(expected bin/tavex-gps lib/${PLUGIN})
+set(expected bin/tavex-gps lib/${PLUGIN} share/man/man1/tavex-gps.1.gz)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()
