@@ -40,13 +40,13 @@ code { font: 13px/1.3 ui-monospace, "DejaVu Sans Mono", monospace; }
 .summary span { color: var(--muted); font-size: 13px; }
 svg { vertical-align: middle; flex: none; }
 svg.definitions { position: absolute; }
-.item { display: flex; align-items: center; gap: 6px; margin: 2px 0; }
+.item { display: flex; flex-wrap: wrap; align-items: center; gap: 2px 6px; margin: 2px 0; }
 table.objects { width: 100%; font-size: 13px; table-layout: fixed; }
 table.objects th:nth-child(1) { width: 4.5em; }
 table.objects th:nth-child(2) { width: 13%; }
 table.objects th:nth-child(3) { width: 10%; }
-table.objects td { padding: 3px 8px; overflow-wrap: anywhere; }
-table.objects td.id { font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
+table.objects td { padding: 3px 8px; }
+table.objects td.id { font-family: ui-monospace, "DejaVu Sans Mono", monospace; overflow-wrap: anywhere; }
 tr.hidden-object td.id { color: var(--muted); font-style: italic; text-decoration: line-through; }
 .badge { display: inline-block; margin: 1px 4px 1px 0; padding: 1px 8px; border-radius: 9px; font-size: 12px; }
 .badge.hidden { background: #5b2a86; color: #ffffff; }
