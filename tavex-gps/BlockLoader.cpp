@@ -2,9 +2,7 @@
 
 #include <charconv>
 
-#include "ListingFormat.h"
 #include "Messages.h"
-#include "Utf8.h"
 
 namespace TavexGps {
 
@@ -12,7 +10,6 @@ namespace {
 
 constexpr std::string_view kBlockElement = "Plugin";
 constexpr std::string_view kBlockName = "GraphicPropertySet";
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // The unprefixed attribute iName, or null.
 const BlockLoader::Attribute* FindAttribute(const std::vector<BlockLoader::Attribute>& iAttributes,
@@ -23,43 +20,19 @@ const BlockLoader::Attribute* FindAttribute(const std::vector<BlockLoader::Attri
   return nullptr;
 }
 
-// An id as one token of the listing: what a listing cannot carry in an id (white space, control
-// characters, and '#', which starts a comment) becomes U+FFFD. Returns whether anything changed.
-bool AppendListingId(std::string& oText, std::string_view iId) {
-  bool changed = false;
-  for (std::size_t i = 0; i < iId.size();) {
-    // Most ids are printable ASCII, which a listing carries as it is.
-    const auto byte = static_cast<unsigned char>(iId[i]);
-    if (byte > ' ' && byte < 0x7F && byte != '#') {
-      oText.push_back(iId[i++]);
-      continue;
-    }
-    const std::size_t length = Utf8SequenceLength(iId.substr(i));
-    const std::string_view character = iId.substr(i, length > 0 ? length : 1);
-    if (length == 0 || character == " " || character == "#" || IsControlCharacter(character)) {
-      oText.append(kReplacementCharacter);
-      changed = true;
-    } else {
-      oText.append(character);
-    }
-    i += character.size();
-  }
-  return changed;
-}
-
 }  // namespace
 
 void PrintingLoader::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
-  AppendGroupLine(Output.Pending(), iName,
-                  std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
+  Printer.PrintGroup(iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
-BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName)
-    : Plugin(iPlugin), Output(ioOutput), Loader(ioOutput), InputName(std::move(iInputName)) {}
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, ObjectPrinter& ioPrinter,
+                         std::string iInputName)
+    : Plugin(iPlugin), Output(ioOutput), Printer(ioPrinter), Loader(ioPrinter), InputName(std::move(iInputName)) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
-                               const std::vector<Attribute>& iAttributes, Position iPosition) {
+                               const std::vector<Attribute>& iAttributes, Position iPosition, bool) {
   ++Depth;
   if (BlockDepth != 0) {
     // Inside a block only its children go to the plug-in; deeper elements are its business alone.
@@ -81,8 +54,11 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
   }
 }
 
-void BlockLoader::EndElement() {
-  if (Depth == BlockDepth) BlockDepth = 0;
+void BlockLoader::EndElement(bool) {
+  if (Depth == BlockDepth) {
+    BlockDepth = 0;
+    Printer.EndObject();
+  }
   // Also inside a block, which may hold any number of elements: the printed lines are whole at
   // every element's end, and what waits to be written stays bounded.
   Output.FlushIfFull();
@@ -91,10 +67,9 @@ void BlockLoader::EndElement() {
 
 void BlockLoader::StartBlock(Position iPosition) {
   ++BlockCount;
-  ObjectId.clear();
   const OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
   if (parent != nullptr && parent->HasId) {
-    if (AppendListingId(ObjectId, parent->Id)) {
+    if (!Printer.StartObject(parent->Id)) {
       ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
                   ": the id " + Quoted(parent->Id) +
                   " holds white space, a control character or '#'; each is printed as U+FFFD");
@@ -102,9 +77,8 @@ void BlockLoader::StartBlock(Position iPosition) {
   } else {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, BlockCount);
-    ObjectId.append(digits, result.ptr);
+    Printer.StartObject(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
   }
-  AppendObjectLine(Output.Pending(), ObjectId);
 }
 
 void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {

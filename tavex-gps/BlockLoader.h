@@ -7,19 +7,21 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
+#include "ObjectPrinter.h"
 #include "OutputBuffer.h"
 #include "StandInAttributes.h"
+#include "XmlDocumentParser.h"
 
 namespace TavexGps {
 
-// Prints every property the plug-in defines as a group line of the listing.
+// Prints every property the plug-in defines as a group of the current object.
 class PrintingLoader final : public KELOsmTavexLoader {
 public:
-  explicit PrintingLoader(OutputBuffer& ioOutput) : Output(ioOutput) {}
+  explicit PrintingLoader(ObjectPrinter& ioPrinter) : Printer(ioPrinter) {}
   void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
 
 private:
-  OutputBuffer& Output;
+  ObjectPrinter& Printer;
 };
 
 // Follows the elements of a document as the parser reports them and hands each GraphicPropertySet
@@ -27,25 +29,20 @@ private:
 // ReadElement with its attributes and DefineElement, under the element's local name. It keeps
 // only the open elements' ids and the state of the open block, so memory does not grow with the
 // document.
-class BlockLoader {
+class BlockLoader final : public XmlElementHandler {
 public:
-  // One attribute as the parser gives it: texts that are not NUL-terminated.
-  struct Attribute {
-    std::string_view Prefix;
-    std::string_view LocalName;
-    std::string_view Value;
-  };
-  // Where in the input an element starts, for messages.
-  struct Position {
-    std::size_t Line;
-    std::size_t Column;
-  };
+  using Attribute = XmlAttribute;
+  using Position = XmlPosition;
 
-  BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName);
+  BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, ObjectPrinter& ioPrinter, std::string iInputName);
 
+  // Elements of an entity's replacement text count as much as the document's own: the host
+  // loads what the document means.
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<Attribute>& iAttributes,
-                    Position iPosition);
-  void EndElement();
+                    Position iPosition, bool iInDocument) override;
+  void EndElement(bool iInDocument) override;
+  // Ends the object of a block that the input broke off in, so that what was printed is whole.
+  void Finish() { Printer.EndObject(); }
 
   std::uint64_t BlocksLoaded() const { return BlockCount; }
 
@@ -61,6 +58,7 @@ private:
 
   KELOsmTavex::Plugin& Plugin;
   OutputBuffer& Output;
+  ObjectPrinter& Printer;
   PrintingLoader Loader;
   std::string InputName;
   std::vector<OpenElement> Open;
@@ -69,7 +67,6 @@ private:
   std::uint64_t BlockCount = 0;
   KELUnicodeString ElementName;
   StandIn::Attributes ElementAttributes;
-  std::string ObjectId;
 };
 
 }  // namespace TavexGps

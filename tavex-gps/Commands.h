@@ -4,11 +4,15 @@
 
 namespace TavexGps {
 
+// How load and decode print what they read: the listing form, or JSON Lines for scripts.
+enum class OutputFormat { Text, Json };
+
 // What the command line gave a command.
 struct CommandOptions {
   std::string InputPath = "-";
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
+  OutputFormat Format = OutputFormat::Text;
 };
 
 // Each runs one command to its end and returns the program's exit status.

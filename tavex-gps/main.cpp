@@ -30,18 +30,19 @@ struct Command {
   const char* Example;
   bool ReadsInput;
   bool UsesPlugin;
+  bool PrintsObjects;  // takes --format
   int (*Run)(const CommandOptions&);
 };
 
 constexpr Command kCommands[] = {
     {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt", true,
-     false, TavexGps::RunDecode},
+     false, true, TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
-     false, true, TavexGps::RunWidths},
+     false, true, false, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", true, true, TavexGps::RunSave},
+     "tavex-gps save objects.txt > model.tavex.xml", true, true, false, TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
-     "tavex-gps load model.tavex.xml", true, true, TavexGps::RunLoad},
+     "tavex-gps load model.tavex.xml", true, true, true, TavexGps::RunLoad},
 };
 
 // A command-line mistake: said in one line, with a pointer to the help.
@@ -79,6 +80,16 @@ int main(int argc, char** argv) {
     sub->group("Commands");
     sub->footer(std::string("Example:\n  ") + command.Example);
     if (command.UsesPlugin) addPluginOption(*sub);
+    if (command.PrintsObjects) {
+      sub->add_option_function<std::string>(
+             "--format",
+             [&options](const std::string& iFormat) {
+               options.Format = iFormat == "json" ? TavexGps::OutputFormat::Json : TavexGps::OutputFormat::Text;
+             },
+             "text: the listing form (the default); json: one JSON line an object")
+          ->check(CLI::IsMember({"text", "json"}))
+          ->type_name("FORMAT");
+    }
     if (command.ReadsInput) {
       addQuietOption(*sub);
       sub->add_option("FILE", options.InputPath, "The input; - or none reads standard input")->type_name("");
