@@ -3,24 +3,9 @@
 #include <charconv>
 
 #include "Messages.h"
+#include "PropertyBlock.h"
 
 namespace TavexGps {
-
-namespace {
-
-constexpr std::string_view kBlockElement = "Plugin";
-constexpr std::string_view kBlockName = "GraphicPropertySet";
-
-// The unprefixed attribute iName, or null.
-const BlockLoader::Attribute* FindAttribute(const std::vector<BlockLoader::Attribute>& iAttributes,
-                                            std::string_view iName) {
-  for (const BlockLoader::Attribute& attribute : iAttributes) {
-    if (attribute.Prefix.empty() && attribute.LocalName == iName) return &attribute;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 void PrintingLoader::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
@@ -41,16 +26,13 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
   }
   if (Open.size() < Depth) Open.resize(Depth);
   OpenElement& element = Open[Depth - 1];
-  const Attribute* id = FindAttribute(iAttributes, "id");
-  element.HasId = id != nullptr && !id->Value.empty();
-  if (element.HasId) element.Id.assign(id->Value);
+  const std::string_view* id = OwnId(iAttributes);
+  element.HasId = id != nullptr;
+  if (element.HasId) element.Id.assign(*id);
 
-  if (iPrefix.empty() && iLocalName == kBlockElement) {
-    const Attribute* name = FindAttribute(iAttributes, "name");
-    if (name != nullptr && name->Value == kBlockName) {
-      BlockDepth = Depth;
-      StartBlock(iPosition);
-    }
+  if (IsPropertyBlock(iPrefix, iLocalName, iAttributes)) {
+    BlockDepth = Depth;
+    StartBlock(iPosition);
   }
 }
 

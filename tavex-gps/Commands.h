@@ -9,7 +9,8 @@ enum class OutputFormat { Text, Json };
 
 // What the command line gave a command.
 struct CommandOptions {
-  std::string InputPath = "-";
+  std::string InputPath = "-";  // apply: the document
+  std::string ListingPath = "-";  // apply: the listing
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
   OutputFormat Format = OutputFormat::Text;
@@ -20,5 +21,6 @@ int RunDecode(const CommandOptions& iOptions);
 int RunWidths(const CommandOptions& iOptions);
 int RunSave(const CommandOptions& iOptions);
 int RunLoad(const CommandOptions& iOptions);
+int RunApply(const CommandOptions& iOptions);
 
 }  // namespace TavexGps
