@@ -3,50 +3,9 @@
 #include <charconv>
 
 #include "Messages.h"
-#include "Utf8.h"
+#include "PropertyBlock.h"
 
 namespace TavexGps {
-
-namespace {
-
-constexpr std::string_view kBlockElement = "Plugin";
-constexpr std::string_view kBlockName = "GraphicPropertySet";
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-// The unprefixed attribute iName, or null.
-const BlockLoader::Attribute* FindAttribute(const std::vector<BlockLoader::Attribute>& iAttributes,
-                                            std::string_view iName) {
-  for (const BlockLoader::Attribute& attribute : iAttributes) {
-    if (attribute.Prefix.empty() && attribute.LocalName == iName) return &attribute;
-  }
-  return nullptr;
-}
-
-// An id as one token of the listing: what a listing cannot carry in an id (white space, control
-// characters, and '#', which starts a comment) becomes U+FFFD. Returns whether anything changed.
-bool AppendListingId(std::string& oText, std::string_view iId) {
-  bool changed = false;
-  for (std::size_t i = 0; i < iId.size();) {
-    // Most ids are printable ASCII, which a listing carries as it is.
-    const auto byte = static_cast<unsigned char>(iId[i]);
-    if (byte > ' ' && byte < 0x7F && byte != '#') {
-      oText.push_back(iId[i++]);
-      continue;
-    }
-    const std::size_t length = Utf8SequenceLength(iId.substr(i));
-    const std::string_view character = iId.substr(i, length > 0 ? length : 1);
-    if (length == 0 || character == " " || character == "#" || IsControlCharacter(character)) {
-      oText.append(kReplacementCharacter);
-      changed = true;
-    } else {
-      oText.append(character);
-    }
-    i += character.size();
-  }
-  return changed;
-}
-
-}  // namespace
 
 void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
@@ -58,7 +17,7 @@ BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver
     : Plugin(iPlugin), Receiver(ioReceiver), Forwarder(ioReceiver), InputName(std::move(iInputName)) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
-                               const std::vector<Attribute>& iAttributes, Position iPosition) {
+                               const std::vector<Attribute>& iAttributes, Position iPosition, bool) {
   ++Depth;
   if (BlockDepth != 0) {
     // Inside a block only its children go to the plug-in; deeper elements are its business alone.
@@ -67,21 +26,18 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
   }
   if (Open.size() < Depth) Open.resize(Depth);
   OpenElement& element = Open[Depth - 1];
-  const Attribute* id = FindAttribute(iAttributes, "id");
-  element.HasId = id != nullptr && !id->Value.empty();
-  if (element.HasId) element.Id.assign(id->Value);
+  const std::string_view* id = OwnId(iAttributes);
+  element.HasId = id != nullptr;
+  if (element.HasId) element.Id.assign(*id);
   element.HoldsBlock = false;
 
-  if (iPrefix.empty() && iLocalName == kBlockElement) {
-    const Attribute* name = FindAttribute(iAttributes, "name");
-    if (name != nullptr && name->Value == kBlockName) {
-      BlockDepth = Depth;
-      StartBlock(iPosition);
-    }
+  if (IsPropertyBlock(iPrefix, iLocalName, iAttributes)) {
+    BlockDepth = Depth;
+    StartBlock(iPosition);
   }
 }
 
-void BlockLoader::EndElement() {
+void BlockLoader::EndElement(bool) {
   if (Depth == BlockDepth) {
     BlockDepth = 0;
     Receiver.EndBlock();
@@ -92,14 +48,19 @@ void BlockLoader::EndElement() {
   --Depth;
 }
 
+void BlockLoader::Finish() {
+  if (BlockDepth == 0) return;
+  BlockDepth = 0;
+  Receiver.EndBlock();
+}
+
 void BlockLoader::StartBlock(Position iPosition) {
   ++BlockCount;
-  ObjectId.clear();
   OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
   const bool newObject = parent == nullptr || !parent->HoldsBlock;
   if (parent != nullptr) parent->HoldsBlock = true;
   if (parent != nullptr && parent->HasId) {
-    if (AppendListingId(ObjectId, parent->Id)) {
+    if (!Receiver.StartBlock(parent->Id, newObject)) {
       ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
                   ": the id " + Quoted(parent->Id) +
                   " holds white space, a control character or '#'; each is printed as U+FFFD");
@@ -107,9 +68,8 @@ void BlockLoader::StartBlock(Position iPosition) {
   } else {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, BlockCount);
-    ObjectId.append(digits, result.ptr);
+    Receiver.StartBlock(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), newObject);
   }
-  Receiver.StartBlock(ObjectId, newObject);
 }
 
 void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {

@@ -9,6 +9,7 @@
 
 #include "KELOsmTavexPlugin.h"
 #include "StandInAttributes.h"
+#include "XmlDocumentParser.h"
 
 namespace TavexGps {
 
@@ -16,13 +17,16 @@ namespace TavexGps {
 class BlockReceiver {
 public:
   virtual ~BlockReceiver() = default;
-  // A block starts, for the object iId as a listing names it. iNewObject is false when an earlier
-  // block stood in the same element, which the block then describes too.
-  virtual void StartBlock(std::string_view iId, bool iNewObject) = 0;
+  // A block starts, for the object iId: the id of the block's parent element as the document
+  // means it, or the block's number when the parent has none. iNewObject is false when an earlier
+  // block stood in the same element, which the block then describes too. Returns false when the
+  // receiver writes the id otherwise than as iId, because its form cannot carry all of it.
+  virtual bool StartBlock(std::string_view iId, bool iNewObject) = 0;
   // The plug-in defined the property iName for the open block's object.
   virtual void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) = 0;
   // A child element of the open block of which the plug-in defined nothing.
   virtual void SkipUnknownElement() {}
+  // The open block ended, also when the input broke off inside it.
   virtual void EndBlock() {}
   // An element of the document ended: what was handed on so far is whole.
   virtual void EndElement() {}
@@ -33,25 +37,20 @@ public:
 // ReadElement with its attributes and DefineElement, under the element's local name. It keeps
 // only the open elements' ids and the state of the open block, so memory does not grow with the
 // document.
-class BlockLoader {
+class BlockLoader final : public XmlElementHandler {
 public:
-  // One attribute as the parser gives it: texts that are not NUL-terminated.
-  struct Attribute {
-    std::string_view Prefix;
-    std::string_view LocalName;
-    std::string_view Value;
-  };
-  // Where in the input an element starts, for messages.
-  struct Position {
-    std::size_t Line;
-    std::size_t Column;
-  };
+  using Attribute = XmlAttribute;
+  using Position = XmlPosition;
 
   BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName);
 
+  // Elements of an entity's replacement text count as much as the document's own: the host
+  // loads what the document means.
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<Attribute>& iAttributes,
-                    Position iPosition);
-  void EndElement();
+                    Position iPosition, bool iInDocument) override;
+  void EndElement(bool iInDocument) override;
+  // Ends a block that the input broke off in, so that what was handed on is whole.
+  void Finish();
 
   std::uint64_t BlocksLoaded() const { return BlockCount; }
 
@@ -88,7 +87,6 @@ private:
   std::uint64_t BlockCount = 0;
   KELUnicodeString ElementName;
   StandIn::Attributes ElementAttributes;
-  std::string ObjectId;
 };
 
 }  // namespace TavexGps

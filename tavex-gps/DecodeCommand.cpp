@@ -5,6 +5,7 @@
 #include "CommandSetup.h"
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "JsonLines.h"
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
 #include "ListingFormat.h"
@@ -88,18 +89,85 @@ void AppendRecord(std::string& oText, const Record& iRecord) {
   }
 }
 
-void AppendDecodedGroup(std::string& oText, const ListingItem& iGroup) {
-  AppendGroupLine(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
+// The group decoded into a cleared record: VPGlobal by DecodeGlobal, the others by DecodeValue.
+HRESULT DecodeGroup(const ListingItem& iGroup, Record& oRecord) {
   // The decoders take the address of the octets even for an empty sequence.
   static constexpr std::uint8_t kNoOctets[1] = {0};
   const std::uint8_t* octets = iGroup.Octets.empty() ? kNoOctets : iGroup.Octets.data();
   const auto length = static_cast<std::int32_t>(iGroup.Octets.size());
-  Record record;
-  const HRESULT status = iGroup.Group == static_cast<std::size_t>(KELGroup::Global)
-                             ? DecodeGlobal(&record, octets, length)
-                             : DecodeValue(&record, octets, length);
-  oText.append(status == S_OK ? "  status S_OK\n" : "  status E_FAIL\n");
-  AppendRecord(oText, record);
+  oRecord = Record();
+  return iGroup.Group == static_cast<std::size_t>(KELGroup::Global) ? DecodeGlobal(&oRecord, octets, length)
+                                                                    : DecodeValue(&oRecord, octets, length);
+}
+
+const char* StatusName(HRESULT iStatus) { return iStatus == S_OK ? "S_OK" : "E_FAIL"; }
+
+// Prints the listing with each group's record under it, field by field.
+class ListingPrinter {
+ public:
+  void StartObject(std::string& oText, std::string_view iId) { AppendObjectLine(oText, iId); }
+  void PrintGroup(std::string& oText, const ListingItem& iGroup) {
+    AppendGroupLine(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
+    Record record;
+    const HRESULT status = DecodeGroup(iGroup, record);
+    oText.append("  status ");
+    oText.append(StatusName(status));
+    oText.push_back('\n');
+    AppendRecord(oText, record);
+  }
+  void Finish(std::string&) {}
+};
+
+// Prints one JSON line an object, each group with its status and its record's fields as numbers.
+class JsonPrinter {
+ public:
+  void StartObject(std::string& oText, std::string_view iId) {
+    Line.End(oText);
+    Line.Start(oText, iId);
+  }
+  void PrintGroup(std::string& oText, const ListingItem& iGroup) {
+    Line.StartGroup(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
+    Record record;
+    const HRESULT status = DecodeGroup(iGroup, record);
+    Line.AddMember(oText, "status");
+    AppendJsonString(oText, StatusName(status));
+    Line.AddMember(oText, "fields");
+    oText.push_back('{');
+    const char* separator = "";
+    for (const Field& field : kFields) {
+      oText.append(separator);
+      AppendJsonString(oText, field.Name);
+      oText.append(": ");
+      oText.append(std::to_string(record.*field.Member));
+      separator = ", ";
+    }
+    oText.push_back('}');
+  }
+  void Finish(std::string& oText) { Line.End(oText); }
+
+ private:
+  JsonObjectLine Line;
+};
+
+template <typename Printer>
+int Decode(CommandRun& ioRun, Printer& ioPrinter) {
+  std::string& text = ioRun.Output().Pending();
+  ListingReader reader(ioRun.Input());
+  ListingItem item;
+  std::uint64_t objects = 0;
+  while (reader.Next(item)) {
+    if (item.Type == ListingItem::Kind::Object) {
+      ioPrinter.StartObject(text, item.Id);
+      ++objects;
+    } else {
+      ioPrinter.PrintGroup(text, item);
+    }
+    ioRun.Output().FlushIfFull();
+    ioRun.ShowProgress(objects);
+  }
+  // What was read before a mistake is printed whole.
+  ioPrinter.Finish(text);
+  return ioRun.Finish(ioRun.ListingError(reader));
 }
 
 }  // namespace
@@ -107,21 +175,12 @@ void AppendDecodedGroup(std::string& oText, const ListingItem& iGroup) {
 int RunDecode(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = false});
   if (!run.Started()) return kExitUsage;
-  std::string& text = run.Output().Pending();
-  ListingReader reader(run.Input());
-  ListingItem item;
-  std::uint64_t objects = 0;
-  while (reader.Next(item)) {
-    if (item.Type == ListingItem::Kind::Object) {
-      AppendObjectLine(text, item.Id);
-      ++objects;
-    } else {
-      AppendDecodedGroup(text, item);
-    }
-    run.Output().FlushIfFull();
-    run.ShowProgress(objects);
+  if (iOptions.Format == OutputFormat::Json) {
+    JsonPrinter printer;
+    return Decode(run, printer);
   }
-  return run.Finish(run.ListingError(reader));
+  ListingPrinter printer;
+  return Decode(run, printer);
 }
 
 }  // namespace TavexGps

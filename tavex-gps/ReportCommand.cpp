@@ -19,7 +19,8 @@ class ReportCollector final : public BlockReceiver {
 public:
   ReportCollector(ReportTally& ioTally, ReportObjectRows& ioRows) : Tally(ioTally), Rows(ioRows) {}
 
-  void StartBlock(std::string_view iId, bool iNewObject) override {
+  // The page carries any id as it is.
+  bool StartBlock(std::string_view iId, bool iNewObject) override {
     EndBlock();
     const std::uint64_t number = Block.Number + 1;
     Block = ReportBlock{};
@@ -27,6 +28,7 @@ public:
     Block.Id.assign(iId);
     Block.NewObject = iNewObject;
     Open = true;
+    return true;
   }
 
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
@@ -75,7 +77,6 @@ int RunReport(const CommandOptions& iOptions) {
   ReportCollector collector(tally, rows);
   BlockLoader loader(run.Host().Plugin(), collector, run.Input().Name());
   const std::string error = ParseDocument(run, loader);
-  collector.EndBlock();
   AppendReportPage(run.Output().Pending(), tally, rows,
                    {.DocumentName = run.Input().Name(), .Error = error, .Widths = widths});
   return run.Finish(error);

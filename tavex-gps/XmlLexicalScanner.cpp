@@ -1,0 +1,329 @@
+#include "XmlLexicalScanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace TavexGps {
+
+namespace {
+
+constexpr std::string_view kCommentOpener = "<!--";
+constexpr std::string_view kCDataOpener = "<![CDATA[";
+constexpr std::string_view kDoctypeOpener = "<!DOCTYPE";
+
+bool IsXmlSpace(char iCharacter) {
+  return iCharacter == ' ' || iCharacter == '\t' || iCharacter == '\n' || iCharacter == '\r';
+}
+
+// The name at the start of iText (after "<", "</" or "<?"): up to white space, '/', '?' or '>'.
+std::string_view LeadingName(std::string_view iText) {
+  std::size_t end = 0;
+  while (end < iText.size() && !IsXmlSpace(iText[end]) && iText[end] != '/' && iText[end] != '>' &&
+         iText[end] != '?') {
+    ++end;
+  }
+  return iText.substr(0, end);
+}
+
+// Moves a match of iTerminator (whose bytes before the final '>' are all alike, as in "-->",
+// "]]>" and "?>") on by one byte; true when the terminator is complete.
+bool StepTerminator(char iCharacter, std::string_view iTerminator, std::size_t& ioMatched) {
+  if (iCharacter == iTerminator[ioMatched]) {
+    if (++ioMatched < iTerminator.size()) return false;
+    ioMatched = 0;
+    return true;
+  }
+  // "--->" still ends a comment: a further dash keeps the match of the dashes before.
+  if (iCharacter != iTerminator[0]) ioMatched = 0;
+  return false;
+}
+
+}  // namespace
+
+XmlLexicalScanner::XmlLexicalScanner(Handler& ioHandler) : Events(ioHandler) {}
+
+void XmlLexicalScanner::Feed(std::string_view iBytes) {
+  // Markup carried over from an earlier chunk continues at this chunk's start.
+  StartedInChunk = false;
+  MarkupFrom = 0;
+  std::size_t at = 0;
+  while (at < iBytes.size()) {
+    switch (State) {
+      case ScanState::Content: at = ScanContent(iBytes, at); break;
+      case ScanState::MarkupStart: at = ScanMarkupStart(iBytes, at); break;
+      case ScanState::Tag:
+      case ScanState::TagQuoted: at = ScanTag(iBytes, at); break;
+      case ScanState::Comment: at = ScanUntilTerminator(iBytes, at, "-->"); break;
+      case ScanState::CData: at = ScanUntilTerminator(iBytes, at, "]]>"); break;
+      case ScanState::Instruction: at = ScanUntilTerminator(iBytes, at, "?>"); break;
+      default: at = ScanDeclaration(iBytes, at); break;
+    }
+  }
+  if (State != ScanState::Content && KeepsText()) Keep(iBytes, MarkupFrom, iBytes.size());
+  Fed += iBytes.size();
+}
+
+std::size_t XmlLexicalScanner::ScanContent(std::string_view iBytes, std::size_t iAt) {
+  const void* found = std::memchr(iBytes.data() + iAt, '<', iBytes.size() - iAt);
+  if (found == nullptr) return iBytes.size();
+  const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - iBytes.data());
+  State = ScanState::MarkupStart;
+  MarkupBegin = Fed + at;
+  MarkupFrom = at;
+  StartedInChunk = true;
+  Kept.clear();
+  KeptClipped = false;
+  Head[0] = '<';
+  HeadLength = 1;
+  Matched = 0;
+  return at + 1;
+}
+
+std::size_t XmlLexicalScanner::ScanMarkupStart(std::string_view iBytes, std::size_t iAt) {
+  const char character = iBytes[iAt];
+  const std::size_t length = HeadLength;
+  if (length == 1) {
+    switch (character) {
+      case '/': Kind = XmlMarkup::Kind::EndTag; State = ScanState::Tag; return iAt + 1;
+      case '?': Kind = XmlMarkup::Kind::ProcessingInstruction; State = ScanState::Instruction; return iAt + 1;
+      case '!': Head[HeadLength++] = character; return iAt + 1;
+      default:
+        // The name's first byte is looked at again as part of the tag.
+        Kind = XmlMarkup::Kind::StartTag;
+        State = ScanState::Tag;
+        Quote = '<';
+        return iAt;
+    }
+  }
+  // After "<!": a comment, a CDATA section or a DOCTYPE when the bytes spell its opener, else
+  // some other declaration, scanned as one up to its '>'.
+  for (const std::string_view opener : {kCommentOpener, kCDataOpener, kDoctypeOpener}) {
+    if (length >= opener.size() || opener[length] != character || !HeadMatches(opener)) continue;
+    Head[HeadLength++] = character;
+    if (HeadLength == opener.size()) {
+      if (opener == kCommentOpener) State = ScanState::Comment;
+      if (opener == kCDataOpener) State = ScanState::CData;
+      if (opener == kDoctypeOpener) {
+        Kind = XmlMarkup::Kind::Doctype;
+        State = ScanState::Declaration;
+      }
+    }
+    return iAt + 1;
+  }
+  Kind = XmlMarkup::Kind::Other;
+  State = ScanState::Declaration;
+  return iAt;
+}
+
+std::size_t XmlLexicalScanner::ScanTag(std::string_view iBytes, std::size_t iAt) {
+  std::size_t at = iAt;
+  while (at < iBytes.size()) {
+    if (State == ScanState::TagQuoted) {
+      const void* found = std::memchr(iBytes.data() + at, Quote, iBytes.size() - at);
+      if (found == nullptr) return iBytes.size();
+      at = static_cast<std::size_t>(static_cast<const char*>(found) - iBytes.data()) + 1;
+      State = ScanState::Tag;
+      continue;
+    }
+    const char character = iBytes[at];
+    if (character == '"' || character == '\'') {
+      Quote = character;
+      State = ScanState::TagQuoted;
+    } else if (character == '>') {
+      // Quote holds the byte before this one when it came in an earlier chunk.
+      const char before = at > iAt ? iBytes[at - 1] : Quote;
+      if (Kind == XmlMarkup::Kind::StartTag && before == '/') Kind = XmlMarkup::Kind::EmptyTag;
+      EndMarkup(iBytes, at);
+      return at + 1;
+    }
+    ++at;
+  }
+  // What a '>' at the start of the next chunk needs to know: whether a '/' stood before it.
+  if (State == ScanState::Tag) Quote = iBytes.back();
+  return iBytes.size();
+}
+
+std::size_t XmlLexicalScanner::ScanUntilTerminator(std::string_view iBytes, std::size_t iAt,
+                                                   std::string_view iTerminator) {
+  std::size_t at = iAt;
+  while (at < iBytes.size()) {
+    if (Matched == 0) {
+      // Most of a comment or section is text without the terminator's first byte.
+      const void* found = std::memchr(iBytes.data() + at, iTerminator[0], iBytes.size() - at);
+      if (found == nullptr) break;
+      at = static_cast<std::size_t>(static_cast<const char*>(found) - iBytes.data());
+    }
+    if (StepTerminator(iBytes[at], iTerminator, Matched)) {
+      EndMarkup(iBytes, at);
+      return at + 1;
+    }
+    ++at;
+  }
+  return iBytes.size();
+}
+
+std::size_t XmlLexicalScanner::ScanDeclaration(std::string_view iBytes, std::size_t iAt) {
+  for (std::size_t at = iAt; at < iBytes.size(); ++at) {
+    const char character = iBytes[at];
+    switch (State) {
+      case ScanState::Declaration:
+        if (character == '"' || character == '\'') {
+          Quote = character;
+          State = ScanState::DeclarationQuoted;
+        } else if (character == '[' && Kind == XmlMarkup::Kind::Doctype) {
+          Subset = true;
+          Matched = 0;
+          State = ScanState::Subset;
+        } else if (character == '>') {
+          EndMarkup(iBytes, at);
+          return at + 1;
+        }
+        break;
+      case ScanState::DeclarationQuoted:
+        if (character == Quote) State = ScanState::Declaration;
+        break;
+      case ScanState::SubsetQuoted:
+        if (character == Quote) State = ScanState::Subset;
+        break;
+      case ScanState::SubsetComment:
+        if (StepTerminator(character, "-->", Matched)) State = ScanState::Subset;
+        break;
+      case ScanState::SubsetInstruction:
+        if (StepTerminator(character, "?>", Matched)) State = ScanState::Subset;
+        break;
+      default:
+        // In the internal subset, Matched counts how much of "<!--" or "<?" has been seen.
+        if (Matched == 1 && character == '?') {
+          Matched = 0;
+          State = ScanState::SubsetInstruction;
+        } else if ((Matched == 1 && character == '!') || (Matched >= 2 && Matched < 4 && character == '-')) {
+          if (++Matched == 4) {
+            Matched = 0;
+            State = ScanState::SubsetComment;
+          }
+        } else {
+          Matched = character == '<' ? 1 : 0;
+          if (character == '"' || character == '\'') {
+            Quote = character;
+            State = ScanState::SubsetQuoted;
+          } else if (character == ']') {
+            State = ScanState::Declaration;
+          }
+        }
+        break;
+    }
+  }
+  return iBytes.size();
+}
+
+bool XmlLexicalScanner::HeadMatches(std::string_view iOpener) const {
+  return HeadLength <= iOpener.size() && std::string_view(Head.data(), HeadLength) == iOpener.substr(0, HeadLength);
+}
+
+bool XmlLexicalScanner::KeepsText() const { return State != ScanState::Comment && State != ScanState::CData; }
+
+void XmlLexicalScanner::Keep(std::string_view iBytes, std::size_t iFrom, std::size_t iTo) {
+  const std::size_t room = kMaxTextLength - std::min(Kept.size(), kMaxTextLength);
+  const std::size_t count = std::min(iTo - iFrom, room);
+  if (count < iTo - iFrom) KeptClipped = true;
+  Kept.append(iBytes.data() + iFrom, count);
+}
+
+void XmlLexicalScanner::EndMarkup(std::string_view iBytes, std::size_t iAt) {
+  XmlMarkup markup;
+  markup.Type = Kind;
+  markup.Begin = MarkupBegin;
+  markup.End = Fed + iAt + 1;
+  markup.Depth = Depth;
+  markup.InternalSubset = Subset;
+  if (KeepsText()) {
+    if (StartedInChunk) {
+      const std::size_t length = iAt + 1 - MarkupFrom;
+      markup.Text = iBytes.substr(MarkupFrom, std::min(length, kMaxTextLength));
+      markup.Clipped = length > kMaxTextLength;
+    } else {
+      Keep(iBytes, 0, iAt + 1);
+      markup.Text = Kept;
+      markup.Clipped = KeptClipped;
+    }
+  }
+  if (State == ScanState::Comment) markup.Type = XmlMarkup::Kind::Comment;
+  if (State == ScanState::CData) markup.Type = XmlMarkup::Kind::CData;
+  // Kept, which the views may borrow, is cleared when the next markup starts.
+  State = ScanState::Content;
+  Subset = false;
+  if (markup.Type == XmlMarkup::Kind::ProcessingInstruction) markup.Name = LeadingName(markup.Text.substr(2));
+  if (markup.Type == XmlMarkup::Kind::StartTag || markup.Type == XmlMarkup::Kind::EmptyTag ||
+      markup.Type == XmlMarkup::Kind::EndTag) {
+    ReportTag(markup);
+    return;
+  }
+  Events.OnMarkup(markup);
+}
+
+void XmlLexicalScanner::ReportTag(XmlMarkup& ioMarkup) {
+  const bool end = ioMarkup.Type == XmlMarkup::Kind::EndTag;
+  ioMarkup.Name = LeadingName(ioMarkup.Text.substr(end ? 2 : 1));
+  switch (ioMarkup.Type) {
+    case XmlMarkup::Kind::StartTag: {
+      if (OpenElements.size() == Depth) OpenElements.emplace_back();
+      OpenElement& element = OpenElements[Depth++];
+      element.Name.assign(ioMarkup.Name);
+      element.StartTag.assign(ioMarkup.Text);
+      element.Begin = ioMarkup.Begin;
+      ioMarkup.Depth = Depth;
+      Events.OnMarkup(ioMarkup);
+      break;
+    }
+    case XmlMarkup::Kind::EmptyTag:
+      ioMarkup.Depth = Depth + 1;
+      Events.OnMarkup(ioMarkup);
+      break;
+    default:
+      if (Depth == 0 || OpenElements[Depth - 1].Name != ioMarkup.Name) EndTagMismatch = true;
+      Events.OnMarkup(ioMarkup);
+      if (Depth > 0) --Depth;
+      break;
+  }
+}
+
+bool NextRawAttribute(std::string_view iTag, std::size_t& ioPosition, XmlRawAttribute& oAttribute) {
+  std::size_t at = ioPosition;
+  if (at == 0) {
+    if (iTag.size() < 2 || iTag[0] != '<' || iTag[1] == '/') return false;
+    at = 1 + LeadingName(iTag.substr(1)).size();
+  }
+  const auto skipSpace = [&] {
+    while (at < iTag.size() && IsXmlSpace(iTag[at])) ++at;
+  };
+  skipSpace();
+  const std::size_t nameStart = at;
+  while (at < iTag.size() && !IsXmlSpace(iTag[at]) && iTag[at] != '=' && iTag[at] != '>' && iTag[at] != '/') ++at;
+  if (at == nameStart) return false;
+  oAttribute.Name = iTag.substr(nameStart, at - nameStart);
+  oAttribute.Offset = nameStart;
+  skipSpace();
+  if (at >= iTag.size() || iTag[at] != '=') return false;
+  ++at;
+  skipSpace();
+  if (at >= iTag.size() || (iTag[at] != '"' && iTag[at] != '\'')) return false;
+  const std::size_t valueEnd = iTag.find(iTag[at], at + 1);
+  if (valueEnd == std::string_view::npos) return false;
+  oAttribute.Value = iTag.substr(at + 1, valueEnd - at - 1);
+  ioPosition = valueEnd + 1;
+  return true;
+}
+
+bool FindRawAttribute(std::string_view iTag, std::string_view iName, std::string_view& oValue) {
+  std::size_t position = 0;
+  XmlRawAttribute attribute;
+  while (NextRawAttribute(iTag, position, attribute)) {
+    if (attribute.Name == iName) {
+      oValue = attribute.Value;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace TavexGps
