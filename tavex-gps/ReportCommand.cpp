@@ -19,7 +19,7 @@ class ReportCollector final : public BlockReceiver {
 public:
   ReportCollector(ReportTally& ioTally, ReportObjectRows& ioRows) : Tally(ioTally), Rows(ioRows) {}
 
-  // The page carries any id as it is.
+  // The page carries any id, escaped as HTML text.
   bool StartBlock(std::string_view iId, bool iNewObject) override {
     EndBlock();
     const std::uint64_t number = Block.Number + 1;
