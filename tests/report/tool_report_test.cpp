@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "ToolProcess.h"
 
@@ -164,7 +165,7 @@ TEST(Report, RefusesALimitThatIsNoCount) {
 }
 
 // Memory stays flat with a document ten times as large, even when every block has a colour of
-// its own, beyond what the palette's table takes.
+// its own, beyond what the palette's table takes; the palette then says what it did not tell apart.
 TEST(Report, KeepsMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so resident memory grows with the work";
@@ -184,10 +185,15 @@ TEST(Report, KeepsMemoryFlat) {
     }
     const auto result = RunTool({"report", path});
     EXPECT_EQ(result.Status, 0) << result.Errors;
-    return result.PeakKilobytes;
+    return std::make_pair(result.PeakKilobytes, Section(result.Output, "palette"));
   };
-  const long small = peakFor(20000);
-  const long large = peakFor(200000);
+  const auto [small, smallPalette] = peakFor(20000);
+  const auto [large, largePalette] = peakFor(200000);
+  EXPECT_NE(smallPalette.find("and 19,744 more colours."), std::string::npos);
+  EXPECT_EQ(smallPalette.find("further colours"), std::string::npos);
+  // The table takes 65,536 colours; the uses of the others are counted together.
+  EXPECT_NE(largePalette.find("and 65,280 more colours."), std::string::npos);
+  EXPECT_NE(largePalette.find("and 134,464 uses of further colours"), std::string::npos);
   EXPECT_LT(large, 40 * 1024);
   EXPECT_LT(large, small + 8 * 1024) << "small " << small << " kB, large " << large << " kB";
 }
