@@ -7,14 +7,14 @@
 
 namespace TavexGps {
 
-void PrintingLoader::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
+void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
-  Printer.PrintGroup(iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
+  Defined = true;
+  Receiver.DefineProperty(iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
-BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, ObjectPrinter& ioPrinter,
-                         std::string iInputName)
-    : Plugin(iPlugin), Output(ioOutput), Printer(ioPrinter), Loader(ioPrinter), InputName(std::move(iInputName)) {}
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName)
+    : Plugin(iPlugin), Receiver(ioReceiver), Forwarder(ioReceiver), InputName(std::move(iInputName)) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
                                const std::vector<Attribute>& iAttributes, Position iPosition, bool) {
@@ -29,6 +29,7 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
   const std::string_view* id = OwnId(iAttributes);
   element.HasId = id != nullptr;
   if (element.HasId) element.Id.assign(*id);
+  element.HoldsBlock = false;
 
   if (IsPropertyBlock(iPrefix, iLocalName, iAttributes)) {
     BlockDepth = Depth;
@@ -39,19 +40,27 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
 void BlockLoader::EndElement(bool) {
   if (Depth == BlockDepth) {
     BlockDepth = 0;
-    Printer.EndObject();
+    Receiver.EndBlock();
   }
-  // Also inside a block, which may hold any number of elements: the printed lines are whole at
-  // every element's end, and what waits to be written stays bounded.
-  Output.FlushIfFull();
+  // Also inside a block, which may hold any number of elements, so that a receiver can keep
+  // what waits to be written bounded.
+  Receiver.EndElement();
   --Depth;
+}
+
+void BlockLoader::Finish() {
+  if (BlockDepth == 0) return;
+  BlockDepth = 0;
+  Receiver.EndBlock();
 }
 
 void BlockLoader::StartBlock(Position iPosition) {
   ++BlockCount;
-  const OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
+  OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
+  const bool newObject = parent == nullptr || !parent->HoldsBlock;
+  if (parent != nullptr) parent->HoldsBlock = true;
   if (parent != nullptr && parent->HasId) {
-    if (!Printer.StartObject(parent->Id)) {
+    if (!Receiver.StartBlock(parent->Id, newObject)) {
       ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
                   ": the id " + Quoted(parent->Id) +
                   " holds white space, a control character or '#'; each is printed as U+FFFD");
@@ -59,7 +68,7 @@ void BlockLoader::StartBlock(Position iPosition) {
   } else {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, BlockCount);
-    Printer.StartObject(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    Receiver.StartBlock(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), newObject);
   }
 }
 
@@ -72,7 +81,9 @@ void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Att
   }
   Plugin.ResetValues();
   Plugin.ReadElement(nullptr, ElementName, nullptr, ElementAttributes);
-  Plugin.DefineElement(nullptr, ElementName, nullptr, Loader);
+  Forwarder.Defined = false;
+  Plugin.DefineElement(nullptr, ElementName, nullptr, Forwarder);
+  if (!Forwarder.Defined) Receiver.SkipUnknownElement();
 }
 
 }  // namespace TavexGps

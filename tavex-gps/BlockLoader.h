@@ -2,26 +2,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
-#include "ObjectPrinter.h"
-#include "OutputBuffer.h"
 #include "StandInAttributes.h"
 #include "XmlDocumentParser.h"
 
 namespace TavexGps {
 
-// Prints every property the plug-in defines as a group of the current object.
-class PrintingLoader final : public KELOsmTavexLoader {
+// What a BlockLoader makes of a document, handed on block by block as the plug-in defines it.
+class BlockReceiver {
 public:
-  explicit PrintingLoader(ObjectPrinter& ioPrinter) : Printer(ioPrinter) {}
-  void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
-
-private:
-  ObjectPrinter& Printer;
+  virtual ~BlockReceiver() = default;
+  // A block starts, for the object iId: the id of the block's parent element as the document
+  // means it, or the block's number when the parent has none. iNewObject is false when an earlier
+  // block stood in the same element, which the block then describes too. Returns false when the
+  // receiver writes the id otherwise than as iId, because its form cannot carry all of it.
+  virtual bool StartBlock(std::string_view iId, bool iNewObject) = 0;
+  // The plug-in defined the property iName for the open block's object.
+  virtual void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) = 0;
+  // A child element of the open block of which the plug-in defined nothing.
+  virtual void SkipUnknownElement() {}
+  // The open block ended, also when the input broke off inside it.
+  virtual void EndBlock() {}
+  // An element of the document ended: what was handed on so far is whole.
+  virtual void EndElement() {}
 };
 
 // Follows the elements of a document as the parser reports them and hands each GraphicPropertySet
@@ -34,32 +42,44 @@ public:
   using Attribute = XmlAttribute;
   using Position = XmlPosition;
 
-  BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, ObjectPrinter& ioPrinter, std::string iInputName);
+  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName);
 
   // Elements of an entity's replacement text count as much as the document's own: the host
   // loads what the document means.
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<Attribute>& iAttributes,
                     Position iPosition, bool iInDocument) override;
   void EndElement(bool iInDocument) override;
-  // Ends the object of a block that the input broke off in, so that what was printed is whole.
-  void Finish() { Printer.EndObject(); }
+  // Ends a block that the input broke off in, so that what was handed on is whole.
+  void Finish();
 
   std::uint64_t BlocksLoaded() const { return BlockCount; }
 
 private:
+  // Passes on what the plug-in defines, and notes that it defined something.
+  class DefinitionForwarder final : public KELOsmTavexLoader {
+  public:
+    explicit DefinitionForwarder(BlockReceiver& ioReceiver) : Receiver(ioReceiver) {}
+    void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
+
+    bool Defined = false;
+
+  private:
+    BlockReceiver& Receiver;
+  };
+
   // The id of each open element, by depth; HasId false where the element has none.
   struct OpenElement {
     std::string Id;
     bool HasId = false;
+    bool HoldsBlock = false;  // a block has started in it
   };
 
   void StartBlock(Position iPosition);
   void LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
 
   KELOsmTavex::Plugin& Plugin;
-  OutputBuffer& Output;
-  ObjectPrinter& Printer;
-  PrintingLoader Loader;
+  BlockReceiver& Receiver;
+  DefinitionForwarder Forwarder;
   std::string InputName;
   std::vector<OpenElement> Open;
   std::size_t Depth = 0;

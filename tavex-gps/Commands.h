@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace TavexGps {
@@ -14,6 +15,7 @@ struct CommandOptions {
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
   OutputFormat Format = OutputFormat::Text;
+  std::uint64_t Limit = 1000;  // report: the objects listed one by one
 };
 
 // Each runs one command to its end and returns the program's exit status.
@@ -22,5 +24,6 @@ int RunWidths(const CommandOptions& iOptions);
 int RunSave(const CommandOptions& iOptions);
 int RunLoad(const CommandOptions& iOptions);
 int RunApply(const CommandOptions& iOptions);
+int RunReport(const CommandOptions& iOptions);
 
 }  // namespace TavexGps

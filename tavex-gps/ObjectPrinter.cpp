@@ -34,38 +34,39 @@ bool AppendListingId(std::string& oText, std::string_view iId) {
   return changed;
 }
 
-class ListingPrinter final : public ObjectPrinter {
+class ListingPrinter final : public BlockReceiver {
  public:
   explicit ListingPrinter(OutputBuffer& ioOutput) : Output(ioOutput) {}
 
-  bool StartObject(std::string_view iId) override {
+  bool StartBlock(std::string_view iId, bool) override {
     std::string& text = Output.Pending();
     text.append("object ");
     const bool changed = AppendListingId(text, iId);
     text.push_back('\n');
     return !changed;
   }
-  void PrintGroup(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
+  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     AppendGroupLine(Output.Pending(), iName, iOctets);
   }
-  void EndObject() override {}
+  void EndElement() override { Output.FlushIfFull(); }
 
  private:
   OutputBuffer& Output;
 };
 
-class JsonPrinter final : public ObjectPrinter {
+class JsonPrinter final : public BlockReceiver {
  public:
   explicit JsonPrinter(OutputBuffer& ioOutput) : Output(ioOutput) {}
 
-  bool StartObject(std::string_view iId) override {
+  bool StartBlock(std::string_view iId, bool) override {
     Line.Start(Output.Pending(), iId);
     return true;
   }
-  void PrintGroup(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
+  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     Line.StartGroup(Output.Pending(), iName, iOctets);
   }
-  void EndObject() override { Line.End(Output.Pending()); }
+  void EndBlock() override { Line.End(Output.Pending()); }
+  void EndElement() override { Output.FlushIfFull(); }
 
  private:
   OutputBuffer& Output;
@@ -74,7 +75,7 @@ class JsonPrinter final : public ObjectPrinter {
 
 }  // namespace
 
-std::unique_ptr<ObjectPrinter> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput) {
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput) {
   if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(ioOutput);
   return std::make_unique<ListingPrinter>(ioOutput);
 }

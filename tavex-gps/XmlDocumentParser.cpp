@@ -10,6 +10,8 @@
 #include <memory>
 #include <span>
 
+#include "AttributeReferences.h"
+
 namespace TavexGps {
 
 namespace {
@@ -52,24 +54,6 @@ constexpr const char* kExpansionRefused =
     "entity references expand without bound (an entity that refers to itself, or nested entities "
     "that multiply their text); the document is refused";
 
-// Without entity substitution the parser hands over an attribute value that holds a reference as
-// written ("&name;", and "&#38;" for an ampersand); this makes it the value the document means, with
-// the parser's own limits on entity expansion. Returns the decoded text, kept in the next unused
-// entry of ioKept, which the caller made large enough beforehand so that no kept text moves; false
-// when the parser refused the value (then it has reported why).
-bool DecodeReferences(void* iContext, std::string_view& ioValue, std::vector<std::string>& ioKept,
-                      std::size_t& ioUsed) {
-  xmlChar* decoded = xmlStringLenDecodeEntities(static_cast<xmlParserCtxtPtr>(iContext),
-                                                reinterpret_cast<const xmlChar*>(ioValue.data()),
-                                                static_cast<int>(ioValue.size()), XML_SUBSTITUTE_REF, 0, 0, 0);
-  if (decoded == nullptr) return false;
-  std::string& kept = ioKept[ioUsed++];
-  kept.assign(reinterpret_cast<const char*>(decoded));
-  xmlFree(decoded);
-  ioValue = kept;
-  return true;
-}
-
 ParseState& StateOf(void* iContext) {
   return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(iContext)->_private);
 }
@@ -79,39 +63,6 @@ ParseState& StateOf(void* iContext) {
 XmlPosition DocumentPosition(const ParseState& iState) {
   const xmlParserInput& input = *iState.Document->inputTab[0];
   return {static_cast<std::size_t>(input.line), static_cast<std::size_t>(input.col)};
-}
-
-void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
-                  const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
-  ParseState& state = StateOf(iContext);
-  state.Attributes.clear();
-  std::size_t decoded = 0;
-  if (state.DecodedValues.size() < static_cast<std::size_t>(iAttributeCount)) {
-    state.DecodedValues.resize(static_cast<std::size_t>(iAttributeCount));
-  }
-  // Five pointers an attribute: local name, prefix, URI, value and the end of the value.
-  for (int i = 0; i < iAttributeCount; ++i) {
-    const xmlChar** attribute = iAttributes + 5 * i;
-    const auto* value = reinterpret_cast<const char*>(attribute[3]);
-    std::string_view text(value, static_cast<std::size_t>(attribute[4] - attribute[3]));
-    if (text.find('&') != std::string_view::npos && !DecodeReferences(iContext, text, state.DecodedValues, decoded)) {
-      return;
-    }
-    state.Attributes.push_back({Text(attribute[1]), Text(attribute[0]), text});
-  }
-  state.Handler.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, DocumentPosition(state),
-                             iContext == state.Document);
-}
-
-void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
-  ParseState& state = StateOf(iContext);
-  state.Handler.EndElement(iContext == state.Document);
-}
-
-void StartDocument(void* iContext) {
-  xmlSAX2StartDocument(iContext);
-  ParseState& state = StateOf(iContext);
-  if (iContext == state.Document) state.Handler.StartDocument();
 }
 
 // The parser's message, in the user's words where the parser's own mislead.
@@ -155,6 +106,45 @@ xmlEntityPtr GetEntity(void* iContext, const xmlChar* iName) {
   KeepFirstError(state, kExpansionRefused);
   xmlStopParser(state.Document);
   return nullptr;
+}
+
+void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
+                  const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
+  ParseState& state = StateOf(iContext);
+  state.Attributes.clear();
+  std::size_t decoded = 0;
+  if (state.DecodedValues.size() < static_cast<std::size_t>(iAttributeCount)) {
+    state.DecodedValues.resize(static_cast<std::size_t>(iAttributeCount));
+  }
+  // Five pointers an attribute: local name, prefix, URI, value and the end of the value.
+  for (int i = 0; i < iAttributeCount; ++i) {
+    const xmlChar** attribute = iAttributes + 5 * i;
+    const auto* value = reinterpret_cast<const char*>(attribute[3]);
+    std::string_view text(value, static_cast<std::size_t>(attribute[4] - attribute[3]));
+    if (text.find('&') != std::string_view::npos) {
+      // Kept in the next unused entry, made beforehand, so that no value already taken moves.
+      std::string& kept = state.DecodedValues[decoded++];
+      kept.clear();
+      if (const char* error = ResolveAttributeReferences(iContext, GetEntity, text, kept)) KeepFirstError(state, error);
+      // An element whose value was refused, or that comes after the first error, is not loaded.
+      if (!state.Error.empty()) return;
+      text = kept;
+    }
+    state.Attributes.push_back({Text(attribute[1]), Text(attribute[0]), text});
+  }
+  state.Handler.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, DocumentPosition(state),
+                             iContext == state.Document);
+}
+
+void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
+  ParseState& state = StateOf(iContext);
+  state.Handler.EndElement(iContext == state.Document);
+}
+
+void StartDocument(void* iContext) {
+  xmlSAX2StartDocument(iContext);
+  ParseState& state = StateOf(iContext);
+  if (iContext == state.Document) state.Handler.StartDocument();
 }
 
 // Refuses every external entity and DTD, whatever the document names.

@@ -22,6 +22,7 @@ constexpr const char* kExamples =
     "  tavex-gps load model.tavex.xml\n"
     "  tavex-gps save objects.txt | tavex-gps load\n"
     "  tavex-gps load model.tavex.xml > props.txt; tavex-gps apply model.tavex.xml props.txt > edited.xml\n"
+    "  tavex-gps report model.tavex.xml > model.html\n"
     "\n"
     "Exit status: 0 success, 1 bad input, 2 wrong usage.";
 
@@ -49,6 +50,8 @@ constexpr Command kCommands[] = {
      "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
      "tavex-gps apply model.tavex.xml props.txt > edited.xml", Command::Inputs::DocumentAndListing, true, false,
      TavexGps::RunApply},
+    {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
+     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, TavexGps::RunReport},
 };
 
 // A command-line mistake: said in one line, with a pointer to the help.
@@ -106,6 +109,18 @@ int main(int argc, char** argv) {
     }
     sub->callback([&chosen, &command] { chosen = &command; });
   }
+  // Digits only: a conversion alone would take "-1" for the largest count.
+  const CLI::Validator count(
+      [](const std::string& iText) {
+        return !iText.empty() && iText.find_first_not_of("0123456789") == std::string::npos
+                   ? std::string()
+                   : "a number from 0 up is needed, not " + iText;
+      },
+      "");
+  app.get_subcommand("report")
+      ->add_option("--limit", options.Limit, "The objects listed one by one, from the first (default: 1000)")
+      ->type_name("N")
+      ->check(count);
 
   try {
     app.parse(argc, argv);
@@ -119,8 +134,9 @@ int main(int argc, char** argv) {
     if (!app.get_subcommands().empty()) return UsageError(e.what());
     const std::vector<std::string> unknown = app.remaining();
     if (!unknown.empty())
-      return UsageError("unknown command " + unknown.front() + ": the commands are decode, widths, save, load and apply");
-    return UsageError("a command is needed: decode, widths, save, load or apply");
+      return UsageError("unknown command " + unknown.front() +
+                        ": the commands are decode, widths, save, load, apply and report");
+    return UsageError("a command is needed: decode, widths, save, load, apply or report");
   } catch (const CLI::ParseError& e) {
     return UsageError(e.what());
   }
