@@ -173,6 +173,12 @@ const EditCase kEdits[] = {
      "object a\nVPPoint 84 04 08\n",
      "<m>\n  <o id='a'>\n    " TAVEX_BLOCK_START "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o>\n"
      "  <p><o id='a'>\n    " TAVEX_BLOCK_START "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o></p>\n</m>\n"},
+    // Each element of a listed id is taken by itself: one with a block has it replaced, one
+    // without gets one, whatever the other elements of that id hold.
+    {"ElementsOfAnIdWithAndWithoutABlock", "<m>\n  <o id='a'><Plugin name='GraphicPropertySet'/></o>\n  <o id='a'/>\n</m>\n",
+     "object a\nVPPoint 84 04 08\n",
+     "<m>\n  <o id='a'>" TAVEX_BLOCK_START "\n    <plugin:VPPoint Symbol=\"DOT\"/>\n  </Plugin></o>\n  <o id='a'>\n    "
+     TAVEX_BLOCK_START "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o>\n</m>\n"},
     {"BlocksWithoutAParentIdByNumber",
      "<m>\n  <Plugin name='GraphicPropertySet'/>\n  <o id='x'><Plugin name='GraphicPropertySet'/></o>\n"
      "  <o id=''><Plugin name='GraphicPropertySet'/></o>\n</m>\n",
