@@ -290,9 +290,20 @@ Model MakeModel(std::uint32_t iSeed, int iObjects) {
   static constexpr const char* kNoise[] = {
       "    <!-- <Plugin name=\"GraphicPropertySet\"><VPMesh Color='ff0000'/></Plugin> -->\n",
       "    <Note><![CDATA[</Object><Plugin name=\"GraphicPropertySet\">]]></Note>\n",
-      "    <Geometry ref='geo.brep' note='a > b'/>\n", "    <?cad keep <Object id='x'/> ?>\n", ""};
+      "    <Geometry ref='geo.brep' note='a > b'/>\n", "    <?cad keep <Object id='x'/> ?>\n", "",
+      "    <Geometry\n      ref = \"g&amp;h\"\tlod='&#50;' />\n", "    <Plugin name='MaterialSet'><m density='1'/></Plugin >\n",
+      "    <Part id='&e;'/>&e;\n", "    <x:Plugin xmlns:x='urn:x' name='GraphicPropertySet'><VPMesh Color='ff'/></x:Plugin>\n",
+      "    <Empty></Empty >\n"};
+  // A block's tags as documents may spell them.
+  static constexpr const char* kBlockStarts[] = {"<Plugin name=\"GraphicPropertySet\">",
+                                                 "<Plugin name='Graphic&#80;ropertySet'>",
+                                                 "<Plugin\r\n      name = \"GraphicPropertySet\" xmlns:q='urn:q'\t>"};
+  static constexpr const char* kBlockEnds[] = {"</Plugin>", "</Plugin\n    >"};
   Model model;
-  model.Document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tavex xmlns:plugin=\"urn:p\">\n";
+  model.Document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE Tavex [\n  <!ENTITY e 'part'> <!-- ]> <Object id='o1'> -->\n  <?note ]> ?>\n"
+      "  <!ATTLIST Object type CDATA 'Solid' note CDATA \"]>'\">\n]>\n<Tavex xmlns:plugin=\"urn:p\">\n";
   for (int i = 0; i < iObjects; ++i) {
     const std::string id = "o" + std::to_string(i);
     model.Ids.push_back(id);
@@ -300,9 +311,9 @@ Model MakeModel(std::uint32_t iSeed, int iObjects) {
       case 0: model.Document += "  <Object id=\"" + id + "\" type=\"Solid\"/>\n"; break;
       case 1: model.Document += "  <Object id=\"" + id + "\">\n" + pick(kNoise) + "  </Object>\n"; break;
       default:
-        model.Document += "  <Object id=\"" + id + "\">\n" + pick(kNoise) + "    <Plugin name=\"GraphicPropertySet\">";
+        model.Document += "  <Object id=\"" + id + "\">\n" + pick(kNoise) + "    " + pick(kBlockStarts);
         for (auto element = random() % 3; element < 3; ++element) model.Document += "\n      " + std::string(pick(kElements));
-        model.Document += "\n    </Plugin>\n" + std::string(pick(kNoise)) + "  </Object>\n";
+        model.Document += "\n    " + std::string(pick(kBlockEnds)) + "\n" + pick(kNoise) + "  </Object>\n";
     }
     model.Listed.push_back(random() % 3 == 0);
     if (!model.Listed.back()) continue;
