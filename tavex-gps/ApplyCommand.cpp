@@ -264,11 +264,11 @@ const FoundTag* DocumentEditor::PairTag(bool iStart, std::string_view iPrefix, s
 
 void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLocalName,
                                   const std::vector<XmlAttribute>& iAttributes, XmlPosition, bool iInDocument) {
+  // The bytes before a tag are copied when something is written there, else a chunk at a time.
   const FoundTag* tag = nullptr;
   if (iInDocument) {
     tag = PairTag(true, iPrefix, iLocalName);
     if (tag == nullptr) return;
-    MoveTo(tag->Begin);
   }
   ++Depth;
   if (BlockDepth != 0) return;
@@ -296,12 +296,14 @@ void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLo
     object->Found = true;
     if (parent != nullptr) parent->BlockReplaced = true;
     BlockObject = object;
+    MoveTo(tag->Begin);
     Copier.StartBlock();
     Skipping = true;
     return;
   }
   if (element.Listed == nullptr || !iInDocument) return;
   element.Listed->Found = true;
+  MoveTo(tag->Begin);
   element.Indent = Copier.LineIndent();
   element.Name.assign(iPrefix);
   if (!iPrefix.empty()) element.Name.push_back(':');
