@@ -1,7 +1,7 @@
 #include <libxml/encoding.h>
+#include <libxml/globals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
-#include <libxml/globals.h>
 
 #include <algorithm>
 #include <cstdint>
