@@ -1,13 +1,14 @@
 #include "KELHostServices.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
-#include "ServiceState.h"
 #include "StandInHost.h"
 
 namespace {
@@ -20,7 +21,46 @@ constexpr std::array<float, StandIn::kThicknessNumbers> kDefaultWidths = [] {
   return widths;
 }();
 
-StandIn::ServiceState& State() { return StandIn::ProcessServiceState(); }
+// The widths the thickness service serves. Each is read and written whole, so that a test may
+// change them while plug-ins on other threads read them.
+class ServedWidths {
+public:
+  ServedWidths() { Assign(kDefaultWidths); }
+  void Assign(std::span<const float, StandIn::kThicknessNumbers> iWidths) {
+    for (std::size_t n = 0; n < Widths.size(); ++n) Widths[n].store(iWidths[n], std::memory_order_relaxed);
+  }
+  float At(std::size_t iNumber) const { return Widths[iNumber].load(std::memory_order_relaxed); }
+
+private:
+  std::array<std::atomic<float>, StandIn::kThicknessNumbers> Widths;
+};
+
+// What a ServiceLog records. The services look only at Open on their way; the rest is touched
+// under the lock, by a service while a log is open and by the log that reads it.
+struct UsageRecord {
+  std::atomic<bool> Open{false};
+  std::mutex Lock;
+  std::vector<std::pair<int, int>> ThicknessCalls;
+  int OmxatofCalls = 0;
+};
+
+ServedWidths& Widths() {
+  static ServedWidths widths;
+  return widths;
+}
+
+UsageRecord& Usage() {
+  static UsageRecord usage;
+  return usage;
+}
+
+template <class TRecord>
+void RecordUsage(TRecord&& iRecord) {
+  UsageRecord& usage = Usage();
+  if (!usage.Open.load(std::memory_order_relaxed)) return;
+  const std::lock_guard lock(usage.Lock);
+  iRecord(usage);
+}
 
 bool IsBlank(char iCharacter) { return iCharacter == ' ' || iCharacter == '\t' || iCharacter == '\n' || iCharacter == '\r'; }
 
@@ -30,25 +70,36 @@ namespace StandIn {
 
 std::array<float, kThicknessNumbers> DefaultThicknessWidths() { return kDefaultWidths; }
 
-void SetThicknessWidths(std::span<const float, kThicknessNumbers> iWidths) {
-  std::copy(iWidths.begin(), iWidths.end(), State().Widths.begin());
+void SetThicknessWidths(std::span<const float, kThicknessNumbers> iWidths) { Widths().Assign(iWidths); }
+
+void RestoreThicknessWidths() { Widths().Assign(kDefaultWidths); }
+
+ServiceLog::ServiceLog() {
+  UsageRecord& usage = Usage();
+  const std::lock_guard lock(usage.Lock);
+  usage.ThicknessCalls.clear();
+  usage.OmxatofCalls = 0;
+  usage.Open.store(true, std::memory_order_relaxed);
 }
 
-void RestoreThicknessWidths() { State().Widths = kDefaultWidths; }
+ServiceLog::~ServiceLog() { Usage().Open.store(false, std::memory_order_relaxed); }
 
-std::vector<std::pair<int, int>> ThicknessCalls() { return State().ThicknessCalls; }
+std::vector<std::pair<int, int>> ServiceLog::ThicknessCalls() const {
+  UsageRecord& usage = Usage();
+  const std::lock_guard lock(usage.Lock);
+  return usage.ThicknessCalls;
+}
 
-int OmxatofCalls() { return State().OmxatofCalls; }
-
-void ClearServiceLog() {
-  State().ThicknessCalls.clear();
-  State().OmxatofCalls = 0;
+int ServiceLog::OmxatofCalls() const {
+  UsageRecord& usage = Usage();
+  const std::lock_guard lock(usage.Lock);
+  return usage.OmxatofCalls;
 }
 
 }  // namespace StandIn
 
 double omxatof(const char* iText) {
-  ++State().OmxatofCalls;
+  RecordUsage([](UsageRecord& ioUsage) { ++ioUsage.OmxatofCalls; });
   constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
   if (iText == nullptr) return kNoNumber;
   std::string_view text(iText);
@@ -63,9 +114,9 @@ double omxatof(const char* iText) {
 }
 
 float KELGetMMThickness(int iNumber, int iUnit) {
-  State().ThicknessCalls.emplace_back(iNumber, iUnit);
+  RecordUsage([=](UsageRecord& ioUsage) { ioUsage.ThicknessCalls.emplace_back(iNumber, iUnit); });
   if (iUnit != 1 || iNumber < 0 || iNumber >= StandIn::kThicknessNumbers) return std::numeric_limits<float>::quiet_NaN();
-  return State().Widths[static_cast<std::size_t>(iNumber)];
+  return Widths().At(static_cast<std::size_t>(iNumber));
 }
 
 void KELFatalError(const char* iMessage, const char*, const char*, const char*, const char* iSourceFile, int iLine) {

@@ -2,12 +2,10 @@
 
 #include <string>
 
-#include "KELHostApi.h"
-
 namespace StandIn {
 
 // A plug-in library opened at run time, as a host opens it, and its exports found by plain name.
-class KEL_HOST_API PluginLibrary {
+class PluginLibrary {
 public:
   PluginLibrary() = default;
   PluginLibrary(const PluginLibrary&) = delete;

@@ -10,7 +10,7 @@
 namespace StandIn {
 
 // A loader that keeps, in order, every property defined on it.
-class KEL_HOST_API RecordingLoader final : public KELOsmTavexLoader {
+class RecordingLoader final : public KELOsmTavexLoader {
 public:
   struct Definition {
     std::string Name;

@@ -10,7 +10,7 @@ namespace StandIn {
 
 // The attributes of one element, as views into texts that the caller keeps alive while the
 // plug-in reads them: nothing is copied until the plug-in asks for a value.
-class KEL_HOST_API Attributes final : public KELOsmTavexAttributes {
+class Attributes final : public KELOsmTavexAttributes {
 public:
   Attributes() = default;
   Attributes(std::initializer_list<std::pair<std::string_view, std::string_view>> iAttributes);

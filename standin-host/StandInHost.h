@@ -8,8 +8,9 @@
 
 #include "KELHostApi.h"
 
-// Controls of the stand-in host that a real host does not have: tests use them to give the host
-// other line widths and to see how the plug-in used its services.
+// Controls of the stand-in host framework that a real host does not have: tests use them to give
+// the host other line widths and to see how the plug-in used its services. They are safe to call
+// while other threads use the services.
 namespace StandIn {
 
 inline constexpr int kThicknessNumbers = 64;
@@ -19,10 +20,20 @@ KEL_HOST_API std::array<float, kThicknessNumbers> DefaultThicknessWidths();
 KEL_HOST_API void SetThicknessWidths(std::span<const float, kThicknessNumbers> iWidths);
 KEL_HOST_API void RestoreThicknessWidths();
 
-// Every call of KELGetMMThickness as (number, unit), in call order, and how often omxatof ran.
-KEL_HOST_API std::vector<std::pair<int, int>> ThicknessCalls();
-KEL_HOST_API int OmxatofCalls();
-KEL_HOST_API void ClearServiceLog();
+// While a log lives, the host services record how they are used: every call of KELGetMMThickness
+// as (number, unit), in call order, and how often omxatof ran, from whichever thread they are
+// called. With no log open they record nothing and pay one relaxed atomic load a call. One log
+// at a time; it starts empty.
+class KEL_HOST_API ServiceLog {
+public:
+  ServiceLog();
+  ServiceLog(const ServiceLog&) = delete;
+  ServiceLog& operator=(const ServiceLog&) = delete;
+  ~ServiceLog();
+
+  std::vector<std::pair<int, int>> ThicknessCalls() const;
+  int OmxatofCalls() const;
+};
 
 // The text that KELOmxTextStream writes for a number attribute (a width among them): the shortest
 // text that reads back, rounded to single precision, as the same float. It lives in oBuffer.

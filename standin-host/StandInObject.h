@@ -13,7 +13,7 @@ namespace StandIn {
 
 // A modelled object of the stand-in host: an in-memory property set (group name to octet
 // sequence). An object made without the property interface answers no interface at all.
-class KEL_HOST_API Object final : public IUnknown, public KELIProperty {
+class Object final : public IUnknown, public KELIProperty {
 public:
   explicit Object(bool iOffersProperties = true);
 

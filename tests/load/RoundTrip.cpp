@@ -12,12 +12,17 @@ std::string Listed(const GroupList& iGroups) {
 }
 
 std::string SaveAndLoad(PluginUnderTest& iPlugin, const GroupList& iGroups) {
+  std::string saved;
+  return SaveAndLoad(iPlugin, iGroups, saved);
+}
+
+std::string SaveAndLoad(PluginUnderTest& iPlugin, const GroupList& iGroups, std::string& oSaved) {
   StandIn::Object object;
   for (const auto& [name, octets] : iGroups) object.SetProperty(name, Octets(octets));
-  const std::string document = iPlugin.Save(object);
+  oSaved = iPlugin.Save(object);
 
   GroupList defined;
-  for (const BlockElement& element : ReadPluginBlocks(document)) {
+  for (const BlockElement& element : ReadPluginBlocks(oSaved)) {
     EXPECT_EQ(element.Prefix, "plugin") << element.LocalName;
     EXPECT_EQ(element.NamespaceUri, KELTavexSchemaNamespace) << element.LocalName;
     StandIn::Attributes attributes;

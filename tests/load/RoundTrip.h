@@ -14,6 +14,8 @@ using GroupList = std::vector<std::pair<std::string, std::string>>;
 // the block as a host does (ResetValues, ReadElement, DefineElement, by its local name): the groups
 // defined, in order, each as "name: octets", joined by "; ", or "nothing".
 std::string SaveAndLoad(PluginUnderTest& iPlugin, const GroupList& iGroups);
+// The same, and what the save wrote in oSaved.
+std::string SaveAndLoad(PluginUnderTest& iPlugin, const GroupList& iGroups, std::string& oSaved);
 
 // The form SaveAndLoad gives for these groups.
 std::string Listed(const GroupList& iGroups);

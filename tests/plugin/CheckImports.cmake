@@ -1,6 +1,7 @@
-# Fails when the built DLL imports from any DLL but the system's own, which every Windows machine
-# has: KERNEL32 and the C runtime (msvcrt, or the api-ms-win-crt-* sets of the universal one).
-#   cmake -DLIBRARY=FILE -DTOOL=objdump -P CheckImports.cmake
+# Fails unless the built DLL imports from exactly the system's own DLLs, which every Windows machine
+# has (KERNEL32 and the C runtime: msvcrt, or the api-ms-win-crt-* sets of the universal one), and
+# the host framework's DLL, which the host has loaded.
+#   cmake -DLIBRARY=FILE -DFRAMEWORK=KELHostFramework.dll -DTOOL=objdump -P CheckImports.cmake
 execute_process(COMMAND "${TOOL}" -p "${LIBRARY}" OUTPUT_VARIABLE table RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${TOOL} -p ${LIBRARY} failed: ${status}")
@@ -10,14 +11,21 @@ list(TRANSFORM imports REPLACE "^DLL Name: " "")
 if(NOT imports)
   message(FATAL_ERROR "no import table found in ${LIBRARY}")
 endif()
+string(TOLOWER "${FRAMEWORK}" framework)
 set(foreign "")
+set(framework_imported FALSE)
 foreach(import IN LISTS imports)
   string(TOLOWER "${import}" name)
-  if(NOT name MATCHES "^(kernel32|msvcrt|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
+  if(name STREQUAL framework)
+    set(framework_imported TRUE)
+  elseif(NOT name MATCHES "^(kernel32|msvcrt|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
     list(APPEND foreign "${import}")
   endif()
 endforeach()
 if(foreign)
-  message(FATAL_ERROR "${LIBRARY} imports from DLLs a Windows machine does not have: ${foreign}")
+  message(FATAL_ERROR "${LIBRARY} imports from DLLs a host machine does not have: ${foreign}")
+endif()
+if(NOT framework_imported)
+  message(FATAL_ERROR "${LIBRARY} does not import the host framework ${FRAMEWORK}: it carries a copy of its own")
 endif()
 message(STATUS "${LIBRARY} imports from ${imports} only")

@@ -53,7 +53,8 @@ TEST(PluginLibrary, FindsEveryKeptExportByItsPlainName) {
 }
 
 // A host keeps its plug-ins in folders of its own, named in the user's language: the file needs
-// nothing beside it, and the path reaches the system as the characters it names.
+// nothing beside it, since the host has loaded the framework it imports already, and the path
+// reaches the system as the characters it names.
 TEST(PluginLibrary, OpensACopyInAFolderWhoseNameIsNotAscii) {
   TemporaryDirectory folder(kFolderStem);
   const fs::path copy = folder.Get() / fs::path(PluginUnderTest::LibraryPath()).filename();

@@ -49,10 +49,10 @@ TEST(ThicknessTable, ComesFromTheHostServiceForNumbersUpTo63) {
   const auto init = plugin.Library().FindFunction<KELTavexInitThicknessTableFunction>("KELTavexInitThicknessTable");
   std::array<float, 256> table{};
   table.fill(-1.0f);
-  StandIn::ClearServiceLog();
+  const StandIn::ServiceLog log;
   EXPECT_EQ(init(table.data()), 63);
 
-  const auto calls = StandIn::ThicknessCalls();
+  const auto calls = log.ThicknessCalls();
   ASSERT_EQ(calls.size(), 64u);
   const auto widths = StandIn::DefaultThicknessWidths();
   for (int n = 0; n < 64; ++n) {
@@ -63,14 +63,14 @@ TEST(ThicknessTable, ComesFromTheHostServiceForNumbersUpTo63) {
 }
 
 TEST(ThicknessTable, IsReadOnlyAtConstruction) {
-  StandIn::ClearServiceLog();
+  const StandIn::ServiceLog log;
   PluginUnderTest plugin;
-  EXPECT_EQ(StandIn::ThicknessCalls().size(), 64u);
+  EXPECT_EQ(log.ThicknessCalls().size(), 64u);
   LineWithWidth(plugin, "0.5");
   StandIn::Object object;
   object.SetProperty("VPLine", Octets("84 10 05"));
   plugin.Save(object);
-  EXPECT_EQ(StandIn::ThicknessCalls().size(), 64u);
+  EXPECT_EQ(log.ThicknessCalls().size(), 64u);
 }
 
 struct WidthCase {
@@ -110,11 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Widths, WidthToThicknessDefault, testing::Values(
 
 TEST(WidthToThickness, EmptyTextNeverReachesTheNumberReader) {
   PluginUnderTest plugin;
-  StandIn::ClearServiceLog();
+  const StandIn::ServiceLog log;
   EXPECT_EQ(LineWithWidth(plugin, ""), "84 08 01");
-  EXPECT_EQ(StandIn::OmxatofCalls(), 0);
+  EXPECT_EQ(log.OmxatofCalls(), 0);
   EXPECT_EQ(LineWithWidth(plugin, "0.5"), "84 18 01 05");
-  EXPECT_EQ(StandIn::OmxatofCalls(), 1);
+  EXPECT_EQ(log.OmxatofCalls(), 1);
 }
 
 TEST(WidthToThickness, TiesAndRepeatedWidthsGoToTheLowerNumber) {

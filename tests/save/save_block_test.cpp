@@ -184,11 +184,11 @@ TEST(SaveWidths, ComeFromTheObjectsTableAndAbove63AreNumberZeros) {
     plugin.emplace();
   }
   // The host's widths are back to their defaults: the save must not ask the host again.
-  StandIn::ClearServiceLog();
+  const StandIn::ServiceLog log;
   StandIn::Object object = ObjectWith({{"VPEdge", "84 10 40"}, {"VPLine", "84 10 ff"}, {"VPAsm", "84 30 3f 10"}});
   EXPECT_EQ(plugin->Save(object), Block({R"(<plugin:VPEdge Width="0.1"/>)", R"(<plugin:VPLine Width="0.1"/>)",
                                          R"(<plugin:VPAsm Width="12.75"/>)"}));
-  EXPECT_TRUE(StandIn::ThicknessCalls().empty());
+  EXPECT_TRUE(log.ThicknessCalls().empty());
 }
 
 // The stream of a save that ends in a fatal error: the stream keeps what it is given until it is

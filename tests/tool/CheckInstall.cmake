@@ -1,7 +1,10 @@
-# Installs the build into a fresh directory, checks that it holds the program and the plug-in and
-# nothing else, moves it elsewhere, and runs the moved program's save and load on their own.
+# Installs the build into a fresh directory, checks that it holds the program, the plug-in and the
+# host framework library and nothing else, moves it elsewhere, and runs the moved program's save
+# and load on their own; where a plain C host is given, it opens the moved plug-in too.
 # Arguments: -DBUILD=<build directory> -DWORK=<scratch directory> -DPLUGIN=<file name of the plug-in>
+#   -DFRAMEWORK=<file name of the framework library> [-DHOST=<plain C host> [-DPYTHON=python3]]
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../boundary/RunPlainHost.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/installed)
@@ -12,7 +15,8 @@ endif()
 
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
-set(expected bin/tavex-gps lib/${PLUGIN})
+set(expected bin/tavex-gps lib/${FRAMEWORK} lib/${PLUGIN})
+list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()
@@ -34,5 +38,8 @@ endif()
 set(expected_listing "object part-1\nVPGlobal 84 0b 00\nVPMesh 84 01 ff 80 00\nVPLine 84 18 04 06\n")
 if(NOT listing STREQUAL expected_listing)
   message(FATAL_ERROR "the installed save | load gave:\n${listing}\nexpected:\n${expected_listing}")
+endif()
+if(HOST)
+  tavex_run_plain_host(${moved}/lib/${PLUGIN})
 endif()
 file(REMOVE_RECURSE ${WORK})
