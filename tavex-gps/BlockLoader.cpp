@@ -1,6 +1,9 @@
 #include "BlockLoader.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "KELTavexNames.h"
 
 #include "ListingFormat.h"
 #include "Messages.h"
@@ -47,16 +50,20 @@ bool AppendListingId(std::string& oText, std::string_view iId) {
   return changed;
 }
 
+bool IsGroupName(std::string_view iName) {
+  return std::find(KELGroupNames.begin(), KELGroupNames.end(), iName) != KELGroupNames.end();
+}
+
 }  // namespace
 
 void PrintingLoader::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
-  AppendGroupLine(Output.Pending(), iName,
+  AppendGroupLine(Lines, iName,
                   std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
-BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName)
-    : Plugin(iPlugin), Output(ioOutput), Loader(ioOutput), InputName(std::move(iInputName)) {}
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReport& ioReport, std::string iInputName)
+    : Plugin(iPlugin), Report(ioReport), Loader(ioReport.Lines()), InputName(std::move(iInputName)) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
                                const std::vector<Attribute>& iAttributes, Position iPosition) {
@@ -85,26 +92,24 @@ void BlockLoader::EndElement() {
   if (Depth == BlockDepth) BlockDepth = 0;
   // Also inside a block, which may hold any number of elements: the printed lines are whole at
   // every element's end, and what waits to be written stays bounded.
-  Output.FlushIfFull();
+  Report.ElementEnded();
   --Depth;
 }
 
 void BlockLoader::StartBlock(Position iPosition) {
   ++BlockCount;
-  ObjectId.clear();
   const OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
-  if (parent != nullptr && parent->HasId) {
-    if (AppendListingId(ObjectId, parent->Id)) {
-      ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
-                  ": the id " + Quoted(parent->Id) +
-                  " holds white space, a control character or '#'; each is printed as U+FFFD");
-    }
-  } else {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, BlockCount);
-    ObjectId.append(digits, result.ptr);
+  if (parent == nullptr || !parent->HasId) {
+    Report.NumberedObject(BlockCount);
+    return;
   }
-  AppendObjectLine(Output.Pending(), ObjectId);
+  ObjectId.clear();
+  if (AppendListingId(ObjectId, parent->Id)) {
+    Report.Warning(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
+                   ": the id " + Quoted(parent->Id) +
+                   " holds white space, a control character or '#'; each is printed as U+FFFD");
+  }
+  AppendObjectLine(Report.Lines(), ObjectId);
 }
 
 void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
@@ -114,9 +119,18 @@ void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Att
   for (const Attribute& attribute : iAttributes) {
     if (attribute.Prefix.empty()) ElementAttributes.Add(attribute.LocalName, attribute.Value);
   }
-  Plugin.ResetValues();
-  Plugin.ReadElement(nullptr, ElementName, nullptr, ElementAttributes);
-  Plugin.DefineElement(nullptr, ElementName, nullptr, Loader);
+  if (!IsGroupName(iLocalName)) {
+    Report.UnknownElement(ElementName, ElementAttributes);
+    return;
+  }
+  LoadThroughPlugin(Plugin, ElementName, ElementAttributes, Loader);
+}
+
+void LoadThroughPlugin(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName, StandIn::Attributes& ioAttributes,
+                       KELOsmTavexLoader& ioLoader) {
+  ioPlugin.ResetValues();
+  ioPlugin.ReadElement(nullptr, iName, nullptr, ioAttributes);
+  ioPlugin.DefineElement(nullptr, iName, nullptr, ioLoader);
 }
 
 }  // namespace TavexGps

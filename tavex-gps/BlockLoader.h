@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
-#include "OutputBuffer.h"
 #include "StandInAttributes.h"
 
 namespace TavexGps {
@@ -15,11 +14,29 @@ namespace TavexGps {
 // Prints every property the plug-in defines as a group line of the listing.
 class PrintingLoader final : public KELOsmTavexLoader {
 public:
-  explicit PrintingLoader(OutputBuffer& ioOutput) : Output(ioOutput) {}
+  explicit PrintingLoader(std::string& ioLines) : Lines(ioLines) {}
   void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
 
 private:
-  OutputBuffer& Output;
+  std::string& Lines;
+};
+
+// Where a BlockLoader's findings go: the listing's lines, and what must keep its place among them
+// when a document is loaded in pieces (a block's number, a message, an element for the plug-in
+// to refuse, which it says on standard error).
+class BlockReport {
+public:
+  virtual ~BlockReport() = default;
+  // The text of the listing, appended to line by line.
+  virtual std::string& Lines() = 0;
+  // The object line of block number iNumber, whose parent has no id.
+  virtual void NumberedObject(std::uint64_t iNumber) = 0;
+  // A whole message for standard error, "FILE:LINE:COLUMN: ...".
+  virtual void Warning(const std::string& iMessage) = 0;
+  // A child element of a block whose name is no group the plug-in knows.
+  virtual void UnknownElement(const KELUnicodeString& iName, StandIn::Attributes& ioAttributes) = 0;
+  // An element has ended: the lines so far are whole.
+  virtual void ElementEnded() = 0;
 };
 
 // Follows the elements of a document as the parser reports them and hands each GraphicPropertySet
@@ -41,7 +58,7 @@ public:
     std::size_t Column;
   };
 
-  BlockLoader(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName);
+  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReport& ioReport, std::string iInputName);
 
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<Attribute>& iAttributes,
                     Position iPosition);
@@ -60,7 +77,7 @@ private:
   void LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
 
   KELOsmTavex::Plugin& Plugin;
-  OutputBuffer& Output;
+  BlockReport& Report;
   PrintingLoader Loader;
   std::string InputName;
   std::vector<OpenElement> Open;
@@ -71,5 +88,9 @@ private:
   StandIn::Attributes ElementAttributes;
   std::string ObjectId;
 };
+
+// Hands one element to the plug-in as a host loads it: ResetValues, ReadElement, DefineElement.
+void LoadThroughPlugin(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName, StandIn::Attributes& ioAttributes,
+                       KELOsmTavexLoader& ioLoader);
 
 }  // namespace TavexGps

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace TavexGps {
@@ -9,6 +10,11 @@ struct CommandOptions {
   std::string InputPath = "-";
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
+  // Load, save and decode: how many jobs share the work, and how much input each takes at a time.
+  unsigned Jobs = 1;
+  std::size_t ChunkSize = kDefaultChunkSize;
+
+  static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
 };
 
 // Each runs one command to its end and returns the program's exit status.

@@ -1,185 +1,24 @@
-#include <libxml/SAX2.h>
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/xmlerror.h>
-
 #include <algorithm>
-#include <cstdint>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "BlockLoader.h"
+#include "BlockParser.h"
 #include "CommandSetup.h"
 #include "Commands.h"
+#include "DocumentSplitter.h"
 #include "ExitStatus.h"
+#include "LoadReports.h"
+#include "PieceRunner.h"
 
 namespace TavexGps {
 
 namespace {
 
 constexpr std::size_t kChunkSize = std::size_t{256} << 10;
-
-// Network access off; no DTD loading and no entity substitution (the defaults), so that neither
-// external entities nor expanded entities reach the handlers; XML_PARSE_HUGE stays off so that
-// the parser's limits on entity expansion and on the size of names and texts hold.
-constexpr int kParserOptions = XML_PARSE_NONET;
-
-std::string_view Text(const xmlChar* iText) {
-  return iText != nullptr ? std::string_view(reinterpret_cast<const char*>(iText)) : std::string_view();
-}
-
-// What the parser's callbacks work with. The SAX2 defaults that stay in use take the parser
-// context as their argument, so every callback gets the context, and this state is its _private.
-struct ParseState {
-  explicit ParseState(BlockLoader& iLoader) : Loader(iLoader) {}
-
-  BlockLoader& Loader;
-  // The document's own parser: while it checks an entity's replacement text, the callbacks get
-  // the context of a parser of that text alone.
-  xmlParserCtxtPtr Document = nullptr;
-  std::vector<BlockLoader::Attribute> Attributes;
-  // Attribute values that needed decoding, kept for the call that reads them.
-  std::vector<std::string> DecodedValues;
-  // The length of every replacement text the parser has gone through, reference by reference.
-  std::uint64_t ExpandedBytes = 0;
-  std::string Error;
-};
-
-// Without substitution the parser still goes through an entity's replacement text at each
-// reference to it, so one large entity referred to many times asks for work that grows with the
-// product of the two, from a document of a few hundred kilobytes. What all references together
-// may expand to is bounded by an allowance plus a multiple of the document read so far.
-constexpr std::uint64_t kExpansionAllowance = std::uint64_t{16} << 20;
-constexpr std::uint64_t kExpansionPerDocumentByte = 10;
-
-constexpr const char* kExpansionRefused =
-    "entity references expand without bound (an entity that refers to itself, or nested entities "
-    "that multiply their text); the document is refused";
-
-// Without entity substitution the parser hands over an attribute value that holds a reference as
-// written ("&name;", and "&#38;" for an ampersand); this makes it the value the document means, with
-// the parser's own limits on entity expansion. Returns the decoded text, kept in the next unused
-// entry of ioKept, which the caller made large enough beforehand so that no kept text moves; false
-// when the parser refused the value (then it has reported why).
-bool DecodeReferences(void* iContext, std::string_view& ioValue, std::vector<std::string>& ioKept,
-                      std::size_t& ioUsed) {
-  xmlChar* decoded = xmlStringLenDecodeEntities(static_cast<xmlParserCtxtPtr>(iContext),
-                                                reinterpret_cast<const xmlChar*>(ioValue.data()),
-                                                static_cast<int>(ioValue.size()), XML_SUBSTITUTE_REF, 0, 0, 0);
-  if (decoded == nullptr) return false;
-  std::string& kept = ioKept[ioUsed++];
-  kept.assign(reinterpret_cast<const char*>(decoded));
-  xmlFree(decoded);
-  ioValue = kept;
-  return true;
-}
-
-ParseState& StateOf(void* iContext) {
-  return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(iContext)->_private);
-}
-
-// Where the parser stands in the document itself, also while it reads an entity's replacement
-// text, whose own lines and columns the user cannot find.
-BlockLoader::Position DocumentPosition(const ParseState& iState) {
-  const xmlParserInput& input = *iState.Document->inputTab[0];
-  return {static_cast<std::size_t>(input.line), static_cast<std::size_t>(input.col)};
-}
-
-void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
-                  const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
-  ParseState& state = StateOf(iContext);
-  state.Attributes.clear();
-  std::size_t decoded = 0;
-  if (state.DecodedValues.size() < static_cast<std::size_t>(iAttributeCount)) {
-    state.DecodedValues.resize(static_cast<std::size_t>(iAttributeCount));
-  }
-  // Five pointers an attribute: local name, prefix, URI, value and the end of the value.
-  for (int i = 0; i < iAttributeCount; ++i) {
-    const xmlChar** attribute = iAttributes + 5 * i;
-    const auto* value = reinterpret_cast<const char*>(attribute[3]);
-    std::string_view text(value, static_cast<std::size_t>(attribute[4] - attribute[3]));
-    if (text.find('&') != std::string_view::npos && !DecodeReferences(iContext, text, state.DecodedValues, decoded)) {
-      return;
-    }
-    state.Attributes.push_back({Text(attribute[1]), Text(attribute[0]), text});
-  }
-  state.Loader.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, DocumentPosition(state));
-}
-
-void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
-  StateOf(iContext).Loader.EndElement();
-}
-
-// The parser's message, in the user's words where the parser's own mislead.
-std::string ErrorText(const xmlError& iError) {
-  // The parser says "loop" also for entities that merely multiply each other's text.
-  if (iError.code == XML_ERR_ENTITY_LOOP) return kExpansionRefused;
-  std::string message = iError.message != nullptr ? iError.message : "malformed XML";
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-  return message;
-}
-
-// Keeps the first error of a load, placed where the parser stands in the document.
-void KeepFirstError(ParseState& ioState, std::string_view iMessage) {
-  if (!ioState.Error.empty()) return;
-  const BlockLoader::Position position = DocumentPosition(ioState);
-  ioState.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": ";
-  ioState.Error.append(iMessage);
-}
-
-// Keeps the first error that ends the parse; warnings and namespace errors do not stop a load.
-void RecordError(void* iContext, xmlErrorPtr iError) {
-  if (iError == nullptr || iError->level != XML_ERR_FATAL) return;
-  ParseState& state = StateOf(iContext);
-  KeepFirstError(state, ErrorText(*iError));
-  // Nothing after the first fatal error is read. A parser of an entity's text is left to end by
-  // itself: stopping it would replace the error code from which the document's parser learns
-  // that it failed, and the document's parser would go on to the next reference.
-  if (iContext == state.Document) xmlStopParser(state.Document);
-}
-
-// Resolves an entity reference as the parser's own handler does, counting what the reference
-// expands to; past the budget the load stops with the refusal, and the reference resolves to
-// nothing.
-xmlEntityPtr GetEntity(void* iContext, const xmlChar* iName) {
-  xmlEntityPtr entity = xmlSAX2GetEntity(iContext, iName);
-  if (entity == nullptr || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return entity;
-  ParseState& state = StateOf(iContext);
-  state.ExpandedBytes += static_cast<std::uint64_t>(std::max(entity->length, 0));
-  const auto documentBytes = static_cast<std::uint64_t>(std::max(xmlByteConsumed(state.Document), 0L));
-  if (state.ExpandedBytes <= kExpansionAllowance + kExpansionPerDocumentByte * documentBytes) return entity;
-  KeepFirstError(state, kExpansionRefused);
-  xmlStopParser(state.Document);
-  return nullptr;
-}
-
-// Refuses every external entity and DTD, whatever the document names.
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
-
-xmlSAXHandler MakeHandler() {
-  xmlSAXHandler handler{};
-  // The SAX2 defaults keep the internal subset's entity declarations, which well-formedness needs;
-  // everything that would build a tree or report content is switched off.
-  xmlSAXVersion(&handler, 2);
-  handler.startElementNs = StartElement;
-  handler.endElementNs = EndElement;
-  handler.startElement = nullptr;
-  handler.endElement = nullptr;
-  handler.characters = nullptr;
-  handler.ignorableWhitespace = nullptr;
-  handler.cdataBlock = nullptr;
-  handler.comment = nullptr;
-  handler.processingInstruction = nullptr;
-  handler.reference = nullptr;
-  handler.warning = nullptr;
-  handler.error = nullptr;
-  handler.fatalError = nullptr;
-  handler.serror = RecordError;
-  handler.getEntity = GetEntity;
-  return handler;
-}
 
 // The input as the parser reads it: taken from the file in large blocks, handed out in the
 // smaller pieces the parser asks for, with the progress line brought up to date at each block.
@@ -206,34 +45,91 @@ int ReadForParser(void* iInput, char* oBuffer, int iLength) {
   return static_cast<int>(count);
 }
 
-struct ContextDeleter {
-  void operator()(xmlParserCtxtPtr iContext) const {
-    if (iContext->myDoc != nullptr) xmlFreeDoc(iContext->myDoc);
-    xmlFreeParserCtxt(iContext);
-  }
+// A piece as its parser reads it: the prefix, the piece's bytes, the suffix.
+struct PieceInput {
+  std::array<std::string_view, 3> Parts;
+  std::size_t Part = 0;
 };
+
+int ReadPiece(void* iInput, char* oBuffer, int iLength) {
+  PieceInput& input = *static_cast<PieceInput*>(iInput);
+  while (input.Part < input.Parts.size() && input.Parts[input.Part].empty()) ++input.Part;
+  if (input.Part == input.Parts.size()) return 0;
+  std::string_view& part = input.Parts[input.Part];
+  const std::size_t count = std::min(static_cast<std::size_t>(iLength), part.size());
+  std::memcpy(oBuffer, part.data(), count);
+  part.remove_prefix(count);
+  return static_cast<int>(count);
+}
+
+// One job of a load in pieces: its own plug-in object reads the blocks of each piece.
+class PieceLoader final : public PieceWorker {
+ public:
+  PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::string iInputName)
+      : Plugin(std::move(iPlugin)), InputName(std::move(iInputName)) {}
+
+  void Work(const InputPiece& iPiece, PieceResult& oResult) override {
+    PieceReport report(oResult);
+    BlockLoader loader(*Plugin, report, InputName);
+    PieceInput input{{iPiece.Prefix, iPiece.Bytes, iPiece.Suffix}};
+    // The prefix is one line, so the piece starts on the parser's second line.
+    const std::int64_t lineOffset = iPiece.Prefix.empty() ? 0 : static_cast<std::int64_t>(iPiece.FirstLine) - 2;
+    std::string error;
+    oResult.Failed = !ParseBlocks(loader, ReadPiece, &input, lineOffset, error) || !error.empty();
+    oResult.Objects = loader.BlocksLoaded();
+  }
+
+ private:
+  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  std::string InputName;
+};
+
+class LoadWriter final : public PieceWriter {
+ public:
+  LoadWriter(DirectReport& ioReport, CommandRun& ioRun) : Report(ioReport), Run(ioRun) {}
+
+  void Write(const PieceResult& iResult) override {
+    Report.Replay(iResult, Blocks);
+    Blocks += iResult.Objects;
+    Run.ShowProgress(Blocks);
+  }
+
+ private:
+  DirectReport& Report;
+  CommandRun& Run;
+  std::uint64_t Blocks = 0;
+};
+
+// Loads the document in pieces on iOptions.Jobs jobs. False when it must be loaded as one job
+// after all, the output so far standing: a piece did not parse, which may be the document's
+// fault, whose message and position only one job gives, or the document could not be cut.
+bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, DirectReport& ioReport) {
+  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSize);
+  std::vector<std::unique_ptr<PieceWorker>> workers;
+  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
+    workers.push_back(std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(), ioRun.Input().Name()));
+  }
+  LoadWriter writer(ioReport, ioRun);
+  return RunPieces(splitter, workers, writer);
+}
 
 }  // namespace
 
 int RunLoad(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
-  BlockLoader loader(run.Host().Plugin(), run.Output(), run.Input().Name());
-  ParseState state(loader);
-
-  xmlSetExternalEntityLoader(RefuseExternalEntity);
-  xmlSAXHandler handler = MakeHandler();
+  PrepareXmlParser();
+  DirectReport report(run.Host().Plugin(), run.Output());
+  if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
+    if (LoadInPieces(iOptions, run, report)) return run.Finish(run.InputError({}));
+    report.Restart();
+    if (!run.Input().Restart()) return run.Finish("cannot read " + run.Input().Name() + " again from its start");
+  }
+  BlockLoader loader(run.Host().Plugin(), report, run.Input().Name());
   ParserInput parserInput{run, loader};
-  // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
-  // than one that is pushed chunks and must look ahead for each tag's end.
-  const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
-      xmlCreateIOParserCtxt(&handler, nullptr, ReadForParser, nullptr, &parserInput, XML_CHAR_ENCODING_NONE));
-  if (context == nullptr) return run.Finish("cannot start the XML parser");
-  context->_private = &state;
-  state.Document = context.get();
-  xmlCtxtUseOptions(context.get(), kParserOptions);
-  xmlParseDocument(context.get());
-  return run.Finish(run.InputError(state.Error.empty() ? std::string() : run.Input().Name() + ":" + state.Error));
+  std::string error;
+  if (!ParseBlocks(loader, ReadForParser, &parserInput, 0, error)) return run.Finish("cannot start the XML parser");
+  return run.Finish(run.InputError(error.empty() ? std::string() : run.Input().Name() + ":" + error));
 }
 
 }  // namespace TavexGps

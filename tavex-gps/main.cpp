@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "Messages.h"
+#include "PieceRunner.h"
 
 namespace {
 
@@ -30,18 +31,19 @@ struct Command {
   const char* Example;
   bool ReadsInput;
   bool UsesPlugin;
+  bool SharesWork;  // takes --jobs and --chunk-size
   int (*Run)(const CommandOptions&);
 };
 
 constexpr Command kCommands[] = {
     {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt", true,
-     false, TavexGps::RunDecode},
+     false, true, TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
-     false, true, TavexGps::RunWidths},
+     false, true, false, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", true, true, TavexGps::RunSave},
+     "tavex-gps save objects.txt > model.tavex.xml", true, true, true, TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
-     "tavex-gps load model.tavex.xml", true, true, TavexGps::RunLoad},
+     "tavex-gps load model.tavex.xml", true, true, true, TavexGps::RunLoad},
 };
 
 // A command-line mistake: said in one line, with a pointer to the help.
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
 
   // The program's options may stand before the command or after it.
   CommandOptions options;
+  options.Jobs = TavexGps::AvailableProcessors();
   const auto addPluginOption = [&options](CLI::App& ioApp) {
     ioApp
         .add_option("--plugin", options.PluginPath, "The plug-in library to load (default: ../lib/ beside the program)")
@@ -79,6 +82,15 @@ int main(int argc, char** argv) {
     sub->group("Commands");
     sub->footer(std::string("Example:\n  ") + command.Example);
     if (command.UsesPlugin) addPluginOption(*sub);
+    if (command.SharesWork) {
+      sub->add_option("-j,--jobs", options.Jobs,
+                      "Jobs that share the work; the output is the same for any number (default: one per processor)")
+          ->type_name("N")
+          ->check(CLI::Range(1u, 1024u));
+      sub->add_option("--chunk-size", options.ChunkSize, "Bytes of input a job takes at a time (default: 1 MiB)")
+          ->type_name("BYTES")
+          ->check(CLI::PositiveNumber);
+    }
     if (command.ReadsInput) {
       addQuietOption(*sub);
       sub->add_option("FILE", options.InputPath, "The input; - or none reads standard input")->type_name("");
