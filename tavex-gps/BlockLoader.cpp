@@ -62,8 +62,8 @@ void PrintingLoader::DefineProperty(const char* iName, const _SEQUENCE_octet& iV
                   std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
-BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReport& ioReport, std::string iInputName)
-    : Plugin(iPlugin), Report(ioReport), Loader(ioReport.Lines()), InputName(std::move(iInputName)) {}
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReport& ioReport)
+    : Plugin(iPlugin), Report(ioReport), Loader(ioReport.Lines()) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
                                const std::vector<Attribute>& iAttributes, Position iPosition) {
@@ -105,8 +105,7 @@ void BlockLoader::StartBlock(Position iPosition) {
   }
   ObjectId.clear();
   if (AppendListingId(ObjectId, parent->Id)) {
-    Report.Warning(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
-                   ": the id " + Quoted(parent->Id) +
+    Report.Warning(iPosition.Line, ":" + std::to_string(iPosition.Column) + ": the id " + Quoted(parent->Id) +
                    " holds white space, a control character or '#'; each is printed as U+FFFD");
   }
   AppendObjectLine(Report.Lines(), ObjectId);

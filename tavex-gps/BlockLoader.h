@@ -31,8 +31,8 @@ public:
   virtual std::string& Lines() = 0;
   // The object line of block number iNumber, whose parent has no id.
   virtual void NumberedObject(std::uint64_t iNumber) = 0;
-  // A whole message for standard error, "FILE:LINE:COLUMN: ...".
-  virtual void Warning(const std::string& iMessage) = 0;
+  // A message for standard error about line iLine of the input: "FILE:LINE" and then iRest.
+  virtual void Warning(std::uint64_t iLine, const std::string& iRest) = 0;
   // A child element of a block whose name is no group the plug-in knows.
   virtual void UnknownElement(const KELUnicodeString& iName, StandIn::Attributes& ioAttributes) = 0;
   // An element has ended: the lines so far are whole.
@@ -58,7 +58,7 @@ public:
     std::size_t Column;
   };
 
-  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReport& ioReport, std::string iInputName);
+  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReport& ioReport);
 
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<Attribute>& iAttributes,
                     Position iPosition);
@@ -79,7 +79,6 @@ private:
   KELOsmTavex::Plugin& Plugin;
   BlockReport& Report;
   PrintingLoader Loader;
-  std::string InputName;
   std::vector<OpenElement> Open;
   std::size_t Depth = 0;
   std::size_t BlockDepth = 0;  // depth of the open block's Plugin element, 0 when none is open

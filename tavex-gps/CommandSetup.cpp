@@ -35,6 +35,11 @@ std::string CommandRun::ListingError(const ListingReader& iReader) const {
   return InputError(File->Name() + ":" + std::to_string(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
 }
 
+std::string CommandRun::Restart() {
+  Out.SkipNext(Out.Appended());
+  return File->Restart() ? std::string() : "cannot read " + File->Name() + " again from its start";
+}
+
 int CommandRun::Finish(const std::string& iError) {
   const bool written = Out.Flush();
   if (Bar) Bar->Clear();

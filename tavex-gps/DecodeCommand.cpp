@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CommandSetup.h"
@@ -8,6 +9,7 @@
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
 #include "ListingFormat.h"
+#include "ListingPieces.h"
 
 namespace TavexGps {
 
@@ -102,22 +104,46 @@ void AppendDecodedGroup(std::string& oText, const ListingItem& iGroup) {
   AppendRecord(oText, record);
 }
 
+// Appends what decode prints for one item of the listing; true when it starts an object.
+bool AppendDecodedItem(std::string& oText, const ListingItem& iItem) {
+  if (iItem.Type == ListingItem::Kind::Object) {
+    AppendObjectLine(oText, iItem.Id);
+    return true;
+  }
+  AppendDecodedGroup(oText, iItem);
+  return false;
+}
+
+class PieceDecoder final : public PieceWorker {
+ public:
+  void Work(const InputPiece& iPiece, PieceResult& oResult) override {
+    MemorySource source(iPiece.Bytes);
+    ListingReader reader(source);
+    ListingItem item;
+    while (reader.Next(item)) {
+      if (AppendDecodedItem(oResult.Text, item)) ++oResult.Objects;
+    }
+    oResult.Failed = reader.Failed();
+  }
+};
+
 }  // namespace
 
 int RunDecode(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = false});
   if (!run.Started()) return kExitUsage;
+  if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
+    if (WorkListingInPieces(iOptions, run, [] { return std::make_unique<PieceDecoder>(); })) {
+      return run.Finish(run.InputError({}));
+    }
+    if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
+  }
   std::string& text = run.Output().Pending();
   ListingReader reader(run.Input());
   ListingItem item;
   std::uint64_t objects = 0;
   while (reader.Next(item)) {
-    if (item.Type == ListingItem::Kind::Object) {
-      AppendObjectLine(text, item.Id);
-      ++objects;
-    } else {
-      AppendDecodedGroup(text, item);
-    }
+    if (AppendDecodedItem(text, item)) ++objects;
     run.Output().FlushIfFull();
     run.ShowProgress(objects);
   }

@@ -7,7 +7,6 @@ namespace TavexGps {
 
 namespace {
 
-constexpr std::size_t kReadSize = std::size_t{256} << 10;
 // How far past its chunk size a piece may grow while no cut comes.
 constexpr std::size_t kMaxOvershoot = std::size_t{4} << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -82,25 +81,20 @@ bool DocumentSplitter::Next(InputPiece& oPiece) {
 void DocumentSplitter::TakePiece(std::uint64_t iEnd, InputPiece& oPiece) {
   const auto length = static_cast<std::size_t>(iEnd - UnsentBegin);
   oPiece.Prefix = std::move(UnsentPrefix);
-  oPiece.Bytes.assign(Unsent, 0, length);
-  Unsent.erase(0, length);
-  oPiece.FirstLine = UnsentFirstLine;
-  UnsentFirstLine += static_cast<std::uint64_t>(std::count(oPiece.Bytes.begin(), oPiece.Bytes.end(), '\n'));
+  Unsent.TakeFront(length, oPiece.Bytes);
   UnsentBegin = iEnd;
   UnsentPrefix.clear();
 }
 
 void DocumentSplitter::ReadMore() {
   const std::size_t old = Unsent.size();
-  Unsent.resize(old + kReadSize);
-  const std::size_t count = Input.Read(std::span<char>(Unsent.data() + old, kReadSize));
-  Unsent.resize(old + count);
+  const std::size_t count = Unsent.ReadFrom(Input);
   if (count == 0) {
     AtEnd = true;
     return;
   }
   if (!Started) CheckStart();
-  Scanner.Feed(std::string_view(Unsent).substr(old));
+  Scanner.Feed(Unsent.Bytes().substr(old));
   if (CutAfterTag && Scanner.InContent()) {
     // Without a line start so far, the text after the tag may have one in the next bytes.
     CutAfterTag = !CutInText(TagEnd, Scanner.Offset(), 0);
@@ -113,11 +107,11 @@ void DocumentSplitter::ReadMore() {
 // byte that is not ASCII, or a zero byte, at its start means some other encoding.
 void DocumentSplitter::CheckStart() {
   Started = true;
-  if (Unsent.starts_with(kByteOrderMark)) {
+  if (Unsent.Bytes().starts_with(kByteOrderMark)) {
     DocumentStart = kByteOrderMark.size();
     return;
   }
-  const std::string_view start = std::string_view(Unsent).substr(0, 4);
+  const std::string_view start = Unsent.Bytes().substr(0, 4);
   if (static_cast<unsigned char>(start[0]) >= 0x80 || start.find('\0') != std::string_view::npos) Refused = true;
 }
 
@@ -169,14 +163,15 @@ bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::si
   if (Refused) return false;
   const auto from = static_cast<std::size_t>(iFrom - UnsentBegin);
   const auto to = static_cast<std::size_t>(iTo - UnsentBegin);
-  const void* lineEnd = std::memchr(Unsent.data() + from, '\n', to - from);
+  const char* unsent = Unsent.Bytes().data();
+  const void* lineEnd = std::memchr(unsent + from, '\n', to - from);
   if (lineEnd == nullptr) return false;
   const std::span<const XmlLexicalScanner::OpenElement> open = Scanner.Open().first(Scanner.Open().size() - iNewest);
   for (const XmlLexicalScanner::OpenElement& element : open) {
     if (element.StartTag.size() >= XmlLexicalScanner::kMaxTextLength) return false;
   }
   Cut cut;
-  cut.At = UnsentBegin + static_cast<std::size_t>(static_cast<const char*>(lineEnd) - Unsent.data()) + 1;
+  cut.At = UnsentBegin + static_cast<std::size_t>(static_cast<const char*>(lineEnd) - unsent) + 1;
   cut.Prefix = Declaration + Doctype;
   for (const XmlLexicalScanner::OpenElement& element : open) AppendAncestor(cut.Prefix, element);
   cut.Prefix.push_back('\n');

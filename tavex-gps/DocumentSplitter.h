@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ByteSource.h"
+#include "PendingInput.h"
 #include "PieceRunner.h"
 #include "XmlLexicalScanner.h"
 
@@ -18,7 +19,7 @@ namespace TavexGps {
 // declaration, the DOCTYPE and the start tags of the elements open at the cut with their ids and
 // namespace declarations, all on one line; each piece before the last is followed by the end
 // tags of the elements open at its end. The prefix puts the piece's first byte at the start of
-// the parser's second line, so that positions in it map to the document's by a line offset.
+// the parser's second line, so that a position in the piece is the parser's, one line up.
 // The splitter gives up (GaveUp) on what it cannot cut safely: a document that is not UTF-8 or
 // ASCII, one with an internal DTD subset (its entities and defaults would be missing from the
 // pieces), or one without a place to cut within a bounded length.
@@ -50,9 +51,8 @@ class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Ha
   std::size_t MaxPieceSize;
   XmlLexicalScanner Scanner;
   // The bytes read and not yet in a piece, from the document's offset UnsentBegin.
-  std::string Unsent;
+  PendingInput Unsent;
   std::uint64_t UnsentBegin = 0;
-  std::uint64_t UnsentFirstLine = 1;
   std::string UnsentPrefix;
   std::deque<Cut> Cuts;
   std::uint64_t LastCut = 0;

@@ -65,23 +65,22 @@ int ReadPiece(void* iInput, char* oBuffer, int iLength) {
 // One job of a load in pieces: its own plug-in object reads the blocks of each piece.
 class PieceLoader final : public PieceWorker {
  public:
-  PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::string iInputName)
-      : Plugin(std::move(iPlugin)), InputName(std::move(iInputName)) {}
+  explicit PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin) : Plugin(std::move(iPlugin)) {}
 
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
     PieceReport report(oResult);
-    BlockLoader loader(*Plugin, report, InputName);
+    BlockLoader loader(*Plugin, report);
     PieceInput input{{iPiece.Prefix, iPiece.Bytes, iPiece.Suffix}};
-    // The prefix is one line, so the piece starts on the parser's second line.
-    const std::int64_t lineOffset = iPiece.Prefix.empty() ? 0 : static_cast<std::int64_t>(iPiece.FirstLine) - 2;
+    // Lines count in the piece: its prefix is one line of the parser's.
+    const std::int64_t lineOffset = iPiece.Prefix.empty() ? 0 : -1;
     std::string error;
     oResult.Failed = !ParseBlocks(loader, ReadPiece, &input, lineOffset, error) || !error.empty();
     oResult.Objects = loader.BlocksLoaded();
+    oResult.LineEnds = static_cast<std::uint64_t>(std::count(iPiece.Bytes.begin(), iPiece.Bytes.end(), '\n'));
   }
 
  private:
   std::unique_ptr<KELOsmTavex::Plugin> Plugin;
-  std::string InputName;
 };
 
 class LoadWriter final : public PieceWriter {
@@ -89,7 +88,8 @@ class LoadWriter final : public PieceWriter {
   LoadWriter(DirectReport& ioReport, CommandRun& ioRun) : Report(ioReport), Run(ioRun) {}
 
   void Write(const PieceResult& iResult) override {
-    Report.Replay(iResult, Blocks);
+    Report.Replay(iResult, LineEnds, Blocks);
+    LineEnds += iResult.LineEnds;
     Blocks += iResult.Objects;
     Run.ShowProgress(Blocks);
   }
@@ -97,6 +97,7 @@ class LoadWriter final : public PieceWriter {
  private:
   DirectReport& Report;
   CommandRun& Run;
+  std::uint64_t LineEnds = 0;
   std::uint64_t Blocks = 0;
 };
 
@@ -107,7 +108,7 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, DirectRepor
   DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSize);
   std::vector<std::unique_ptr<PieceWorker>> workers;
   for (unsigned job = 0; job < iOptions.Jobs; ++job) {
-    workers.push_back(std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(), ioRun.Input().Name()));
+    workers.push_back(std::make_unique<PieceLoader>(ioRun.Host().NewPlugin()));
   }
   LoadWriter writer(ioReport, ioRun);
   return RunPieces(splitter, workers, writer);
@@ -119,13 +120,13 @@ int RunLoad(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
   PrepareXmlParser();
-  DirectReport report(run.Host().Plugin(), run.Output());
+  DirectReport report(run.Host().Plugin(), run.Output(), run.Input().Name());
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
     if (LoadInPieces(iOptions, run, report)) return run.Finish(run.InputError({}));
     report.Restart();
-    if (!run.Input().Restart()) return run.Finish("cannot read " + run.Input().Name() + " again from its start");
+    if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
   }
-  BlockLoader loader(run.Host().Plugin(), report, run.Input().Name());
+  BlockLoader loader(run.Host().Plugin(), report);
   ParserInput parserInput{run, loader};
   std::string error;
   if (!ParseBlocks(loader, ReadForParser, &parserInput, 0, error)) return run.Finish("cannot start the XML parser");

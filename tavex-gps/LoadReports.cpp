@@ -7,8 +7,8 @@
 
 namespace TavexGps {
 
-DirectReport::DirectReport(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput)
-    : Plugin(iPlugin), Output(ioOutput), Loader(ioOutput.Pending()) {}
+DirectReport::DirectReport(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName)
+    : Plugin(iPlugin), Output(ioOutput), Loader(ioOutput.Pending()), InputName(std::move(iInputName)) {}
 
 void DirectReport::NumberedObject(std::uint64_t iNumber) {
   char digits[24];
@@ -16,13 +16,13 @@ void DirectReport::NumberedObject(std::uint64_t iNumber) {
   AppendObjectLine(Output.Pending(), std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
-void DirectReport::Warning(const std::string& iMessage) {
+void DirectReport::Warning(std::uint64_t iLine, const std::string& iRest) {
   if (WarningsToSkip > 0) {
     --WarningsToSkip;
     return;
   }
   ++Warnings;
-  ReportError(iMessage);
+  ReportError(InputName + ":" + std::to_string(iLine) + iRest);
 }
 
 void DirectReport::UnknownElement(const KELUnicodeString& iName, StandIn::Attributes& ioAttributes) {
@@ -36,7 +36,7 @@ void DirectReport::UnknownElement(const KELUnicodeString& iName, StandIn::Attrib
   LoadThroughPlugin(Plugin, iName, ioAttributes, Loader);
 }
 
-void DirectReport::Replay(const PieceResult& iResult, std::uint64_t iBlocksBefore) {
+void DirectReport::Replay(const PieceResult& iResult, std::uint64_t iLinesBefore, std::uint64_t iBlocksBefore) {
   std::size_t written = 0;
   StandIn::Attributes noAttributes;
   for (const PieceEvent& event : iResult.Events) {
@@ -44,7 +44,7 @@ void DirectReport::Replay(const PieceResult& iResult, std::uint64_t iBlocksBefor
     written = event.At;
     switch (event.Type) {
       case PieceEvent::Kind::NumberedObject: NumberedObject(iBlocksBefore + event.Number); break;
-      case PieceEvent::Kind::Warning: Warning(event.Text); break;
+      case PieceEvent::Kind::Warning: Warning(iLinesBefore + event.Number, event.Text); break;
       case PieceEvent::Kind::UnknownElement: {
         const KELUnicodeString name(event.Text.data(), event.Text.size());
         UnknownElement(name, noAttributes);
@@ -61,12 +61,13 @@ void DirectReport::Restart() {
   UnknownElementsToSkip = UnknownElements;
   Warnings = 0;
   UnknownElements = 0;
-  Output.SkipNext(Output.Appended());
 }
 
 void PieceReport::NumberedObject(std::uint64_t iNumber) { AddEvent(PieceEvent::Kind::NumberedObject, iNumber, {}); }
 
-void PieceReport::Warning(const std::string& iMessage) { AddEvent(PieceEvent::Kind::Warning, 0, iMessage); }
+void PieceReport::Warning(std::uint64_t iLine, const std::string& iRest) {
+  AddEvent(PieceEvent::Kind::Warning, iLine, iRest);
+}
 
 void PieceReport::UnknownElement(const KELUnicodeString& iName, StandIn::Attributes&) {
   AddEvent(PieceEvent::Kind::UnknownElement, 0, iName.CastToCharPtr());

@@ -13,26 +13,28 @@ namespace TavexGps {
 // unknown elements to the plug-in, which says so itself.
 class DirectReport final : public BlockReport {
 public:
-  DirectReport(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput);
+  DirectReport(KELOsmTavex::Plugin& iPlugin, OutputBuffer& ioOutput, std::string iInputName);
 
   std::string& Lines() override { return Output.Pending(); }
   void NumberedObject(std::uint64_t iNumber) override;
-  void Warning(const std::string& iMessage) override;
+  void Warning(std::uint64_t iLine, const std::string& iRest) override;
   void UnknownElement(const KELUnicodeString& iName, StandIn::Attributes& ioAttributes) override;
   void ElementEnded() override { Output.FlushIfFull(); }
 
-  // Writes what one job found in a piece; the piece's blocks without parent id are numbered on
-  // from iBlocksBefore.
-  void Replay(const PieceResult& iResult, std::uint64_t iBlocksBefore);
+  // Writes what one job found in a piece that starts after iLinesBefore line ends and
+  // iBlocksBefore blocks of the document: its lines count on from there, and so do its blocks
+  // without parent id.
+  void Replay(const PieceResult& iResult, std::uint64_t iLinesBefore, std::uint64_t iBlocksBefore);
 
-  // Starts the report again from the document's start: what has been written so far, lines,
-  // messages and the plug-in's refusals alike, is passed over as it comes again.
+  // Starts the report again from the document's start: the messages and the plug-in's refusals
+  // written so far are passed over as they come again (the lines, by CommandRun::Restart).
   void Restart();
 
 private:
   KELOsmTavex::Plugin& Plugin;
   OutputBuffer& Output;
   PrintingLoader Loader;
+  std::string InputName;
   std::uint64_t Warnings = 0;
   std::uint64_t UnknownElements = 0;
   std::uint64_t WarningsToSkip = 0;
@@ -46,7 +48,7 @@ public:
 
   std::string& Lines() override { return Result.Text; }
   void NumberedObject(std::uint64_t iNumber) override;
-  void Warning(const std::string& iMessage) override;
+  void Warning(std::uint64_t iLine, const std::string& iRest) override;
   void UnknownElement(const KELUnicodeString& iName, StandIn::Attributes& ioAttributes) override;
   void ElementEnded() override {}
 

@@ -21,6 +21,7 @@ void Clear(PieceResult& oResult) {
   oResult.Text.clear();
   oResult.Events.clear();
   oResult.Objects = 0;
+  oResult.LineEnds = 0;
   oResult.Failed = false;
 }
 

@@ -14,8 +14,6 @@ struct InputPiece {
   std::string Prefix;
   std::string Bytes;
   std::string Suffix;
-  // The number of the document's line on which the piece's bytes start, counting from 1.
-  std::uint64_t FirstLine = 1;
 };
 
 // What one job made of one piece, for the writer to emit in document order. Events are what must
@@ -23,7 +21,7 @@ struct InputPiece {
 struct PieceEvent {
   enum class Kind {
     NumberedObject,  // the object line of a block without parent id: Number counts in the piece
-    Warning,         // Text, a message for standard error
+    Warning,         // a message for standard error about the piece's line Number: Text follows "FILE:LINE"
     UnknownElement,  // Text, a block's child element name for the plug-in to refuse
   };
   std::size_t At = 0;  // where in the text the event stands
@@ -36,6 +34,7 @@ struct PieceResult {
   std::string Text;
   std::vector<PieceEvent> Events;
   std::uint64_t Objects = 0;
+  std::uint64_t LineEnds = 0;  // in the piece's bytes
   // The piece did not go through: the command runs again as one job.
   bool Failed = false;
 };

@@ -15,13 +15,20 @@ bool IsXmlSpace(char iCharacter) {
   return iCharacter == ' ' || iCharacter == '\t' || iCharacter == '\n' || iCharacter == '\r';
 }
 
+// A table of the bytes in iBytes, for loops that look at every byte of a tag.
+constexpr std::array<bool, 256> ByteSet(std::string_view iBytes) {
+  std::array<bool, 256> set{};
+  for (const char byte : iBytes) set[static_cast<unsigned char>(byte)] = true;
+  return set;
+}
+
+constexpr std::array<bool, 256> kNameEnds = ByteSet(" \t\n\r/>?");
+constexpr std::array<bool, 256> kTagStops = ByteSet("\"'>");
+
 // The name at the start of iText (after "<", "</" or "<?"): up to white space, '/', '?' or '>'.
 std::string_view LeadingName(std::string_view iText) {
   std::size_t end = 0;
-  while (end < iText.size() && !IsXmlSpace(iText[end]) && iText[end] != '/' && iText[end] != '>' &&
-         iText[end] != '?') {
-    ++end;
-  }
+  while (end < iText.size() && !kNameEnds[static_cast<unsigned char>(iText[end])]) ++end;
   return iText.substr(0, end);
 }
 
@@ -125,11 +132,13 @@ std::size_t XmlLexicalScanner::ScanTag(std::string_view iBytes, std::size_t iAt)
       State = ScanState::Tag;
       continue;
     }
+    while (at < iBytes.size() && !kTagStops[static_cast<unsigned char>(iBytes[at])]) ++at;
+    if (at == iBytes.size()) break;
     const char character = iBytes[at];
     if (character == '"' || character == '\'') {
       Quote = character;
       State = ScanState::TagQuoted;
-    } else if (character == '>') {
+    } else {
       // Quote holds the byte before this one when it came in an earlier chunk.
       const char before = at > iAt ? iBytes[at - 1] : Quote;
       if (Kind == XmlMarkup::Kind::StartTag && before == '/') Kind = XmlMarkup::Kind::EmptyTag;
