@@ -133,7 +133,7 @@ int RunDecode(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = false});
   if (!run.Started()) return kExitUsage;
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
-    if (WorkListingInPieces(iOptions, run, [] { return std::make_unique<PieceDecoder>(); })) {
+    if (WorkListingInPieces(iOptions, kDecodeChunkSize, run, [] { return std::make_unique<PieceDecoder>(); })) {
       return run.Finish(run.InputError({}));
     }
     if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);

@@ -89,9 +89,9 @@ std::size_t ListingSplitter::FindCut() {
   return 0;
 }
 
-bool WorkListingInPieces(const CommandOptions& iOptions, CommandRun& ioRun,
+bool WorkListingInPieces(const CommandOptions& iOptions, std::size_t iDefaultChunkSize, CommandRun& ioRun,
                          const std::function<std::unique_ptr<PieceWorker>()>& iMakeWorker) {
-  ListingSplitter splitter(ioRun.Input(), iOptions.ChunkSize);
+  ListingSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(iDefaultChunkSize));
   std::vector<std::unique_ptr<PieceWorker>> workers;
   for (unsigned job = 0; job < iOptions.Jobs; ++job) workers.push_back(iMakeWorker());
   TextWriter writer(ioRun);

@@ -105,7 +105,7 @@ class LoadWriter final : public PieceWriter {
 // after all, the output so far standing: a piece did not parse, which may be the document's
 // fault, whose message and position only one job gives, or the document could not be cut.
 bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, DirectReport& ioReport) {
-  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSize);
+  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kLoadChunkSize));
   std::vector<std::unique_ptr<PieceWorker>> workers;
   for (unsigned job = 0; job < iOptions.Jobs; ++job) {
     workers.push_back(std::make_unique<PieceLoader>(ioRun.Host().NewPlugin()));

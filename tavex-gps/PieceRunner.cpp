@@ -85,8 +85,8 @@ class JobQueue {
 }  // namespace
 
 bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>& ioWorkers, PieceWriter& ioWriter) {
-  // Enough pieces for every job and one or two ready for the next free job, no more.
-  const std::size_t inFlightLimit = ioWorkers.size() + 2;
+  // Enough pieces for every job and one ready for the next free job, no more.
+  const std::size_t inFlightLimit = ioWorkers.size() + 1;
   std::deque<std::unique_ptr<Slot>> inFlight;
   std::vector<std::unique_ptr<Slot>> spare;
   bool allWent = true;

@@ -109,7 +109,7 @@ bool SaveInPieces(const CommandOptions& iOptions, CommandRun& ioRun) {
   DocumentWriter document(ioRun.Host().Plugin(), ioRun.Output().Pending(), DocumentWriter::Part::Whole, nullptr);
   document.Flush();
   const auto makeSaver = [&ioRun] { return std::make_unique<PieceSaver>(ioRun.Host().NewPlugin()); };
-  if (!WorkListingInPieces(iOptions, ioRun, makeSaver)) return false;
+  if (!WorkListingInPieces(iOptions, kSaveChunkSize, ioRun, makeSaver)) return false;
   document.Finish();
   return true;
 }

@@ -31,20 +31,29 @@ struct Command {
   const char* Example;
   bool ReadsInput;
   bool UsesPlugin;
-  bool SharesWork;  // takes --jobs and --chunk-size
+  const char* ChunkSize;  // for the help of a command that takes --jobs and --chunk-size, else null
   int (*Run)(const CommandOptions&);
 };
 
 constexpr Command kCommands[] = {
     {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt", true,
-     false, true, TavexGps::RunDecode},
+     false, "128 KiB", TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
-     false, true, false, TavexGps::RunWidths},
+     false, true, nullptr, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", true, true, true, TavexGps::RunSave},
+     "tavex-gps save objects.txt > model.tavex.xml", true, true, "256 KiB", TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
-     "tavex-gps load model.tavex.xml", true, true, true, TavexGps::RunLoad},
+     "tavex-gps load model.tavex.xml", true, true, "512 KiB", TavexGps::RunLoad},
 };
+
+// A count of bytes, digits only and not 0.
+const CLI::Validator kWholeNumberFromOne(
+    [](const std::string& iText) {
+      const bool digits = !iText.empty() && iText.find_first_not_of("0123456789") == std::string::npos;
+      return digits && iText.find_first_not_of('0') != std::string::npos ? std::string()
+                                                                          : "must be a whole number, 1 or more";
+    },
+    "");
 
 // A command-line mistake: said in one line, with a pointer to the help.
 int UsageError(const std::string& iMessage) {
@@ -82,14 +91,16 @@ int main(int argc, char** argv) {
     sub->group("Commands");
     sub->footer(std::string("Example:\n  ") + command.Example);
     if (command.UsesPlugin) addPluginOption(*sub);
-    if (command.SharesWork) {
+    if (command.ChunkSize != nullptr) {
       sub->add_option("-j,--jobs", options.Jobs,
-                      "Jobs that share the work; the output is the same for any number (default: one per processor)")
+                      "Jobs that share the work, 1 to 1024; the output is the same for any number (default: one per "
+                      "processor)")
           ->type_name("N")
-          ->check(CLI::Range(1u, 1024u));
-      sub->add_option("--chunk-size", options.ChunkSize, "Bytes of input a job takes at a time (default: 1 MiB)")
+          ->check(CLI::Range(1u, 1024u).description(""));
+      sub->add_option("--chunk-size", options.ChunkSize,
+                      std::string("Bytes of input a job takes at a time, 1 or more (default: ") + command.ChunkSize + ")")
           ->type_name("BYTES")
-          ->check(CLI::PositiveNumber);
+          ->check(kWholeNumberFromOne);
     }
     if (command.ReadsInput) {
       addQuietOption(*sub);

@@ -34,6 +34,9 @@ const UsageCase kUsageErrors[] = {
     {"TwoFiles", {"decode", "a.txt", "b.txt"}, "The following argument was not expected: b.txt (see tavex-gps --help)"},
     {"FileForWidths", {"widths", "a.txt"}, "The following argument was not expected: a.txt (see tavex-gps --help)"},
     {"PluginWithoutPath", {"load", "--plugin"}, "--plugin: 1 required PATH missing (see tavex-gps --help)"},
+    {"NoJobs", {"load", "-j", "0"}, "--jobs: Value 0 not in range 1 to 1024 (see tavex-gps --help)"},
+    {"EmptyChunks", {"save", "--chunk-size", "0"}, "--chunk-size: must be a whole number, 1 or more (see tavex-gps --help)"},
+    {"JobsForWidths", {"widths", "--jobs", "2"}, "The following arguments were not expected: 2 --jobs (see tavex-gps --help)"},
     {"MissingFile", {"save", "DIR/nothing.txt"}, "cannot read DIR/nothing.txt: No such file or directory"},
     {"MissingFileToLoad", {"load", "DIR/nothing.xml"}, "cannot read DIR/nothing.xml: No such file or directory"},
     {"Directory", {"decode", "DIR"}, "cannot read DIR: Is a directory"},
@@ -115,15 +118,17 @@ void PrintTo(const CommandHelpCase& iCase, std::ostream* oStream) { *oStream << 
 const CommandHelpCase kCommandHelp[] = {
     {"decode",
      "Usage: tavex-gps decode [OPTIONS] [FILE]\n",
-     {"FILE ", "standard input", "--quiet", "Example:\n  tavex-gps decode objects.txt\n"}},
+     {"FILE ", "standard input", "--quiet", "-j,--jobs N", "--chunk-size BYTES", "(default: 128 KiB)",
+      "Example:\n  tavex-gps decode objects.txt\n"}},
     {"widths", "Usage: tavex-gps widths [OPTIONS]\n", {"--plugin PATH", "Example:\n  tavex-gps widths\n"}},
     {"save",
      "Usage: tavex-gps save [OPTIONS] [FILE]\n",
-     {"FILE ", "standard input", "--plugin PATH", "--quiet",
+     {"FILE ", "standard input", "--plugin PATH", "--quiet", "-j,--jobs N", "(default: 256 KiB)",
       "Example:\n  tavex-gps save objects.txt > model.tavex.xml\n"}},
     {"load",
      "Usage: tavex-gps load [OPTIONS] [FILE]\n",
-     {"FILE ", "standard input", "--plugin PATH", "--quiet", "Example:\n  tavex-gps load model.tavex.xml\n"}},
+     {"FILE ", "standard input", "--plugin PATH", "--quiet", "-j,--jobs N", "(default: 512 KiB)",
+      "Example:\n  tavex-gps load model.tavex.xml\n"}},
 };
 
 class CommandHelp : public testing::TestWithParam<CommandHelpCase> {};
