@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace TavexGps {
 
 namespace {
@@ -24,6 +28,26 @@ constexpr std::array<bool, 256> ByteSet(std::string_view iBytes) {
 
 constexpr std::array<bool, 256> kNameEnds = ByteSet(" \t\n\r/>?");
 constexpr std::array<bool, 256> kTagStops = ByteSet("\"'>");
+
+// The first quote or '>' in iBytes from iAt, or its size: what ends a stretch of a tag. Most of
+// a document's bytes are in tags, so sixteen are looked at a time where the processor can.
+std::size_t FindTagStop(std::string_view iBytes, std::size_t iAt) {
+#if defined(__SSE2__)
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  while (iAt + 16 <= iBytes.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iBytes.data() + iAt));
+    const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(block, greater),
+                                       _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, apostrophe)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return iAt + static_cast<std::size_t>(__builtin_ctz(mask));
+    iAt += 16;
+  }
+#endif
+  while (iAt < iBytes.size() && !kTagStops[static_cast<unsigned char>(iBytes[iAt])]) ++iAt;
+  return iAt;
+}
 
 // The name at the start of iText (after "<", "</" or "<?"): up to white space, '/', '?' or '>'.
 std::string_view LeadingName(std::string_view iText) {
@@ -132,7 +156,7 @@ std::size_t XmlLexicalScanner::ScanTag(std::string_view iBytes, std::size_t iAt)
       State = ScanState::Tag;
       continue;
     }
-    while (at < iBytes.size() && !kTagStops[static_cast<unsigned char>(iBytes[at])]) ++at;
+    at = FindTagStop(iBytes, at);
     if (at == iBytes.size()) break;
     const char character = iBytes[at];
     if (character == '"' || character == '\'') {
