@@ -1,11 +1,22 @@
 #include "BlockLoader.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "KELTavexNames.h"
 
 #include "Messages.h"
 #include "PropertyBlock.h"
 
 namespace TavexGps {
+
+namespace {
+
+bool IsGroupName(std::string_view iName) {
+  return std::find(KELGroupNames.begin(), KELGroupNames.end(), iName) != KELGroupNames.end();
+}
+
+}  // namespace
 
 void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
@@ -13,8 +24,14 @@ void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _
   Receiver.DefineProperty(iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
-BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName)
-    : Plugin(iPlugin), Receiver(ioReceiver), Forwarder(ioReceiver), InputName(std::move(iInputName)) {}
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, LoadMessages& ioMessages,
+                         std::uint64_t iBlocksBefore)
+    : Plugin(iPlugin),
+      Receiver(ioReceiver),
+      Messages(ioMessages),
+      Forwarder(ioReceiver),
+      BlocksBefore(iBlocksBefore),
+      BlockCount(iBlocksBefore) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
                                const std::vector<Attribute>& iAttributes, Position iPosition, bool) {
@@ -61,9 +78,8 @@ void BlockLoader::StartBlock(Position iPosition) {
   if (parent != nullptr) parent->HoldsBlock = true;
   if (parent != nullptr && parent->HasId) {
     if (!Receiver.StartBlock(parent->Id, newObject)) {
-      ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
-                  ": the id " + Quoted(parent->Id) +
-                  " holds white space, a control character or '#'; each is printed as U+FFFD");
+      Messages.Warning(iPosition.Line, ":" + std::to_string(iPosition.Column) + ": the id " + Quoted(parent->Id) +
+                                           " holds white space, a control character or '#'; each is printed as U+FFFD");
     }
   } else {
     char digits[24];
@@ -79,11 +95,23 @@ void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Att
   for (const Attribute& attribute : iAttributes) {
     if (attribute.Prefix.empty()) ElementAttributes.Add(attribute.LocalName, attribute.Value);
   }
-  Plugin.ResetValues();
-  Plugin.ReadElement(nullptr, ElementName, nullptr, ElementAttributes);
+  // The plug-in's answer to a name it does not know is fixed (its line on standard error, and no
+  // property), and where that line stands among the others is the messages' business.
+  if (!IsGroupName(iLocalName)) {
+    Messages.UnknownElement(ElementName, ElementAttributes);
+    Receiver.SkipUnknownElement();
+    return;
+  }
   Forwarder.Defined = false;
-  Plugin.DefineElement(nullptr, ElementName, nullptr, Forwarder);
+  LoadThroughPlugin(Plugin, ElementName, ElementAttributes, Forwarder);
   if (!Forwarder.Defined) Receiver.SkipUnknownElement();
+}
+
+void LoadThroughPlugin(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName, StandIn::Attributes& ioAttributes,
+                       KELOsmTavexLoader& ioLoader) {
+  ioPlugin.ResetValues();
+  ioPlugin.ReadElement(nullptr, iName, nullptr, ioAttributes);
+  ioPlugin.DefineElement(nullptr, iName, nullptr, ioLoader);
 }
 
 }  // namespace TavexGps

@@ -32,6 +32,18 @@ public:
   virtual void EndElement() {}
 };
 
+// Where a BlockLoader's messages go. They belong on standard error in document order; a load in
+// pieces keeps them for the writer, which gives them their place.
+class LoadMessages {
+public:
+  virtual ~LoadMessages() = default;
+  // A message about line iLine of the input: iRest follows "FILE:LINE".
+  virtual void Warning(std::uint64_t iLine, const std::string& iRest) = 0;
+  // A child element of a block whose name is no group the plug-in knows. The plug-in refuses such
+  // an element, and says so on standard error itself.
+  virtual void UnknownElement(const KELUnicodeString& iName, StandIn::Attributes& ioAttributes) = 0;
+};
+
 // Follows the elements of a document as the parser reports them and hands each GraphicPropertySet
 // block to the plug-in, as a host loads it: for each child element of the block, ResetValues,
 // ReadElement with its attributes and DefineElement, under the element's local name. It keeps
@@ -42,7 +54,10 @@ public:
   using Attribute = XmlAttribute;
   using Position = XmlPosition;
 
-  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName);
+  // iBlocksBefore counts the blocks of the document before the part that this loader reads, for
+  // the numbers of blocks without a parent id.
+  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, LoadMessages& ioMessages,
+              std::uint64_t iBlocksBefore = 0);
 
   // Elements of an entity's replacement text count as much as the document's own: the host
   // loads what the document means.
@@ -52,7 +67,7 @@ public:
   // Ends a block that the input broke off in, so that what was handed on is whole.
   void Finish();
 
-  std::uint64_t BlocksLoaded() const { return BlockCount; }
+  std::uint64_t BlocksLoaded() const { return BlockCount - BlocksBefore; }
 
 private:
   // Passes on what the plug-in defines, and notes that it defined something.
@@ -79,14 +94,19 @@ private:
 
   KELOsmTavex::Plugin& Plugin;
   BlockReceiver& Receiver;
+  LoadMessages& Messages;
   DefinitionForwarder Forwarder;
-  std::string InputName;
   std::vector<OpenElement> Open;
   std::size_t Depth = 0;
   std::size_t BlockDepth = 0;  // depth of the open block's Plugin element, 0 when none is open
-  std::uint64_t BlockCount = 0;
+  std::uint64_t BlocksBefore;
+  std::uint64_t BlockCount;  // also those before
   KELUnicodeString ElementName;
   StandIn::Attributes ElementAttributes;
 };
+
+// Hands one element to the plug-in as a host loads it: ResetValues, ReadElement, DefineElement.
+void LoadThroughPlugin(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName, StandIn::Attributes& ioAttributes,
+                       KELOsmTavexLoader& ioLoader);
 
 }  // namespace TavexGps

@@ -34,9 +34,26 @@ bool AppendListingId(std::string& oText, std::string_view iId) {
   return changed;
 }
 
+// What a printer writes to: standard output's buffer, which goes out at an element's end once
+// enough waits, or a text kept for later.
+class PrinterTarget {
+ public:
+  explicit PrinterTarget(OutputBuffer& ioOutput) : Text(ioOutput.Pending()), Output(&ioOutput) {}
+  explicit PrinterTarget(std::string& oText) : Text(oText) {}
+
+  std::string& Pending() { return Text; }
+  void FlushIfFull() {
+    if (Output != nullptr) Output->FlushIfFull();
+  }
+
+ private:
+  std::string& Text;
+  OutputBuffer* Output = nullptr;
+};
+
 class ListingPrinter final : public BlockReceiver {
  public:
-  explicit ListingPrinter(OutputBuffer& ioOutput) : Output(ioOutput) {}
+  explicit ListingPrinter(PrinterTarget iOutput) : Output(iOutput) {}
 
   bool StartBlock(std::string_view iId, bool) override {
     std::string& text = Output.Pending();
@@ -51,12 +68,12 @@ class ListingPrinter final : public BlockReceiver {
   void EndElement() override { Output.FlushIfFull(); }
 
  private:
-  OutputBuffer& Output;
+  PrinterTarget Output;
 };
 
 class JsonPrinter final : public BlockReceiver {
  public:
-  explicit JsonPrinter(OutputBuffer& ioOutput) : Output(ioOutput) {}
+  explicit JsonPrinter(PrinterTarget iOutput) : Output(iOutput) {}
 
   bool StartBlock(std::string_view iId, bool) override {
     Line.Start(Output.Pending(), iId);
@@ -69,15 +86,23 @@ class JsonPrinter final : public BlockReceiver {
   void EndElement() override { Output.FlushIfFull(); }
 
  private:
-  OutputBuffer& Output;
+  PrinterTarget Output;
   JsonObjectLine Line;
 };
+
+std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, PrinterTarget iTarget) {
+  if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(iTarget);
+  return std::make_unique<ListingPrinter>(iTarget);
+}
 
 }  // namespace
 
 std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput) {
-  if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(ioOutput);
-  return std::make_unique<ListingPrinter>(ioOutput);
+  return MakePrinter(iFormat, PrinterTarget(ioOutput));
+}
+
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText) {
+  return MakePrinter(iFormat, PrinterTarget(oText));
 }
 
 }  // namespace TavexGps

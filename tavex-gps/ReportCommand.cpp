@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "DocumentParser.h"
 #include "ExitStatus.h"
+#include "LoadReports.h"
 #include "ReportPage.h"
 
 namespace TavexGps {
@@ -75,7 +76,8 @@ int RunReport(const CommandOptions& iOptions) {
   ReportTally tally;
   ReportObjectRows rows(iOptions.Limit, widths);
   ReportCollector collector(tally, rows);
-  BlockLoader loader(run.Host().Plugin(), collector, run.Input().Name());
+  DirectMessages messages(run.Host().Plugin(), run.Input().Name());
+  BlockLoader loader(run.Host().Plugin(), collector, messages);
   const std::string error = ParseDocument(run, loader);
   AppendReportPage(run.Output().Pending(), tally, rows,
                    {.DocumentName = run.Input().Name(), .Error = error, .Widths = widths});

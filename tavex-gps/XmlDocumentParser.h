@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +42,8 @@ class XmlElementHandler {
 // entity references may expand to is bounded, and the first fatal error ends the parse.
 class XmlDocumentParser {
  public:
-  XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler);
+  // iLineOffset is added to the parser's line numbers, for a part of a document read on its own.
+  XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler, std::int64_t iLineOffset = 0);
   XmlDocumentParser(const XmlDocumentParser&) = delete;
   XmlDocumentParser& operator=(const XmlDocumentParser&) = delete;
   ~XmlDocumentParser();
