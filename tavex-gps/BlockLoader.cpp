@@ -5,50 +5,12 @@
 
 #include "KELTavexNames.h"
 
-#include "ListingFormat.h"
 #include "Messages.h"
-#include "Utf8.h"
+#include "PropertyBlock.h"
 
 namespace TavexGps {
 
 namespace {
-
-constexpr std::string_view kBlockElement = "Plugin";
-constexpr std::string_view kBlockName = "GraphicPropertySet";
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-// The unprefixed attribute iName, or null.
-const BlockLoader::Attribute* FindAttribute(const std::vector<BlockLoader::Attribute>& iAttributes,
-                                            std::string_view iName) {
-  for (const BlockLoader::Attribute& attribute : iAttributes) {
-    if (attribute.Prefix.empty() && attribute.LocalName == iName) return &attribute;
-  }
-  return nullptr;
-}
-
-// An id as one token of the listing: what a listing cannot carry in an id (white space, control
-// characters, and '#', which starts a comment) becomes U+FFFD. Returns whether anything changed.
-bool AppendListingId(std::string& oText, std::string_view iId) {
-  bool changed = false;
-  for (std::size_t i = 0; i < iId.size();) {
-    // Most ids are printable ASCII, which a listing carries as it is.
-    const auto byte = static_cast<unsigned char>(iId[i]);
-    if (byte > ' ' && byte < 0x7F && byte != '#') {
-      oText.push_back(iId[i++]);
-      continue;
-    }
-    const std::size_t length = Utf8SequenceLength(iId.substr(i));
-    const std::string_view character = iId.substr(i, length > 0 ? length : 1);
-    if (length == 0 || character == " " || character == "#" || IsControlCharacter(character)) {
-      oText.append(kReplacementCharacter);
-      changed = true;
-    } else {
-      oText.append(character);
-    }
-    i += character.size();
-  }
-  return changed;
-}
 
 bool IsGroupName(std::string_view iName) {
   return std::find(KELGroupNames.begin(), KELGroupNames.end(), iName) != KELGroupNames.end();
@@ -56,17 +18,17 @@ bool IsGroupName(std::string_view iName) {
 
 }  // namespace
 
-void PrintingLoader::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
+void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
-  AppendGroupLine(Lines, iName,
-                  std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
+  Defined = true;
+  Receiver.DefineProperty(iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
-BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReport& ioReport)
-    : Plugin(iPlugin), Report(ioReport), Loader(ioReport.Lines()) {}
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName)
+    : Plugin(iPlugin), Receiver(ioReceiver), Forwarder(ioReceiver), InputName(std::move(iInputName)) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
-                               const std::vector<Attribute>& iAttributes, Position iPosition) {
+                               const std::vector<Attribute>& iAttributes, Position iPosition, bool) {
   ++Depth;
   if (BlockDepth != 0) {
     // Inside a block only its children go to the plug-in; deeper elements are its business alone.
@@ -75,61 +37,119 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
   }
   if (Open.size() < Depth) Open.resize(Depth);
   OpenElement& element = Open[Depth - 1];
-  const Attribute* id = FindAttribute(iAttributes, "id");
-  element.HasId = id != nullptr && !id->Value.empty();
-  if (element.HasId) element.Id.assign(id->Value);
+  const std::string_view* id = OwnId(iAttributes);
+  element.HasId = id != nullptr;
+  if (element.HasId) element.Id.assign(*id);
+  element.HoldsBlock = false;
 
-  if (iPrefix.empty() && iLocalName == kBlockElement) {
-    const Attribute* name = FindAttribute(iAttributes, "name");
-    if (name != nullptr && name->Value == kBlockName) {
-      BlockDepth = Depth;
-      StartBlock(iPosition);
-    }
+  if (IsPropertyBlock(iPrefix, iLocalName, iAttributes)) {
+    BlockDepth = Depth;
+    StartBlock(iPosition);
   }
 }
 
-void BlockLoader::EndElement() {
-  if (Depth == BlockDepth) BlockDepth = 0;
-  // Also inside a block, which may hold any number of elements: the printed lines are whole at
-  // every element's end, and what waits to be written stays bounded.
-  Report.ElementEnded();
+void BlockLoader::EndElement(bool) {
+  if (Depth == BlockDepth) {
+    BlockDepth = 0;
+    Receiver.EndBlock();
+  }
+  // Also inside a block, which may hold any number of elements, so that a receiver can keep
+  // what waits to be written bounded.
+  Receiver.EndElement();
   --Depth;
+}
+
+void BlockLoader::Finish() {
+  if (BlockDepth == 0) return;
+  BlockDepth = 0;
+  Receiver.EndBlock();
 }
 
 void BlockLoader::StartBlock(Position iPosition) {
   ++BlockCount;
-  const OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
-  if (parent == nullptr || !parent->HasId) {
-    Report.NumberedObject(BlockCount);
+  OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
+  const bool newObject = parent == nullptr || !parent->HoldsBlock;
+  if (parent != nullptr) parent->HoldsBlock = true;
+  const bool hasId = parent != nullptr && parent->HasId;
+  if (Deferrals != nullptr) {
+    if (hasId) {
+      Deferrals->StartBlock(parent->Id, newObject, iPosition);
+    } else {
+      Deferrals->StartNumberedBlock(newObject);
+    }
+  } else if (hasId) {
+    StartIdBlock(parent->Id, newObject, iPosition);
+  } else {
+    StartNumberedBlock(BlockCount, newObject);
+  }
+}
+
+void BlockLoader::StartIdBlock(std::string_view iId, bool iNewObject, Position iPosition) {
+  if (Receiver.StartBlock(iId, iNewObject)) return;
+  if (WarningsToPassOver > 0) {
+    --WarningsToPassOver;
     return;
   }
-  ObjectId.clear();
-  if (AppendListingId(ObjectId, parent->Id)) {
-    Report.Warning(iPosition.Line, ":" + std::to_string(iPosition.Column) + ": the id " + Quoted(parent->Id) +
-                   " holds white space, a control character or '#'; each is printed as U+FFFD");
-  }
-  AppendObjectLine(Report.Lines(), ObjectId);
+  ++Warnings;
+  ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) + ": the id " +
+              Quoted(iId) + " holds white space, a control character or '#'; each is printed as U+FFFD");
+}
+
+void BlockLoader::StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, iNumber);
+  Receiver.StartBlock(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), iNewObject);
+}
+
+void BlockLoader::ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject) { StartNumberedBlock(iNumber, iNewObject); }
+
+void BlockLoader::ReplayBlock(std::string_view iId, bool iNewObject, Position iPosition) {
+  StartIdBlock(iId, iNewObject, iPosition);
+}
+
+void BlockLoader::ReplayUnknownElement(std::string_view iLocalName) { LoadUnknownElement(iLocalName, {}); }
+
+void BlockLoader::PassOver(std::uint64_t iWarnings, std::uint64_t iUnknownElements) {
+  WarningsToPassOver = iWarnings;
+  UnknownElementsToPassOver = iUnknownElements;
 }
 
 void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
+  if (!IsGroupName(iLocalName)) {
+    if (Deferrals != nullptr) {
+      Deferrals->UnknownElement(iLocalName);
+    } else {
+      LoadUnknownElement(iLocalName, iAttributes);
+    }
+    return;
+  }
+  HandToPlugin(iLocalName, iAttributes);
+}
+
+void BlockLoader::HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
   ElementName.Assign(iLocalName.data(), iLocalName.size());
   // The plug-in asks for attributes by plain names, which no prefixed attribute can match.
   ElementAttributes.Clear();
   for (const Attribute& attribute : iAttributes) {
     if (attribute.Prefix.empty()) ElementAttributes.Add(attribute.LocalName, attribute.Value);
   }
-  if (!IsGroupName(iLocalName)) {
-    Report.UnknownElement(ElementName, ElementAttributes);
-    return;
-  }
-  LoadThroughPlugin(Plugin, ElementName, ElementAttributes, Loader);
+  Plugin.ResetValues();
+  Plugin.ReadElement(nullptr, ElementName, nullptr, ElementAttributes);
+  Forwarder.Defined = false;
+  Plugin.DefineElement(nullptr, ElementName, nullptr, Forwarder);
+  if (!Forwarder.Defined) Receiver.SkipUnknownElement();
 }
 
-void LoadThroughPlugin(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName, StandIn::Attributes& ioAttributes,
-                       KELOsmTavexLoader& ioLoader) {
-  ioPlugin.ResetValues();
-  ioPlugin.ReadElement(nullptr, iName, nullptr, ioAttributes);
-  ioPlugin.DefineElement(nullptr, iName, nullptr, ioLoader);
+// The plug-in defines nothing for an element it does not know and prints its message, so passing
+// over one changes only standard error, where its lines stand already.
+void BlockLoader::LoadUnknownElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
+  if (UnknownElementsToPassOver > 0) {
+    --UnknownElementsToPassOver;
+    Receiver.SkipUnknownElement();
+    return;
+  }
+  ++UnknownElements;
+  HandToPlugin(iLocalName, iAttributes);
 }
 
 }  // namespace TavexGps

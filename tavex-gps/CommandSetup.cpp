@@ -25,15 +25,26 @@ CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) {
   Ready = true;
 }
 
-std::string CommandRun::InputError(const std::string& iReaderError) const {
-  // A failed read is the cause of whatever the reader then made of the input's early end.
-  return File->ReadError().empty() ? iReaderError : File->ReadError();
+namespace {
+
+// A failed read is the cause of whatever the reader then made of the input's early end.
+std::string ReadOrReaderError(const InputFile& iFile, const std::string& iReaderError) {
+  return iFile.ReadError().empty() ? iReaderError : iFile.ReadError();
 }
 
-std::string CommandRun::ListingError(const ListingReader& iReader) const {
-  if (!iReader.Failed()) return InputError({});
-  return InputError(File->Name() + ":" + std::to_string(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
+}  // namespace
+
+std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReader) {
+  if (!iReader.Failed()) return ReadOrReaderError(iFile, {});
+  return ReadOrReaderError(iFile,
+                           iFile.Name() + ":" + std::to_string(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
 }
+
+std::string CommandRun::InputError(const std::string& iReaderError) const {
+  return ReadOrReaderError(*File, iReaderError);
+}
+
+std::string CommandRun::ListingError(const ListingReader& iReader) const { return ListingErrorText(*File, iReader); }
 
 std::string CommandRun::Restart() {
   Out.SkipNext(Out.Appended());

@@ -14,6 +14,10 @@
 
 namespace TavexGps {
 
+// What the reader made of the listing in iFile ("FILE:LINE: ..."), or why the file could not be
+// read to its end; empty when the listing was read whole.
+std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReader);
+
 // What one run of a command works with: its input, the plug-in, standard output and the progress
 // line. The input and the plug-in are opened in this order, and a failure to open either is
 // reported as a usage error.

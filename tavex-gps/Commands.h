@@ -1,15 +1,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace TavexGps {
 
+// How load and decode print what they read: the listing form, or JSON Lines for scripts.
+enum class OutputFormat { Text, Json };
+
 // What the command line gave a command.
 struct CommandOptions {
-  std::string InputPath = "-";
+  std::string InputPath = "-";  // apply: the document
+  std::string ListingPath = "-";  // apply: the listing
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
+  OutputFormat Format = OutputFormat::Text;
+  std::uint64_t Limit = 1000;  // report: the objects listed one by one
   // Load, save and decode: how many jobs share the work, and how much input each takes at a time
   // (0: the command's own default, which keeps a piece's output near a megabyte).
   unsigned Jobs = 1;
@@ -29,5 +36,7 @@ int RunDecode(const CommandOptions& iOptions);
 int RunWidths(const CommandOptions& iOptions);
 int RunSave(const CommandOptions& iOptions);
 int RunLoad(const CommandOptions& iOptions);
+int RunApply(const CommandOptions& iOptions);
+int RunReport(const CommandOptions& iOptions);
 
 }  // namespace TavexGps

@@ -6,6 +6,7 @@
 #include "CommandSetup.h"
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "JsonLines.h"
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
 #include "ListingFormat.h"
@@ -90,64 +91,126 @@ void AppendRecord(std::string& oText, const Record& iRecord) {
   }
 }
 
-void AppendDecodedGroup(std::string& oText, const ListingItem& iGroup) {
-  AppendGroupLine(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
+// The group decoded into a cleared record: VPGlobal by DecodeGlobal, the others by DecodeValue.
+HRESULT DecodeGroup(const ListingItem& iGroup, Record& oRecord) {
   // The decoders take the address of the octets even for an empty sequence.
   static constexpr std::uint8_t kNoOctets[1] = {0};
   const std::uint8_t* octets = iGroup.Octets.empty() ? kNoOctets : iGroup.Octets.data();
   const auto length = static_cast<std::int32_t>(iGroup.Octets.size());
-  Record record;
-  const HRESULT status = iGroup.Group == static_cast<std::size_t>(KELGroup::Global)
-                             ? DecodeGlobal(&record, octets, length)
-                             : DecodeValue(&record, octets, length);
-  oText.append(status == S_OK ? "  status S_OK\n" : "  status E_FAIL\n");
-  AppendRecord(oText, record);
+  oRecord = Record();
+  return iGroup.Group == static_cast<std::size_t>(KELGroup::Global) ? DecodeGlobal(&oRecord, octets, length)
+                                                                    : DecodeValue(&oRecord, octets, length);
 }
 
-// Appends what decode prints for one item of the listing; true when it starts an object.
-bool AppendDecodedItem(std::string& oText, const ListingItem& iItem) {
+const char* StatusName(HRESULT iStatus) { return iStatus == S_OK ? "S_OK" : "E_FAIL"; }
+
+// Prints the listing with each group's record under it, field by field.
+class ListingPrinter {
+ public:
+  void StartObject(std::string& oText, std::string_view iId) { AppendObjectLine(oText, iId); }
+  void PrintGroup(std::string& oText, const ListingItem& iGroup) {
+    AppendGroupLine(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
+    Record record;
+    const HRESULT status = DecodeGroup(iGroup, record);
+    oText.append("  status ");
+    oText.append(StatusName(status));
+    oText.push_back('\n');
+    AppendRecord(oText, record);
+  }
+  void Finish(std::string&) {}
+};
+
+// Prints one JSON line an object, each group with its status and its record's fields as numbers.
+class JsonPrinter {
+ public:
+  void StartObject(std::string& oText, std::string_view iId) {
+    Line.End(oText);
+    Line.Start(oText, iId);
+  }
+  void PrintGroup(std::string& oText, const ListingItem& iGroup) {
+    Line.StartGroup(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
+    Record record;
+    const HRESULT status = DecodeGroup(iGroup, record);
+    Line.AddMember(oText, "status");
+    AppendJsonString(oText, StatusName(status));
+    Line.AddMember(oText, "fields");
+    oText.push_back('{');
+    const char* separator = "";
+    for (const Field& field : kFields) {
+      oText.append(separator);
+      AppendJsonString(oText, field.Name);
+      oText.append(": ");
+      oText.append(std::to_string(record.*field.Member));
+      separator = ", ";
+    }
+    oText.push_back('}');
+  }
+  void Finish(std::string& oText) { Line.End(oText); }
+
+ private:
+  JsonObjectLine Line;
+};
+
+// Prints one item of the listing; true when it starts an object.
+template <typename Printer>
+bool PrintItem(Printer& ioPrinter, std::string& oText, const ListingItem& iItem) {
   if (iItem.Type == ListingItem::Kind::Object) {
-    AppendObjectLine(oText, iItem.Id);
+    ioPrinter.StartObject(oText, iItem.Id);
     return true;
   }
-  AppendDecodedGroup(oText, iItem);
+  ioPrinter.PrintGroup(oText, iItem);
   return false;
 }
 
+// One job of a decode in pieces: each piece printed by a printer of its own, which ends its last
+// object as the next piece's first object would.
+template <typename Printer>
 class PieceDecoder final : public PieceWorker {
  public:
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
     MemorySource source(iPiece.Bytes);
     ListingReader reader(source);
+    Printer printer;
     ListingItem item;
     while (reader.Next(item)) {
-      if (AppendDecodedItem(oResult.Text, item)) ++oResult.Objects;
+      if (PrintItem(printer, oResult.Text, item)) ++oResult.Objects;
     }
+    printer.Finish(oResult.Text);
     oResult.Failed = reader.Failed();
   }
 };
+
+template <typename Printer>
+int Decode(const CommandOptions& iOptions, CommandRun& ioRun) {
+  if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
+    if (WorkListingInPieces(iOptions, kDecodeChunkSize, ioRun,
+                            [] { return std::make_unique<PieceDecoder<Printer>>(); })) {
+      return ioRun.Finish(ioRun.InputError({}));
+    }
+    if (const std::string error = ioRun.Restart(); !error.empty()) return ioRun.Finish(error);
+  }
+  Printer printer;
+  std::string& text = ioRun.Output().Pending();
+  ListingReader reader(ioRun.Input());
+  ListingItem item;
+  std::uint64_t objects = 0;
+  while (reader.Next(item)) {
+    if (PrintItem(printer, text, item)) ++objects;
+    ioRun.Output().FlushIfFull();
+    ioRun.ShowProgress(objects);
+  }
+  // What was read before a mistake is printed whole.
+  printer.Finish(text);
+  return ioRun.Finish(ioRun.ListingError(reader));
+}
 
 }  // namespace
 
 int RunDecode(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = false});
   if (!run.Started()) return kExitUsage;
-  if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
-    if (WorkListingInPieces(iOptions, kDecodeChunkSize, run, [] { return std::make_unique<PieceDecoder>(); })) {
-      return run.Finish(run.InputError({}));
-    }
-    if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
-  }
-  std::string& text = run.Output().Pending();
-  ListingReader reader(run.Input());
-  ListingItem item;
-  std::uint64_t objects = 0;
-  while (reader.Next(item)) {
-    if (AppendDecodedItem(text, item)) ++objects;
-    run.Output().FlushIfFull();
-    run.ShowProgress(objects);
-  }
-  return run.Finish(run.ListingError(reader));
+  if (iOptions.Format == OutputFormat::Json) return Decode<JsonPrinter>(iOptions, run);
+  return Decode<ListingPrinter>(iOptions, run);
 }
 
 }  // namespace TavexGps

@@ -143,19 +143,38 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
       AppendOnOneLine(Doctype, iMarkup.Text);
       return;
     case XmlMarkup::Kind::StartTag:
+      NotePlugin(iMarkup);
       if (iMarkup.Name == kBlockElement) ++OpenPlugins;
+      if (HeldPlugin.size() <= iMarkup.Depth) HeldPlugin.resize(iMarkup.Depth + 1);
+      HeldPlugin[iMarkup.Depth] = false;
       depthAfter = iMarkup.Depth;
       break;
-    case XmlMarkup::Kind::EmptyTag: depthAfter = iMarkup.Depth - 1; break;
+    case XmlMarkup::Kind::EmptyTag:
+      NotePlugin(iMarkup);
+      depthAfter = iMarkup.Depth - 1;
+      break;
     case XmlMarkup::Kind::EndTag:
       if (!Scanner.Open().empty() && Scanner.Open().back().Name == kBlockElement && OpenPlugins > 0) --OpenPlugins;
+      if (iMarkup.Depth > 0 && iMarkup.Depth < HeldPlugin.size() && HeldPlugin[iMarkup.Depth]) {
+        HeldPlugin[iMarkup.Depth] = false;
+        --OpenHoldingPlugins;
+      }
       depthAfter = iMarkup.Depth > 0 ? iMarkup.Depth - 1 : 0;
       break;
     default: return;
   }
-  if (depthAfter >= 1 && OpenPlugins == 0 && iMarkup.End - LastCut >= ChunkSize) {
+  if (depthAfter >= 1 && OpenPlugins == 0 && OpenHoldingPlugins == 0 && iMarkup.End - LastCut >= ChunkSize) {
     CutAfterTag = true;
     TagEnd = iMarkup.End;
+  }
+}
+
+void DocumentSplitter::NotePlugin(const XmlMarkup& iMarkup) {
+  if (iMarkup.Name != kBlockElement || iMarkup.Depth < 2) return;
+  if (HeldPlugin.size() < iMarkup.Depth) HeldPlugin.resize(iMarkup.Depth);
+  if (!HeldPlugin[iMarkup.Depth - 1]) {
+    HeldPlugin[iMarkup.Depth - 1] = true;
+    ++OpenHoldingPlugins;
   }
 }
 

@@ -11,6 +11,8 @@ namespace TavexGps {
 // between tokens, ids as given.
 void AppendObjectLine(std::string& oText, std::string_view iId);
 void AppendGroupLine(std::string& oText, std::string_view iGroup, std::span<const std::uint8_t> iOctets);
+// The octets of a group line alone, "84 01 ff".
+void AppendOctets(std::string& oText, std::span<const std::uint8_t> iOctets);
 
 // Two lower-case hexadecimal digits.
 void AppendHexOctet(std::string& oText, std::uint8_t iOctet);

@@ -31,6 +31,9 @@ class ListingReader {
   // The next item; false at the end of the listing, or at the first error (then Failed()).
   bool Next(ListingItem& oItem);
 
+  // The line of the item last returned.
+  std::size_t LineNumber() const { return Lines.LineNumber(); }
+
   bool Failed() const { return !Error.empty(); }
   // Where the error is and what is wrong with it, in words for the user.
   std::size_t ErrorLine() const { return Lines.LineNumber(); }

@@ -78,6 +78,12 @@ class XmlLexicalScanner {
   std::uint64_t Offset() const { return Fed; }
   // Whether the scanner stands in character data, between pieces of markup (also before the first).
   bool InContent() const { return State == ScanState::Content; }
+  // Where the tag in progress begins, also markup that may still turn out to be a tag; Offset()
+  // when none is in progress. Bytes before it belong to no tag that is yet to be reported.
+  std::uint64_t TagInProgressBegin() const {
+    const bool inTag = State == ScanState::MarkupStart || State == ScanState::Tag || State == ScanState::TagQuoted;
+    return inTag ? MarkupBegin : Fed;
+  }
   // The open elements, the root first.
   std::span<const OpenElement> Open() const { return {OpenElements.data(), Depth}; }
   // Whether an end tag did not match the open element (or came with none open); the scanner then

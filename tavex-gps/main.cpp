@@ -22,6 +22,8 @@ constexpr const char* kExamples =
     "  tavex-gps save objects.txt > model.tavex.xml\n"
     "  tavex-gps load model.tavex.xml\n"
     "  tavex-gps save objects.txt | tavex-gps load\n"
+    "  tavex-gps load model.tavex.xml > props.txt; tavex-gps apply model.tavex.xml props.txt > edited.xml\n"
+    "  tavex-gps report model.tavex.xml > model.html\n"
     "\n"
     "Exit status: 0 success, 1 bad input, 2 wrong usage.";
 
@@ -29,21 +31,29 @@ struct Command {
   const char* Name;
   const char* Summary;
   const char* Example;
-  bool ReadsInput;
+  // What the command reads: nothing, one FILE, or a DOCUMENT and a LISTING.
+  enum class Inputs { None, File, DocumentAndListing } Reads;
   bool UsesPlugin;
+  bool PrintsObjects;  // takes --format
   const char* ChunkSize;  // for the help of a command that takes --jobs and --chunk-size, else null
   int (*Run)(const CommandOptions&);
 };
 
 constexpr Command kCommands[] = {
-    {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt", true,
-     false, "128 KiB", TavexGps::RunDecode},
+    {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt",
+     Command::Inputs::File, false, true, "128 KiB", TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
-     false, true, nullptr, TavexGps::RunWidths},
+     Command::Inputs::None, true, false, nullptr, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", true, true, "256 KiB", TavexGps::RunSave},
+     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, "256 KiB", TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
-     "tavex-gps load model.tavex.xml", true, true, "512 KiB", TavexGps::RunLoad},
+     "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, "512 KiB", TavexGps::RunLoad},
+    {"apply",
+     "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
+     "tavex-gps apply model.tavex.xml props.txt > edited.xml", Command::Inputs::DocumentAndListing, true, false,
+     nullptr, TavexGps::RunApply},
+    {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
+     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, nullptr, TavexGps::RunReport},
 };
 
 // A count of bytes, digits only and not 0.
@@ -91,6 +101,16 @@ int main(int argc, char** argv) {
     sub->group("Commands");
     sub->footer(std::string("Example:\n  ") + command.Example);
     if (command.UsesPlugin) addPluginOption(*sub);
+    if (command.PrintsObjects) {
+      sub->add_option_function<std::string>(
+             "--format",
+             [&options](const std::string& iFormat) {
+               options.Format = iFormat == "json" ? TavexGps::OutputFormat::Json : TavexGps::OutputFormat::Text;
+             },
+             "text: the listing form (the default); json: one JSON line an object")
+          ->check(CLI::IsMember({"text", "json"}))
+          ->type_name("FORMAT");
+    }
     if (command.ChunkSize != nullptr) {
       sub->add_option("-j,--jobs", options.Jobs,
                       "Jobs that share the work, 1 to 1024; the output is the same for any number (default: one per "
@@ -102,12 +122,28 @@ int main(int argc, char** argv) {
           ->type_name("BYTES")
           ->check(kWholeNumberFromOne);
     }
-    if (command.ReadsInput) {
-      addQuietOption(*sub);
+    if (command.Reads != Command::Inputs::None) addQuietOption(*sub);
+    if (command.Reads == Command::Inputs::File) {
       sub->add_option("FILE", options.InputPath, "The input; - or none reads standard input")->type_name("");
+    } else if (command.Reads == Command::Inputs::DocumentAndListing) {
+      sub->add_option("DOCUMENT", options.InputPath, "The XML document")->type_name("")->required();
+      sub->add_option("LISTING", options.ListingPath, "The objects' properties; - or none reads standard input")
+          ->type_name("");
     }
     sub->callback([&chosen, &command] { chosen = &command; });
   }
+  // Digits only: a conversion alone would take "-1" for the largest count.
+  const CLI::Validator count(
+      [](const std::string& iText) {
+        return !iText.empty() && iText.find_first_not_of("0123456789") == std::string::npos
+                   ? std::string()
+                   : "a number from 0 up is needed, not " + iText;
+      },
+      "");
+  app.get_subcommand("report")
+      ->add_option("--limit", options.Limit, "The objects listed one by one, from the first (default: 1000)")
+      ->type_name("N")
+      ->check(count);
 
   try {
     app.parse(argc, argv);
@@ -121,10 +157,15 @@ int main(int argc, char** argv) {
     if (!app.get_subcommands().empty()) return UsageError(e.what());
     const std::vector<std::string> unknown = app.remaining();
     if (!unknown.empty())
-      return UsageError("unknown command " + unknown.front() + ": the commands are decode, widths, save and load");
-    return UsageError("a command is needed: decode, widths, save or load");
+      return UsageError("unknown command " + unknown.front() +
+                        ": the commands are decode, widths, save, load, apply and report");
+    return UsageError("a command is needed: decode, widths, save, load, apply or report");
   } catch (const CLI::ParseError& e) {
     return UsageError(e.what());
+  }
+  if (options.InputPath == "-" && options.ListingPath == "-" && chosen != nullptr &&
+      chosen->Reads == Command::Inputs::DocumentAndListing) {
+    return UsageError("the document and the listing cannot both be standard input");
   }
   return chosen != nullptr ? chosen->Run(options) : TavexGps::kExitUsage;
 }

@@ -59,10 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Never inside a Plugin element, nor in a comment, a CDATA section or a processing
         // instruction, nor where no line starts before the next markup; after a start tag too.
         SplitCase{"NotInsideBlocksOrMarkup",
-                  "<r>\n<Plugin>\n<a/>\n</Plugin>\n<!-- <x>\n --><![CDATA[\n]]><?p\n?><b/><c/>\n</r>",
-                  1,
-                  "[|<r>\n|</r>]\n[<r>\n|<Plugin>\n<a/>\n</Plugin>\n|</r>]\n"
+                  "<r>\n<o>\n<Plugin>\n<a/>\n</Plugin>\n</o>\n<!-- <x>\n --><![CDATA[\n]]><?p\n?><b/><c/>\n</r>", 1,
+                  "[|<r>\n|</r>]\n[<r>\n|<o>\n|</o></r>]\n[<r><o>\n|<Plugin>\n<a/>\n</Plugin>\n</o>\n|</r>]\n"
                   "[<r>\n|<!-- <x>\n --><![CDATA[\n]]><?p\n?><b/><c/>\n|</r>]\n[<r>\n|</r>|]\n"},
+        // Nor inside an element that has held a Plugin element: a later block there must know it.
+        SplitCase{"NotAfterABlockInTheSameElement", "<r>\n<o>\n<Plugin/>\n<x/>\n<Plugin/>\n</o>\n</r>", 1,
+                  "[|<r>\n|</r>]\n[<r>\n|<o>\n|</o></r>]\n[<r><o>\n|<Plugin/>\n<x/>\n<Plugin/>\n</o>\n|</r>]\n"
+                  "[<r>\n|</r>|]\n"},
         // The first tag that ends a chunk's worth of bytes after the last cut allows the next.
         SplitCase{"AtLeastTheChunkSize", "<r>\n<a/>\n<b/>\n<c/>\n</r>\n", 9,
                   "[|<r>\n<a/>\n<b/>\n|</r>]\n[<r>\n|<c/>\n</r>\n|]\n"},

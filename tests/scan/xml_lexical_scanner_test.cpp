@@ -131,4 +131,24 @@ TEST(RawAttributes, AreReadAsWritten) {
   EXPECT_FALSE(TavexGps::FindRawAttribute("<Plugin xname=\"x\">", "name", value));
 }
 
+// Fed one byte at a time, the scanner says after each byte where the tag in progress begins: at
+// its '<' up to its '>' (a quoted '>' included), also while "<!" or "<?" has not yet shown which
+// markup it opens, and nowhere in content, comments, CDATA, instructions or the DOCTYPE.
+TEST(TagInProgress, BeginsAtItsOpeningBracket) {
+  const std::string document = "<!DOCTYPE m [<!ENTITY e '<x>'>]><m a='>'><!--<b>--><![CDATA[<c>]]>t<?p <d>?></m>";
+  const std::string inTag = "oooooooo........................oooooooo.ooo.......oooooooo........o........ooo.";
+  MarkupLog log;
+  XmlLexicalScanner scanner(log);
+  std::string said;
+  for (std::size_t at = 0; at < document.size(); ++at) {
+    scanner.Feed(std::string_view(document).substr(at, 1));
+    const std::uint64_t begin = scanner.TagInProgressBegin();
+    said += begin == scanner.Offset() ? '.' : 'o';
+    if (begin != scanner.Offset()) {
+      EXPECT_EQ(document[static_cast<std::size_t>(begin)], '<') << at;
+    }
+  }
+  EXPECT_EQ(said, inTag);
+}
+
 }  // namespace

@@ -36,6 +36,8 @@ check_run(objects.saved.xml ARGS save objects.txt)
 check_run(objects.loaded.txt ARGS load ${WORK}/objects.saved.xml)
 check_run(objects.decoded.txt ARGS decode objects.txt)
 check_run(model.loaded.txt ARGS load model.tavex.xml ERRORS model.loaded.stderr)
+# The report reads the document as load does, with the same messages.
+check_run(model.report.html ARGS report model.tavex.xml ERRORS model.loaded.stderr)
 
 if(failures)
   list(JOIN failures "\n" message)

@@ -1,6 +1,7 @@
-# Installs the build into a fresh directory, checks that it holds the program, the plug-in and the
-# host framework library and nothing else, moves it elsewhere, and runs the moved program's save
-# and load on their own; where a plain C host is given, it opens the moved plug-in too.
+# Installs the build into a fresh directory, checks that it holds the program (in lib/tavex-gps/,
+# with a link in bin/), the plug-in, the host framework library, the manual page and the documents
+# of the Debian package and nothing else, moves it elsewhere, and runs the moved program's save and
+# load on their own; where a plain C host is given, it opens the moved plug-in too.
 # Arguments: -DBUILD=<build directory> -DWORK=<scratch directory> -DPLUGIN=<file name of the plug-in>
 #   -DFRAMEWORK=<file name of the framework library> [-DHOST=<plain C host> [-DPYTHON=python3]]
 cmake_minimum_required(VERSION 3.25)
@@ -15,7 +16,8 @@ endif()
 
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
-set(expected bin/tavex-gps lib/${FRAMEWORK} lib/${PLUGIN})
+set(expected bin/tavex-gps lib/tavex-gps/bin/tavex-gps lib/tavex-gps/lib/${FRAMEWORK} lib/tavex-gps/lib/${PLUGIN}
+    share/doc/tavex-gps/changelog.gz share/doc/tavex-gps/copyright share/man/man1/tavex-gps.1.gz)
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
@@ -40,6 +42,6 @@ if(NOT listing STREQUAL expected_listing)
   message(FATAL_ERROR "the installed save | load gave:\n${listing}\nexpected:\n${expected_listing}")
 endif()
 if(HOST)
-  tavex_run_plain_host(${moved}/lib/${PLUGIN})
+  tavex_run_plain_host(${moved}/lib/tavex-gps/lib/${PLUGIN})
 endif()
 file(REMOVE_RECURSE ${WORK})

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -70,6 +71,8 @@ std::string GeneratedDocument(std::uint32_t iSeed, int iObjects) {
     if (variety.Next(3) == 0) text += "      <plugin:VPTexture File=\"t.png\"/>\n";
     if (variety.Next(2) == 0) text += "      <VPLine LineType=\"DASHED\" Width=\"0.2\"><deep>x</deep></VPLine>\n";
     text += "    </Plugin>\n";
+    // A second block in the same element describes the same object.
+    if (variety.Next(5) == 0) text += "    " + std::string(kBlock) + "<VPPoint Symbol=\"STAR\"/></Plugin>\n";
     text += kind >= 2 ? "  </x:Object>\n" : "  </Object>\n";
   }
   text += " </Objects>\n</Tavex>\n<!-- end -->\n";
@@ -114,14 +117,20 @@ std::string Describe(const ToolResult& iResult) {
 void ExpectSameOnAnyJobs(const std::string& iCommand, const std::string& iInput, const std::string& iWhat) {
   ScratchDirectory directory;
   const std::string path = directory.Write("input", iInput);
-  const ToolResult single = RunTool({iCommand, "--jobs", "1", path});
+  // The command and its options, as one text with blanks between.
+  std::istringstream words(iCommand);
+  const std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};
+  std::vector<std::string> arguments = command;
+  arguments.insert(arguments.end(), {"--jobs", "1", path});
+  const ToolResult single = RunTool(arguments);
   ASSERT_FALSE(single.Hung);
   std::size_t index = 0;
   for (const auto& [jobs, chunk] : kSplits) {
     // Every other split reads a pipe, which cannot be read twice.
     const bool fromPipe = index++ % 2 == 1;
     ToolCall call;
-    call.Arguments = {iCommand, "-j", std::to_string(jobs), "--chunk-size", std::to_string(chunk)};
+    call.Arguments = command;
+    call.Arguments.insert(call.Arguments.end(), {"-j", std::to_string(jobs), "--chunk-size", std::to_string(chunk)});
     call.Arguments.push_back(fromPipe ? "-" : path);
     if (fromPipe) call.Input = iInput;
     ToolResult split = RunTool(call);
@@ -191,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                GeneratedDocument(4, 20).replace(GeneratedDocument(4, 20).find("</Objects>"), 10, "</Object>")},
         Corpus{"GeneratedListingSaved", "save", GeneratedListing(5, 80)},
         Corpus{"GeneratedListingDecoded", "decode", GeneratedListing(6, 80)},
+        Corpus{"GeneratedDocumentAsJson", "load --format json", GeneratedDocument(10, 40)},
+        Corpus{"GeneratedListingDecodedAsJson", "decode --format json", GeneratedListing(11, 40)},
         Corpus{"ListingWithErrorsSaved", "save",
                GeneratedListing(7, 30) + "object late\nVPMesh 84 zz\n" + GeneratedListing(8, 10)}));
 

@@ -260,6 +260,23 @@ TEST(Load, RefusesOneLargeEntityReferredToOftenAtOnce) {
   }
 }
 
+// What the parser itself accepts loads: nested entities referred to a few hundred times in one
+// attribute expand to about 100 KB from a document of under 2 KB, far from any bomb, and a value
+// made of entities within entities resolves to the text they spell.
+TEST(Load, TakesAttributesOfNestedEntitiesThatTheParserAccepts) {
+  std::string references;
+  for (int i = 0; i < 450; ++i) references += "&d;";
+  const std::string document =
+      "<!DOCTYPE o [<!ENTITY f '" + std::string(55, 'f') +
+      "'><!ENTITY e '&f;&f;'><!ENTITY d '&e;&e;'><!ENTITY r 'ff'><!ENTITY red '&r;&#38;#48;000'>]>\n"
+      "<o id='n&amp;&#x41;'><Plugin name='GraphicPropertySet'><VPMesh Note='" + references +
+      "' Color='&red;'/></Plugin></o>\n";
+  const auto result = LoadWithinTime(document);
+  EXPECT_EQ(result.Status, 0) << result.Errors;
+  EXPECT_EQ(result.Output, "object n&A\nVPMesh 84 01 ff 00 00\n");
+  EXPECT_EQ(result.Errors, "");
+}
+
 // Memory does not grow with the document, also when one block holds a great many elements: the
 // peak for a block ten times as large stays within a little of the smaller one's.
 TEST(Load, KeepsMemoryFlatForABlockOfManyElements) {

@@ -26,10 +26,20 @@ void PrintTo(const UsageCase& iCase, std::ostream* oStream) { *oStream << iCase.
 // A wrong command line ends with status 2 and a message on standard error, nothing on standard
 // output.
 const UsageCase kUsageErrors[] = {
-    {"NoCommand", {}, "a command is needed: decode, widths, save or load (see tavex-gps --help)"},
+    {"NoCommand", {}, "a command is needed: decode, widths, save, load, apply or report (see tavex-gps --help)"},
     {"UnknownCommand",
      {"convert"},
-     "unknown command convert: the commands are decode, widths, save and load (see tavex-gps --help)"},
+     "unknown command convert: the commands are decode, widths, save, load, apply and report (see tavex-gps --help)"},
+    {"UnknownFormat", {"load", "--format", "xml"}, "--format: xml not in {text,json} (see tavex-gps --help)"},
+    {"FormatForSave", {"save", "--format", "json"},
+     "The following argument was not expected: --format (see tavex-gps --help)"},
+    {"ApplyWithoutDocument", {"apply"}, "DOCUMENT is required (see tavex-gps --help)"},
+    {"ApplyBothFromStandardInput", {"apply", "-", "-"},
+     "the document and the listing cannot both be standard input (see tavex-gps --help)"},
+    {"ApplyToMissingDocument", {"apply", "DIR/nothing.xml"}, "cannot read DIR/nothing.xml: No such file or directory"},
+    {"ApplyToDirectory", {"apply", "DIR"}, "cannot read DIR: Is a directory"},
+    {"ApplyMissingListing", {"apply", "/dev/null", "DIR/nothing.txt"},
+     "cannot read DIR/nothing.txt: No such file or directory"},
     {"UnknownOption", {"save", "--fast"}, "The following argument was not expected: --fast (see tavex-gps --help)"},
     {"TwoFiles", {"decode", "a.txt", "b.txt"}, "The following argument was not expected: b.txt (see tavex-gps --help)"},
     {"FileForWidths", {"widths", "a.txt"}, "The following argument was not expected: a.txt (see tavex-gps --help)"},
@@ -75,7 +85,7 @@ TEST(UsageError, UnreadableFile) {
   const ScratchDirectory directory;
   const std::string path = directory.Write("secret.txt", "object a\n");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  for (const char* command : {"decode", "save", "load"}) {
+  for (const char* command : {"decode", "save", "load", "apply"}) {
     ToolCall call;
     call.Arguments = {command, path};
     call.Unprivileged = true;
@@ -127,8 +137,12 @@ const CommandHelpCase kCommandHelp[] = {
       "Example:\n  tavex-gps save objects.txt > model.tavex.xml\n"}},
     {"load",
      "Usage: tavex-gps load [OPTIONS] [FILE]\n",
-     {"FILE ", "standard input", "--plugin PATH", "--quiet", "-j,--jobs N", "(default: 512 KiB)",
-      "Example:\n  tavex-gps load model.tavex.xml\n"}},
+     {"FILE ", "standard input", "--plugin PATH", "--quiet", "--format FORMAT", "-j,--jobs N",
+      "(default: 512 KiB)", "Example:\n  tavex-gps load model.tavex.xml\n"}},
+    {"apply",
+     "Usage: tavex-gps apply [OPTIONS] DOCUMENT [LISTING]\n",
+     {"DOCUMENT ", "LISTING ", "standard input", "--plugin PATH", "--quiet",
+      "Example:\n  tavex-gps apply model.tavex.xml props.txt > edited.xml\n"}},
 };
 
 class CommandHelp : public testing::TestWithParam<CommandHelpCase> {};

@@ -1,4 +1,4 @@
-#include "BlockParser.h"
+#include "XmlDocumentParser.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
+#include <span>
+
+#include "AttributeReferences.h"
 
 namespace TavexGps {
 
@@ -27,15 +28,14 @@ std::string_view Text(const xmlChar* iText) {
 // What the parser's callbacks work with. The SAX2 defaults that stay in use take the parser
 // context as their argument, so every callback gets the context, and this state is its _private.
 struct ParseState {
-  explicit ParseState(BlockLoader& iLoader) : Loader(iLoader) {}
+  ParseState(ByteSource& iInput, XmlElementHandler& ioHandler) : Input(iInput), Handler(ioHandler) {}
 
-  BlockLoader& Loader;
-  // Added to the parser's line numbers: where the text it reads begins in the document.
-  std::int64_t LineOffset = 0;
+  ByteSource& Input;
+  XmlElementHandler& Handler;
   // The document's own parser: while it checks an entity's replacement text, the callbacks get
   // the context of a parser of that text alone.
   xmlParserCtxtPtr Document = nullptr;
-  std::vector<BlockLoader::Attribute> Attributes;
+  std::vector<XmlAttribute> Attributes;
   // Attribute values that needed decoding, kept for the call that reads them.
   std::vector<std::string> DecodedValues;
   // The length of every replacement text the parser has gone through, reference by reference.
@@ -54,58 +54,15 @@ constexpr const char* kExpansionRefused =
     "entity references expand without bound (an entity that refers to itself, or nested entities "
     "that multiply their text); the document is refused";
 
-// Without entity substitution the parser hands over an attribute value that holds a reference as
-// written ("&name;", and "&#38;" for an ampersand); this makes it the value the document means, with
-// the parser's own limits on entity expansion. Returns the decoded text, kept in the next unused
-// entry of ioKept, which the caller made large enough beforehand so that no kept text moves; false
-// when the parser refused the value (then it has reported why).
-bool DecodeReferences(void* iContext, std::string_view& ioValue, std::vector<std::string>& ioKept,
-                      std::size_t& ioUsed) {
-  xmlChar* decoded = xmlStringLenDecodeEntities(static_cast<xmlParserCtxtPtr>(iContext),
-                                                reinterpret_cast<const xmlChar*>(ioValue.data()),
-                                                static_cast<int>(ioValue.size()), XML_SUBSTITUTE_REF, 0, 0, 0);
-  if (decoded == nullptr) return false;
-  std::string& kept = ioKept[ioUsed++];
-  kept.assign(reinterpret_cast<const char*>(decoded));
-  xmlFree(decoded);
-  ioValue = kept;
-  return true;
-}
-
 ParseState& StateOf(void* iContext) {
   return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(iContext)->_private);
 }
 
 // Where the parser stands in the document itself, also while it reads an entity's replacement
 // text, whose own lines and columns the user cannot find.
-BlockLoader::Position DocumentPosition(const ParseState& iState) {
+XmlPosition DocumentPosition(const ParseState& iState) {
   const xmlParserInput& input = *iState.Document->inputTab[0];
-  return {static_cast<std::size_t>(input.line + iState.LineOffset), static_cast<std::size_t>(input.col)};
-}
-
-void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
-                  const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
-  ParseState& state = StateOf(iContext);
-  state.Attributes.clear();
-  std::size_t decoded = 0;
-  if (state.DecodedValues.size() < static_cast<std::size_t>(iAttributeCount)) {
-    state.DecodedValues.resize(static_cast<std::size_t>(iAttributeCount));
-  }
-  // Five pointers an attribute: local name, prefix, URI, value and the end of the value.
-  for (int i = 0; i < iAttributeCount; ++i) {
-    const xmlChar** attribute = iAttributes + 5 * i;
-    const auto* value = reinterpret_cast<const char*>(attribute[3]);
-    std::string_view text(value, static_cast<std::size_t>(attribute[4] - attribute[3]));
-    if (text.find('&') != std::string_view::npos && !DecodeReferences(iContext, text, state.DecodedValues, decoded)) {
-      return;
-    }
-    state.Attributes.push_back({Text(attribute[1]), Text(attribute[0]), text});
-  }
-  state.Loader.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, DocumentPosition(state));
-}
-
-void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
-  StateOf(iContext).Loader.EndElement();
+  return {static_cast<std::size_t>(input.line), static_cast<std::size_t>(input.col)};
 }
 
 // The parser's message, in the user's words where the parser's own mislead.
@@ -120,7 +77,7 @@ std::string ErrorText(const xmlError& iError) {
 // Keeps the first error of a load, placed where the parser stands in the document.
 void KeepFirstError(ParseState& ioState, std::string_view iMessage) {
   if (!ioState.Error.empty()) return;
-  const BlockLoader::Position position = DocumentPosition(ioState);
+  const XmlPosition position = DocumentPosition(ioState);
   ioState.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": ";
   ioState.Error.append(iMessage);
 }
@@ -151,6 +108,45 @@ xmlEntityPtr GetEntity(void* iContext, const xmlChar* iName) {
   return nullptr;
 }
 
+void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
+                  const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
+  ParseState& state = StateOf(iContext);
+  state.Attributes.clear();
+  std::size_t decoded = 0;
+  if (state.DecodedValues.size() < static_cast<std::size_t>(iAttributeCount)) {
+    state.DecodedValues.resize(static_cast<std::size_t>(iAttributeCount));
+  }
+  // Five pointers an attribute: local name, prefix, URI, value and the end of the value.
+  for (int i = 0; i < iAttributeCount; ++i) {
+    const xmlChar** attribute = iAttributes + 5 * i;
+    const auto* value = reinterpret_cast<const char*>(attribute[3]);
+    std::string_view text(value, static_cast<std::size_t>(attribute[4] - attribute[3]));
+    if (text.find('&') != std::string_view::npos) {
+      // Kept in the next unused entry, made beforehand, so that no value already taken moves.
+      std::string& kept = state.DecodedValues[decoded++];
+      kept.clear();
+      if (const char* error = ResolveAttributeReferences(iContext, GetEntity, text, kept)) KeepFirstError(state, error);
+      // An element whose value was refused, or that comes after the first error, is not loaded.
+      if (!state.Error.empty()) return;
+      text = kept;
+    }
+    state.Attributes.push_back({Text(attribute[1]), Text(attribute[0]), text});
+  }
+  state.Handler.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, DocumentPosition(state),
+                             iContext == state.Document);
+}
+
+void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
+  ParseState& state = StateOf(iContext);
+  state.Handler.EndElement(iContext == state.Document);
+}
+
+void StartDocument(void* iContext) {
+  xmlSAX2StartDocument(iContext);
+  ParseState& state = StateOf(iContext);
+  if (iContext == state.Document) state.Handler.StartDocument();
+}
+
 // Refuses every external entity and DTD, whatever the document names.
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 
@@ -159,6 +155,7 @@ xmlSAXHandler MakeHandler() {
   // The SAX2 defaults keep the internal subset's entity declarations, which well-formedness needs;
   // everything that would build a tree or report content is switched off.
   xmlSAXVersion(&handler, 2);
+  handler.startDocument = StartDocument;
   handler.startElementNs = StartElement;
   handler.endElementNs = EndElement;
   handler.startElement = nullptr;
@@ -177,6 +174,11 @@ xmlSAXHandler MakeHandler() {
   return handler;
 }
 
+int ReadForParser(void* iState, char* oBuffer, int iLength) {
+  ParseState& state = *static_cast<ParseState*>(iState);
+  return static_cast<int>(state.Input.Read(std::span<char>(oBuffer, static_cast<std::size_t>(iLength))));
+}
+
 struct ContextDeleter {
   void operator()(xmlParserCtxtPtr iContext) const {
     if (iContext->myDoc != nullptr) xmlFreeDoc(iContext->myDoc);
@@ -186,27 +188,49 @@ struct ContextDeleter {
 
 }  // namespace
 
-void PrepareXmlParser() {
-  xmlInitParser();
-  xmlSetExternalEntityLoader(RefuseExternalEntity);
+struct XmlDocumentParser::Context {
+  Context(ByteSource& iInput, XmlElementHandler& ioHandler) : State(iInput, ioHandler) {}
+
+  ParseState State;
+  xmlSAXHandler Handler = MakeHandler();
+  std::unique_ptr<xmlParserCtxt, ContextDeleter> Parser;
+};
+
+XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler)
+    : Parsing(std::make_unique<Context>(iInput, ioHandler)) {}
+
+XmlDocumentParser::~XmlDocumentParser() = default;
+
+std::string XmlDocumentParser::Parse() {
+  // Set up once for the process, before parsers run on several threads (load's jobs).
+  static const bool prepared = [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+    return true;
+  }();
+  static_cast<void>(prepared);
+  // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
+  // than one that is pushed chunks and must look ahead for each tag's end.
+  Parsing->Parser.reset(xmlCreateIOParserCtxt(&Parsing->Handler, nullptr, ReadForParser, nullptr, &Parsing->State,
+                                              XML_CHAR_ENCODING_NONE));
+  if (Parsing->Parser == nullptr) return "cannot start the XML parser";
+  Parsing->Parser->_private = &Parsing->State;
+  Parsing->State.Document = Parsing->Parser.get();
+  xmlCtxtUseOptions(Parsing->Parser.get(), kParserOptions);
+  xmlParseDocument(Parsing->Parser.get());
+  return Parsing->State.Error;
 }
 
-bool ParseBlocks(BlockLoader& ioLoader, XmlReadFunction iRead, void* iInput, std::int64_t iLineOffset,
-                 std::string& oError) {
-  ParseState state(ioLoader);
-  state.LineOffset = iLineOffset;
-  xmlSAXHandler handler = MakeHandler();
-  // A pulling parser reads the document through iRead; it does less bookkeeping per tag than one
-  // that is pushed chunks and must look ahead for each tag's end.
-  const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
-      xmlCreateIOParserCtxt(&handler, nullptr, iRead, nullptr, iInput, XML_CHAR_ENCODING_NONE));
-  if (context == nullptr) return false;
-  context->_private = &state;
-  state.Document = context.get();
-  xmlCtxtUseOptions(context.get(), kParserOptions);
-  xmlParseDocument(context.get());
-  oError = std::move(state.Error);
-  return true;
+void XmlDocumentParser::Stop(std::string_view iMessage) {
+  KeepFirstError(Parsing->State, iMessage);
+  xmlStopParser(Parsing->State.Document);
+}
+
+std::string XmlDocumentParser::DecoderName() const {
+  const xmlParserCtxt* parser = Parsing->State.Document;
+  if (parser == nullptr || parser->input == nullptr || parser->input->buf == nullptr) return {};
+  const xmlCharEncodingHandler* decoder = parser->input->buf->encoder;
+  return decoder != nullptr && decoder->name != nullptr ? decoder->name : "";
 }
 
 }  // namespace TavexGps

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "BlockLoader.h"
+#include "Commands.h"
+#include "OutputBuffer.h"
+
+namespace TavexGps {
+
+// How load prints the blocks it finds, each as the object it names: as listing lines, or as JSON
+// Lines. What it prints goes out at an element's end once enough waits.
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput);
+
+}  // namespace TavexGps
