@@ -25,6 +25,7 @@ class PieceLoader final : public PieceWorker {
   explicit PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin) : Plugin(std::move(iPlugin)) {}
 
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
+    SilenceParserMessagesOnThisThread();
     PieceRecorder recorder(oResult);
     BlockLoader loader(*Plugin, recorder, {});
     loader.DeferTo(recorder);

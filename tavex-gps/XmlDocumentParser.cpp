@@ -233,4 +233,13 @@ std::string XmlDocumentParser::DecoderName() const {
   return decoder != nullptr && decoder->name != nullptr ? decoder->name : "";
 }
 
+namespace {
+
+void IgnoreMessage(void*, const char*, ...) {}
+
+}  // namespace
+
+// libxml2 keeps its message handler per thread.
+void SilenceParserMessagesOnThisThread() { xmlSetGenericErrorFunc(nullptr, IgnoreMessage); }
+
 }  // namespace TavexGps

@@ -198,6 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(kBlock) + "\n<plugin:VPMesh Color=\"ff0000\"/>\n</Plugin>\n</Object>\n</Tavex>\n"},
         Corpus{"DocumentWithMismatchedTags", "load",
                GeneratedDocument(4, 20).replace(GeneratedDocument(4, 20).find("</Objects>"), 10, "</Object>")},
+        // A piece whose prefix starts "<" and zero bytes, which the parser would take for UCS-4 and
+        // say so on standard error, where one job says nothing of the kind.
+        Corpus{"NotADocument", "load",
+               std::string("# text\n<\0\0\0\x01v id=\"x\">\n<Plugin name=\"GraphicPropertySet\">\n</Plugin>\n</\0\0\0\x01v>\n",
+                           76)},
         Corpus{"GeneratedListingSaved", "save", GeneratedListing(5, 80)},
         Corpus{"GeneratedListingDecoded", "decode", GeneratedListing(6, 80)},
         Corpus{"GeneratedDocumentAsJson", "load --format json", GeneratedDocument(10, 40)},
