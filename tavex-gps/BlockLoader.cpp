@@ -24,14 +24,8 @@ void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _
   Receiver.DefineProperty(iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
-BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, LoadMessages& ioMessages,
-                         std::uint64_t iBlocksBefore)
-    : Plugin(iPlugin),
-      Receiver(ioReceiver),
-      Messages(ioMessages),
-      Forwarder(ioReceiver),
-      BlocksBefore(iBlocksBefore),
-      BlockCount(iBlocksBefore) {}
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName)
+    : Plugin(iPlugin), Receiver(ioReceiver), Forwarder(ioReceiver), InputName(std::move(iInputName)) {}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
                                const std::vector<Attribute>& iAttributes, Position iPosition, bool) {
@@ -76,42 +70,86 @@ void BlockLoader::StartBlock(Position iPosition) {
   OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
   const bool newObject = parent == nullptr || !parent->HoldsBlock;
   if (parent != nullptr) parent->HoldsBlock = true;
-  if (parent != nullptr && parent->HasId) {
-    if (!Receiver.StartBlock(parent->Id, newObject)) {
-      Messages.Warning(iPosition.Line, ":" + std::to_string(iPosition.Column) + ": the id " + Quoted(parent->Id) +
-                                           " holds white space, a control character or '#'; each is printed as U+FFFD");
+  const bool hasId = parent != nullptr && parent->HasId;
+  if (Deferrals != nullptr) {
+    if (hasId) {
+      Deferrals->StartBlock(parent->Id, newObject, iPosition);
+    } else {
+      Deferrals->StartNumberedBlock(newObject);
     }
+  } else if (hasId) {
+    StartIdBlock(parent->Id, newObject, iPosition);
   } else {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, BlockCount);
-    Receiver.StartBlock(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), newObject);
+    StartNumberedBlock(BlockCount, newObject);
   }
 }
 
+void BlockLoader::StartIdBlock(std::string_view iId, bool iNewObject, Position iPosition) {
+  if (Receiver.StartBlock(iId, iNewObject)) return;
+  if (WarningsToPassOver > 0) {
+    --WarningsToPassOver;
+    return;
+  }
+  ++Warnings;
+  ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) + ": the id " +
+              Quoted(iId) + " holds white space, a control character or '#'; each is printed as U+FFFD");
+}
+
+void BlockLoader::StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, iNumber);
+  Receiver.StartBlock(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), iNewObject);
+}
+
+void BlockLoader::ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject) { StartNumberedBlock(iNumber, iNewObject); }
+
+void BlockLoader::ReplayBlock(std::string_view iId, bool iNewObject, Position iPosition) {
+  StartIdBlock(iId, iNewObject, iPosition);
+}
+
+void BlockLoader::ReplayUnknownElement(std::string_view iLocalName) { LoadUnknownElement(iLocalName, {}); }
+
+void BlockLoader::PassOver(std::uint64_t iWarnings, std::uint64_t iUnknownElements) {
+  WarningsToPassOver = iWarnings;
+  UnknownElementsToPassOver = iUnknownElements;
+}
+
 void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
+  if (!IsGroupName(iLocalName)) {
+    if (Deferrals != nullptr) {
+      Deferrals->UnknownElement(iLocalName);
+    } else {
+      LoadUnknownElement(iLocalName, iAttributes);
+    }
+    return;
+  }
+  HandToPlugin(iLocalName, iAttributes);
+}
+
+void BlockLoader::HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
   ElementName.Assign(iLocalName.data(), iLocalName.size());
   // The plug-in asks for attributes by plain names, which no prefixed attribute can match.
   ElementAttributes.Clear();
   for (const Attribute& attribute : iAttributes) {
     if (attribute.Prefix.empty()) ElementAttributes.Add(attribute.LocalName, attribute.Value);
   }
-  // The plug-in's answer to a name it does not know is fixed (its line on standard error, and no
-  // property), and where that line stands among the others is the messages' business.
-  if (!IsGroupName(iLocalName)) {
-    Messages.UnknownElement(ElementName, ElementAttributes);
-    Receiver.SkipUnknownElement();
-    return;
-  }
+  Plugin.ResetValues();
+  Plugin.ReadElement(nullptr, ElementName, nullptr, ElementAttributes);
   Forwarder.Defined = false;
-  LoadThroughPlugin(Plugin, ElementName, ElementAttributes, Forwarder);
+  Plugin.DefineElement(nullptr, ElementName, nullptr, Forwarder);
   if (!Forwarder.Defined) Receiver.SkipUnknownElement();
 }
 
-void LoadThroughPlugin(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName, StandIn::Attributes& ioAttributes,
-                       KELOsmTavexLoader& ioLoader) {
-  ioPlugin.ResetValues();
-  ioPlugin.ReadElement(nullptr, iName, nullptr, ioAttributes);
-  ioPlugin.DefineElement(nullptr, iName, nullptr, ioLoader);
+// The plug-in defines nothing for an element it does not know and prints its message, so passing
+// over one changes only standard error, where its lines stand already.
+void BlockLoader::LoadUnknownElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
+  if (UnknownElementsToPassOver > 0) {
+    --UnknownElementsToPassOver;
+    Receiver.SkipUnknownElement();
+    return;
+  }
+  ++UnknownElements;
+  HandToPlugin(iLocalName, iAttributes);
 }
 
 }  // namespace TavexGps

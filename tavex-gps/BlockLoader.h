@@ -32,16 +32,18 @@ public:
   virtual void EndElement() {}
 };
 
-// Where a BlockLoader's messages go. They belong on standard error in document order; a load in
-// pieces keeps them for the writer, which gives them their place.
-class LoadMessages {
+// For a BlockLoader that reads one piece of a document for a job: what only the writer, which
+// takes the pieces in document order, may do. The loader leaves these to it.
+class BlockDeferrals {
 public:
-  virtual ~LoadMessages() = default;
-  // A message about line iLine of the input: iRest follows "FILE:LINE".
-  virtual void Warning(std::uint64_t iLine, const std::string& iRest) = 0;
-  // A child element of a block whose name is no group the plug-in knows. The plug-in refuses such
-  // an element, and says so on standard error itself.
-  virtual void UnknownElement(const KELUnicodeString& iName, StandIn::Attributes& ioAttributes) = 0;
+  virtual ~BlockDeferrals() = default;
+  // A block starts whose parent has no id; its number counts the document's blocks before it.
+  virtual void StartNumberedBlock(bool iNewObject) = 0;
+  // A block starts for the object iId, at iPosition of the piece's parse.
+  virtual void StartBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) = 0;
+  // A child element of a block whose name is none of the plug-in's groups; the plug-in says so
+  // on standard error, which only the writer may have it do.
+  virtual void UnknownElement(std::string_view iLocalName) = 0;
 };
 
 // Follows the elements of a document as the parser reports them and hands each GraphicPropertySet
@@ -54,10 +56,7 @@ public:
   using Attribute = XmlAttribute;
   using Position = XmlPosition;
 
-  // iBlocksBefore counts the blocks of the document before the part that this loader reads, for
-  // the numbers of blocks without a parent id.
-  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, LoadMessages& ioMessages,
-              std::uint64_t iBlocksBefore = 0);
+  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName);
 
   // Elements of an entity's replacement text count as much as the document's own: the host
   // loads what the document means.
@@ -67,7 +66,19 @@ public:
   // Ends a block that the input broke off in, so that what was handed on is whole.
   void Finish();
 
-  std::uint64_t BlocksLoaded() const { return BlockCount - BlocksBefore; }
+  std::uint64_t BlocksLoaded() const { return BlockCount; }
+
+  // For a job's piece: blocks starting and unknown elements go to ioDeferrals.
+  void DeferTo(BlockDeferrals& ioDeferrals) { Deferrals = &ioDeferrals; }
+  // For the writer of the pieces, on the deferrals of each piece in turn.
+  void ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject);
+  void ReplayBlock(std::string_view iId, bool iNewObject, Position iPosition);
+  void ReplayUnknownElement(std::string_view iLocalName);
+  // For a load that starts the document again after jobs: standard error holds already the
+  // first iWarnings id messages and the plug-in's first iUnknownElements refusals.
+  void PassOver(std::uint64_t iWarnings, std::uint64_t iUnknownElements);
+  std::uint64_t WarningsGiven() const { return Warnings; }
+  std::uint64_t UnknownElementsGiven() const { return UnknownElements; }
 
 private:
   // Passes on what the plug-in defines, and notes that it defined something.
@@ -90,23 +101,27 @@ private:
   };
 
   void StartBlock(Position iPosition);
+  void StartIdBlock(std::string_view iId, bool iNewObject, Position iPosition);
+  void StartNumberedBlock(std::uint64_t iNumber, bool iNewObject);
   void LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
+  void LoadUnknownElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
+  void HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
 
   KELOsmTavex::Plugin& Plugin;
   BlockReceiver& Receiver;
-  LoadMessages& Messages;
   DefinitionForwarder Forwarder;
+  std::string InputName;
   std::vector<OpenElement> Open;
   std::size_t Depth = 0;
   std::size_t BlockDepth = 0;  // depth of the open block's Plugin element, 0 when none is open
-  std::uint64_t BlocksBefore;
-  std::uint64_t BlockCount;  // also those before
+  std::uint64_t BlockCount = 0;
   KELUnicodeString ElementName;
   StandIn::Attributes ElementAttributes;
+  BlockDeferrals* Deferrals = nullptr;
+  std::uint64_t Warnings = 0;
+  std::uint64_t UnknownElements = 0;
+  std::uint64_t WarningsToPassOver = 0;
+  std::uint64_t UnknownElementsToPassOver = 0;
 };
-
-// Hands one element to the plug-in as a host loads it: ResetValues, ReadElement, DefineElement.
-void LoadThroughPlugin(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName, StandIn::Attributes& ioAttributes,
-                       KELOsmTavexLoader& ioLoader);
 
 }  // namespace TavexGps

@@ -151,18 +151,19 @@ class JsonPrinter {
   JsonObjectLine Line;
 };
 
-// Prints one item of the listing; counts the objects started.
+// Prints one item of the listing; true when it starts an object.
 template <typename Printer>
-void PrintItem(Printer& ioPrinter, std::string& oText, const ListingItem& iItem, std::uint64_t& ioObjects) {
+bool PrintItem(Printer& ioPrinter, std::string& oText, const ListingItem& iItem) {
   if (iItem.Type == ListingItem::Kind::Object) {
     ioPrinter.StartObject(oText, iItem.Id);
-    ++ioObjects;
-  } else {
-    ioPrinter.PrintGroup(oText, iItem);
+    return true;
   }
+  ioPrinter.PrintGroup(oText, iItem);
+  return false;
 }
 
-// One job of a decode in pieces, each piece a run of whole objects.
+// One job of a decode in pieces: each piece printed by a printer of its own, which ends its last
+// object as the next piece's first object would.
 template <typename Printer>
 class PieceDecoder final : public PieceWorker {
  public:
@@ -171,7 +172,9 @@ class PieceDecoder final : public PieceWorker {
     ListingReader reader(source);
     Printer printer;
     ListingItem item;
-    while (reader.Next(item)) PrintItem(printer, oResult.Text, item, oResult.Objects);
+    while (reader.Next(item)) {
+      if (PrintItem(printer, oResult.Text, item)) ++oResult.Objects;
+    }
     printer.Finish(oResult.Text);
     oResult.Failed = reader.Failed();
   }
@@ -186,13 +189,13 @@ int Decode(const CommandOptions& iOptions, CommandRun& ioRun) {
     }
     if (const std::string error = ioRun.Restart(); !error.empty()) return ioRun.Finish(error);
   }
+  Printer printer;
   std::string& text = ioRun.Output().Pending();
   ListingReader reader(ioRun.Input());
-  Printer printer;
   ListingItem item;
   std::uint64_t objects = 0;
   while (reader.Next(item)) {
-    PrintItem(printer, text, item, objects);
+    if (PrintItem(printer, text, item)) ++objects;
     ioRun.Output().FlushIfFull();
     ioRun.ShowProgress(objects);
   }

@@ -11,7 +11,6 @@ namespace {
 constexpr std::size_t kMaxOvershoot = std::size_t{4} << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlockElement = "Plugin";
-constexpr std::string_view kBlockName = "GraphicPropertySet";
 
 // iText on one line, as a parser reads it: each line end and tab becomes a blank. In attribute
 // values the parser makes the same change; between a tag's attributes any white space will do.
@@ -62,11 +61,9 @@ bool DocumentSplitter::Next(InputPiece& oPiece) {
       oPiece.Suffix = std::move(Cuts.front().Suffix);
       const std::uint64_t end = Cuts.front().At;
       std::string nextPrefix = std::move(Cuts.front().Prefix);
-      const std::uint64_t nextBlocksBefore = Cuts.front().BlocksBefore;
       Cuts.pop_front();
       TakePiece(end, oPiece);
       UnsentPrefix = std::move(nextPrefix);
-      UnsentBlocksBefore = nextBlocksBefore;
       return true;
     }
     if (Refused || Finished) return false;
@@ -84,7 +81,6 @@ bool DocumentSplitter::Next(InputPiece& oPiece) {
 void DocumentSplitter::TakePiece(std::uint64_t iEnd, InputPiece& oPiece) {
   const auto length = static_cast<std::size_t>(iEnd - UnsentBegin);
   oPiece.Prefix = std::move(UnsentPrefix);
-  oPiece.BlocksBefore = UnsentBlocksBefore;
   Unsent.TakeFront(length, oPiece.Bytes);
   UnsentBegin = iEnd;
   UnsentPrefix.clear();
@@ -147,45 +143,39 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
       AppendOnOneLine(Doctype, iMarkup.Text);
       return;
     case XmlMarkup::Kind::StartTag:
+      NotePlugin(iMarkup);
       if (iMarkup.Name == kBlockElement) ++OpenPlugins;
-      CountBlock(iMarkup);
+      if (HeldPlugin.size() <= iMarkup.Depth) HeldPlugin.resize(iMarkup.Depth + 1);
+      HeldPlugin[iMarkup.Depth] = false;
       depthAfter = iMarkup.Depth;
       break;
     case XmlMarkup::Kind::EmptyTag:
-      CountBlock(iMarkup);
+      NotePlugin(iMarkup);
       depthAfter = iMarkup.Depth - 1;
       break;
     case XmlMarkup::Kind::EndTag:
-      if (iMarkup.Depth == OpenBlockDepth) OpenBlockDepth = 0;
       if (!Scanner.Open().empty() && Scanner.Open().back().Name == kBlockElement && OpenPlugins > 0) --OpenPlugins;
+      if (iMarkup.Depth > 0 && iMarkup.Depth < HeldPlugin.size() && HeldPlugin[iMarkup.Depth]) {
+        HeldPlugin[iMarkup.Depth] = false;
+        --OpenHoldingPlugins;
+      }
       depthAfter = iMarkup.Depth > 0 ? iMarkup.Depth - 1 : 0;
       break;
     default: return;
   }
-  if (depthAfter >= 1 && OpenPlugins == 0 && iMarkup.End - LastCut >= ChunkSize) {
+  if (depthAfter >= 1 && OpenPlugins == 0 && OpenHoldingPlugins == 0 && iMarkup.End - LastCut >= ChunkSize) {
     CutAfterTag = true;
     TagEnd = iMarkup.End;
   }
 }
 
-// A GraphicPropertySet block is an unprefixed Plugin element whose unprefixed attribute name is
-// that text, as the parser gives it; a name with a reference in it, or a tag too long to see
-// whole, is one only a parser can judge.
-void DocumentSplitter::CountBlock(const XmlMarkup& iMarkup) {
-  if (OpenBlockDepth != 0 || iMarkup.Name != kBlockElement) return;
-  if (iMarkup.Clipped) {
-    Refused = true;
-    return;
+void DocumentSplitter::NotePlugin(const XmlMarkup& iMarkup) {
+  if (iMarkup.Name != kBlockElement || iMarkup.Depth < 2) return;
+  if (HeldPlugin.size() < iMarkup.Depth) HeldPlugin.resize(iMarkup.Depth);
+  if (!HeldPlugin[iMarkup.Depth - 1]) {
+    HeldPlugin[iMarkup.Depth - 1] = true;
+    ++OpenHoldingPlugins;
   }
-  std::string_view name;
-  if (!FindRawAttribute(iMarkup.Text, "name", name)) return;
-  if (name.find('&') != std::string_view::npos) {
-    Refused = true;
-    return;
-  }
-  if (name != kBlockName) return;
-  ++Blocks;
-  if (iMarkup.Type == XmlMarkup::Kind::StartTag) OpenBlockDepth = iMarkup.Depth;
 }
 
 bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::size_t iNewest) {
@@ -200,7 +190,6 @@ bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::si
     if (element.StartTag.size() >= XmlLexicalScanner::kMaxTextLength) return false;
   }
   Cut cut;
-  cut.BlocksBefore = Blocks;
   cut.At = UnsentBegin + static_cast<std::size_t>(static_cast<const char*>(lineEnd) - unsent) + 1;
   cut.Prefix = Declaration + Doctype;
   for (const XmlLexicalScanner::OpenElement& element : open) AppendAncestor(cut.Prefix, element);

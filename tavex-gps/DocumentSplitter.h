@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "ByteSource.h"
 #include "PendingInput.h"
@@ -15,16 +16,14 @@ namespace TavexGps {
 // Cuts an XML document into pieces that a parser reads one by one as documents of their own,
 // and that together give what the whole gives. A cut lies at the start of a line in character
 // data inside the root element, after a tag, outside any Plugin element, once a piece has at
-// least its chunk size. Each piece after the first is read after a prefix that repeats the XML
+// least its chunk size, and not inside an element that has held a Plugin element. Each piece after the first is read after a prefix that repeats the XML
 // declaration, the DOCTYPE and the start tags of the elements open at the cut with their ids and
 // namespace declarations, all on one line; each piece before the last is followed by the end
 // tags of the elements open at its end. The prefix puts the piece's first byte at the start of
 // the parser's second line, so that a position in the piece is the parser's, one line up.
 // The splitter gives up (GaveUp) on what it cannot cut safely: a document that is not UTF-8 or
 // ASCII, one with an internal DTD subset (its entities and defaults would be missing from the
-// pieces), one without a place to cut within a bounded length, or one where a Plugin element's
-// name is written so that only a parser can tell whether it is a GraphicPropertySet block, whose
-// count the numbers of blocks without a parent id need.
+// pieces), or one without a place to cut within a bounded length.
 class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Handler {
  public:
   DocumentSplitter(ByteSource& ioInput, std::size_t iChunkSize);
@@ -37,14 +36,14 @@ class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Ha
     std::uint64_t At = 0;
     std::string Prefix;  // of the piece that starts at the cut
     std::string Suffix;  // of the piece that ends there
-    std::uint64_t BlocksBefore = 0;
   };
 
   void OnMarkup(const XmlMarkup& iMarkup) override;
   void ReadMore();
   void CheckStart();
   void CheckDeclaration(const XmlMarkup& iMarkup);
-  void CountBlock(const XmlMarkup& iMarkup);
+  // Notes that the parent of a Plugin element's tag iMarkup holds one.
+  void NotePlugin(const XmlMarkup& iMarkup);
   // Cuts at the first line start in [iFrom, iTo) of the document, if there is one, with the
   // elements open there: the scanner's, but for the innermost iNewest ones. True when it cut.
   bool CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::size_t iNewest);
@@ -65,10 +64,10 @@ class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Ha
   std::string Doctype;
   std::size_t DocumentStart = 0;  // after a byte order mark
   std::size_t OpenPlugins = 0;
-  // GraphicPropertySet blocks so far, as a loader counts them: those inside a block are none.
-  std::uint64_t Blocks = 0;
-  std::uint64_t UnsentBlocksBefore = 0;
-  std::size_t OpenBlockDepth = 0;  // 0 when no block is open
+  // By depth, whether the open element there has held a Plugin element: a block after a cut
+  // would not know that an earlier one stood in the same element, so no cut comes while one has.
+  std::vector<bool> HeldPlugin;
+  std::size_t OpenHoldingPlugins = 0;
   // A tag after which a cut may come, at the first line start before the next markup.
   bool CutAfterTag = false;
   std::uint64_t TagEnd = 0;

@@ -34,26 +34,9 @@ bool AppendListingId(std::string& oText, std::string_view iId) {
   return changed;
 }
 
-// What a printer writes to: standard output's buffer, which goes out at an element's end once
-// enough waits, or a text kept for later.
-class PrinterTarget {
- public:
-  explicit PrinterTarget(OutputBuffer& ioOutput) : Text(ioOutput.Pending()), Output(&ioOutput) {}
-  explicit PrinterTarget(std::string& oText) : Text(oText) {}
-
-  std::string& Pending() { return Text; }
-  void FlushIfFull() {
-    if (Output != nullptr) Output->FlushIfFull();
-  }
-
- private:
-  std::string& Text;
-  OutputBuffer* Output = nullptr;
-};
-
 class ListingPrinter final : public BlockReceiver {
  public:
-  explicit ListingPrinter(PrinterTarget iOutput) : Output(iOutput) {}
+  explicit ListingPrinter(OutputBuffer& ioOutput) : Output(ioOutput) {}
 
   bool StartBlock(std::string_view iId, bool) override {
     std::string& text = Output.Pending();
@@ -68,12 +51,12 @@ class ListingPrinter final : public BlockReceiver {
   void EndElement() override { Output.FlushIfFull(); }
 
  private:
-  PrinterTarget Output;
+  OutputBuffer& Output;
 };
 
 class JsonPrinter final : public BlockReceiver {
  public:
-  explicit JsonPrinter(PrinterTarget iOutput) : Output(iOutput) {}
+  explicit JsonPrinter(OutputBuffer& ioOutput) : Output(ioOutput) {}
 
   bool StartBlock(std::string_view iId, bool) override {
     Line.Start(Output.Pending(), iId);
@@ -86,23 +69,15 @@ class JsonPrinter final : public BlockReceiver {
   void EndElement() override { Output.FlushIfFull(); }
 
  private:
-  PrinterTarget Output;
+  OutputBuffer& Output;
   JsonObjectLine Line;
 };
-
-std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, PrinterTarget iTarget) {
-  if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(iTarget);
-  return std::make_unique<ListingPrinter>(iTarget);
-}
 
 }  // namespace
 
 std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput) {
-  return MakePrinter(iFormat, PrinterTarget(ioOutput));
-}
-
-std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText) {
-  return MakePrinter(iFormat, PrinterTarget(oText));
+  if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(ioOutput);
+  return std::make_unique<ListingPrinter>(ioOutput);
 }
 
 }  // namespace TavexGps

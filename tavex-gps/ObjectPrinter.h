@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "BlockLoader.h"
@@ -15,7 +14,5 @@ namespace TavexGps {
 // How load prints the blocks it finds, each as the object it names: as listing lines, or as JSON
 // Lines. What it prints goes out at an element's end once enough waits.
 std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput);
-// The same, writing to oText, which is kept for later: a piece's part of the output.
-std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText);
 
 }  // namespace TavexGps

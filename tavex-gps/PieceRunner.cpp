@@ -22,6 +22,7 @@ void Clear(PieceResult& oResult) {
   oResult.Events.clear();
   oResult.Objects = 0;
   oResult.LineEnds = 0;
+  oResult.AfterPrefix = false;
   oResult.Failed = false;
 }
 

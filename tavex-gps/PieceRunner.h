@@ -14,29 +14,36 @@ struct InputPiece {
   std::string Prefix;
   std::string Bytes;
   std::string Suffix;
-  // Of an XML document: the GraphicPropertySet blocks before the piece, which the numbers of
-  // blocks without a parent id count on from.
-  std::uint64_t BlocksBefore = 0;
 };
 
-// What one job made of one piece, for the writer to emit in document order. Events are what must
-// keep their place in the text but that only the writer may do or knows.
+// What a job found in a piece of a document, for the writer to hand on in document order: the
+// blocks, their properties and the elements the plug-in does not know, each event's texts in
+// PieceResult::Text.
 struct PieceEvent {
   enum class Kind {
-    Warning,         // a message for standard error about the piece's line Number: Text follows "FILE:LINE"
-    UnknownElement,  // Text, a block's child element name for the plug-in to refuse
+    NumberedBlock,       // a block whose parent has no id
+    Block,               // a block of the object whose id is the text, found at Line and Column
+    Property,            // the text is the property's name (NameLength bytes), then its octets
+    EndBlock,
+    SkipUnknownElement,  // an element of which the plug-in defined nothing
+    UnknownElement,      // the text is the name of an element the plug-in does not know
   };
-  std::size_t At = 0;  // where in the text the event stands
-  Kind Type = Kind::Warning;
-  std::uint64_t Number = 0;
-  std::string Text;
+  Kind Type = Kind::Block;
+  std::size_t At = 0;
+  std::size_t Length = 0;
+  std::size_t NameLength = 0;
+  bool NewObject = false;
+  std::size_t Line = 0;  // in the piece's parse, its prefix included
+  std::size_t Column = 0;
 };
 
+// What one job made of one piece: for a listing, the text to write; for a document, the events.
 struct PieceResult {
   std::string Text;
   std::vector<PieceEvent> Events;
   std::uint64_t Objects = 0;
   std::uint64_t LineEnds = 0;  // in the piece's bytes
+  bool AfterPrefix = false;    // the piece was parsed after a prefix line
   // The piece did not go through: the command runs again as one job.
   bool Failed = false;
 };

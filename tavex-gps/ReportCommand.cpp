@@ -7,7 +7,6 @@
 #include "Commands.h"
 #include "DocumentParser.h"
 #include "ExitStatus.h"
-#include "LoadReports.h"
 #include "ReportPage.h"
 
 namespace TavexGps {
@@ -76,8 +75,7 @@ int RunReport(const CommandOptions& iOptions) {
   ReportTally tally;
   ReportObjectRows rows(iOptions.Limit, widths);
   ReportCollector collector(tally, rows);
-  DirectMessages messages(run.Host().Plugin(), run.Input().Name());
-  BlockLoader loader(run.Host().Plugin(), collector, messages);
+  BlockLoader loader(run.Host().Plugin(), collector, run.Input().Name());
   const std::string error = ParseDocument(run, loader);
   AppendReportPage(run.Output().Pending(), tally, rows,
                    {.DocumentName = run.Input().Name(), .Error = error, .Widths = widths});

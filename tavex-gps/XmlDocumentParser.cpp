@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 
 #include "AttributeReferences.h"
@@ -33,8 +32,6 @@ struct ParseState {
 
   ByteSource& Input;
   XmlElementHandler& Handler;
-  // Added to the parser's line numbers: where the text it reads begins in the document.
-  std::int64_t LineOffset = 0;
   // The document's own parser: while it checks an entity's replacement text, the callbacks get
   // the context of a parser of that text alone.
   xmlParserCtxtPtr Document = nullptr;
@@ -65,7 +62,7 @@ ParseState& StateOf(void* iContext) {
 // text, whose own lines and columns the user cannot find.
 XmlPosition DocumentPosition(const ParseState& iState) {
   const xmlParserInput& input = *iState.Document->inputTab[0];
-  return {static_cast<std::size_t>(input.line + iState.LineOffset), static_cast<std::size_t>(input.col)};
+  return {static_cast<std::size_t>(input.line), static_cast<std::size_t>(input.col)};
 }
 
 // The parser's message, in the user's words where the parser's own mislead.
@@ -199,20 +196,19 @@ struct XmlDocumentParser::Context {
   std::unique_ptr<xmlParserCtxt, ContextDeleter> Parser;
 };
 
-XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler, std::int64_t iLineOffset)
-    : Parsing(std::make_unique<Context>(iInput, ioHandler)) {
-  Parsing->State.LineOffset = iLineOffset;
-  // The parser's global settings are made once, before any thread parses.
-  static std::once_flag prepared;
-  std::call_once(prepared, [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(RefuseExternalEntity);
-  });
-}
+XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler)
+    : Parsing(std::make_unique<Context>(iInput, ioHandler)) {}
 
 XmlDocumentParser::~XmlDocumentParser() = default;
 
 std::string XmlDocumentParser::Parse() {
+  // Set up once for the process, before parsers run on several threads (load's jobs).
+  static const bool prepared = [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+    return true;
+  }();
+  static_cast<void>(prepared);
   // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
   // than one that is pushed chunks and must look ahead for each tag's end.
   Parsing->Parser.reset(xmlCreateIOParserCtxt(&Parsing->Handler, nullptr, ReadForParser, nullptr, &Parsing->State,
@@ -236,5 +232,14 @@ std::string XmlDocumentParser::DecoderName() const {
   const xmlCharEncodingHandler* decoder = parser->input->buf->encoder;
   return decoder != nullptr && decoder->name != nullptr ? decoder->name : "";
 }
+
+namespace {
+
+void IgnoreMessage(void*, const char*, ...) {}
+
+}  // namespace
+
+// libxml2 keeps its message handler per thread.
+void SilenceParserMessagesOnThisThread() { xmlSetGenericErrorFunc(nullptr, IgnoreMessage); }
 
 }  // namespace TavexGps

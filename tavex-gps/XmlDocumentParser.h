@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,8 +41,7 @@ class XmlElementHandler {
 // entity references may expand to is bounded, and the first fatal error ends the parse.
 class XmlDocumentParser {
  public:
-  // iLineOffset is added to the parser's line numbers, for a part of a document read on its own.
-  XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler, std::int64_t iLineOffset = 0);
+  XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler);
   XmlDocumentParser(const XmlDocumentParser&) = delete;
   XmlDocumentParser& operator=(const XmlDocumentParser&) = delete;
   ~XmlDocumentParser();
@@ -60,5 +58,10 @@ class XmlDocumentParser {
   struct Context;
   std::unique_ptr<Context> Parsing;
 };
+
+// For a thread that parses a piece of a document for a job: libxml2 writes none of its own
+// messages (encoding errors, say) to standard error from this thread, since what a piece's parse
+// finds counts only through the errors it returns.
+void SilenceParserMessagesOnThisThread();
 
 }  // namespace TavexGps

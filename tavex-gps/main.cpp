@@ -34,7 +34,7 @@ struct Command {
   // What the command reads: nothing, one FILE, or a DOCUMENT and a LISTING.
   enum class Inputs { None, File, DocumentAndListing } Reads;
   bool UsesPlugin;
-  bool PrintsObjects;     // takes --format
+  bool PrintsObjects;  // takes --format
   const char* ChunkSize;  // for the help of a command that takes --jobs and --chunk-size, else null
   int (*Run)(const CommandOptions&);
 };
@@ -53,8 +53,7 @@ constexpr Command kCommands[] = {
      "tavex-gps apply model.tavex.xml props.txt > edited.xml", Command::Inputs::DocumentAndListing, true, false,
      nullptr, TavexGps::RunApply},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
-     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, nullptr,
-     TavexGps::RunReport},
+     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, nullptr, TavexGps::RunReport},
 };
 
 // A count of bytes, digits only and not 0.

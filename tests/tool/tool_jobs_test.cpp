@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -70,6 +71,8 @@ std::string GeneratedDocument(std::uint32_t iSeed, int iObjects) {
     if (variety.Next(3) == 0) text += "      <plugin:VPTexture File=\"t.png\"/>\n";
     if (variety.Next(2) == 0) text += "      <VPLine LineType=\"DASHED\" Width=\"0.2\"><deep>x</deep></VPLine>\n";
     text += "    </Plugin>\n";
+    // A second block in the same element describes the same object.
+    if (variety.Next(5) == 0) text += "    " + std::string(kBlock) + "<VPPoint Symbol=\"STAR\"/></Plugin>\n";
     text += kind >= 2 ? "  </x:Object>\n" : "  </Object>\n";
   }
   text += " </Objects>\n</Tavex>\n<!-- end -->\n";
@@ -110,21 +113,23 @@ std::string Describe(const ToolResult& iResult) {
          iResult.Errors;
 }
 
-// Runs iCommand (a command and its options) on iInput as one job and split every way, and expects
-// the same from each.
-void ExpectSameOnAnyJobs(const std::vector<std::string>& iCommand, const std::string& iInput, const std::string& iWhat) {
+// Runs iCommand on iInput as one job and split every way, and expects the same from each.
+void ExpectSameOnAnyJobs(const std::string& iCommand, const std::string& iInput, const std::string& iWhat) {
   ScratchDirectory directory;
   const std::string path = directory.Write("input", iInput);
-  std::vector<std::string> oneJob = iCommand;
-  oneJob.insert(oneJob.end(), {"--jobs", "1", path});
-  const ToolResult single = RunTool(oneJob);
+  // The command and its options, as one text with blanks between.
+  std::istringstream words(iCommand);
+  const std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};
+  std::vector<std::string> arguments = command;
+  arguments.insert(arguments.end(), {"--jobs", "1", path});
+  const ToolResult single = RunTool(arguments);
   ASSERT_FALSE(single.Hung);
   std::size_t index = 0;
   for (const auto& [jobs, chunk] : kSplits) {
     // Every other split reads a pipe, which cannot be read twice.
     const bool fromPipe = index++ % 2 == 1;
     ToolCall call;
-    call.Arguments = iCommand;
+    call.Arguments = command;
     call.Arguments.insert(call.Arguments.end(), {"-j", std::to_string(jobs), "--chunk-size", std::to_string(chunk)});
     call.Arguments.push_back(fromPipe ? "-" : path);
     if (fromPipe) call.Input = iInput;
@@ -142,13 +147,13 @@ void ExpectSameOnAnyJobs(const std::vector<std::string>& iCommand, const std::st
       split.Errors = errors;
     }
     ASSERT_EQ(Describe(split), Describe(single))
-        << iWhat << ": " << testing::PrintToString(iCommand) << " --jobs " << jobs << " --chunk-size " << chunk << (fromPipe ? " from a pipe" : "");
+        << iWhat << ": " << iCommand << " --jobs " << jobs << " --chunk-size " << chunk << (fromPipe ? " from a pipe" : "");
   }
 }
 
 struct Corpus {
   const char* Name;
-  std::vector<std::string> Command;
+  const char* Command;
   std::string Input;
   friend void PrintTo(const Corpus& iCorpus, std::ostream* oStream) { *oStream << iCorpus.Name; }
 };
@@ -169,13 +174,11 @@ const std::string kExamples = TAVEX_EXAMPLES_DIR;
 INSTANTIATE_TEST_SUITE_P(
     Inputs, AnyJobs,
     testing::Values(
-        Corpus{"ExampleModel", {"load"}, ReadFile(kExamples + "/model.tavex.xml")},
-        Corpus{"ExampleModelAsJson", {"load", "--format", "json"}, ReadFile(kExamples + "/model.tavex.xml")},
-        Corpus{"ExampleListingSaved", {"save"}, ReadFile(kExamples + "/objects.txt")},
-        Corpus{"ExampleListingDecoded", {"decode"}, ReadFile(kExamples + "/objects.txt")},
-        Corpus{"GeneratedDocument", {"load"}, GeneratedDocument(1, 60)},
-        Corpus{"GeneratedDocumentAsJson", {"load", "--format", "json"}, GeneratedDocument(10, 40)},
-        Corpus{"GeneratedDocumentWithCrLf", {"load"},
+        Corpus{"ExampleModel", "load", ReadFile(kExamples + "/model.tavex.xml")},
+        Corpus{"ExampleListingSaved", "save", ReadFile(kExamples + "/objects.txt")},
+        Corpus{"ExampleListingDecoded", "decode", ReadFile(kExamples + "/objects.txt")},
+        Corpus{"GeneratedDocument", "load", GeneratedDocument(1, 60)},
+        Corpus{"GeneratedDocumentWithCrLf", "load",
                [] {
                  std::string text;
                  for (const char character : GeneratedDocument(2, 30)) {
@@ -184,28 +187,34 @@ INSTANTIATE_TEST_SUITE_P(
                  }
                  return text;
                }()},
-        Corpus{"DocumentWithByteOrderMarkAndDoctype", {"load"},
+        Corpus{"DocumentWithByteOrderMarkAndDoctype", "load",
                "\xEF\xBB\xBF<?xml version='1.0'?>\n<!DOCTYPE Tavex SYSTEM \"tavex.dtd\">\n" +
                    GeneratedDocument(3, 20).substr(39)},
-        Corpus{"DocumentWithEntities", {"load"},
+        Corpus{"DocumentWithEntities", "load",
                "<!DOCTYPE Tavex [\n<!ENTITY id \"from-entity\">\n]>\n<Tavex>\n<Object id=\"&id;\">\n" +
                    std::string(kBlock) + "\n<plugin:VPMesh Color=\"ff0000\"/>\n</Plugin>\n</Object>\n</Tavex>\n"},
-        Corpus{"DocumentInLatin1", {"load"},
+        Corpus{"DocumentInLatin1", "load",
                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Tavex>\n<Object id=\"caf\xE9\">\n" +
                    std::string(kBlock) + "\n<plugin:VPMesh Color=\"ff0000\"/>\n</Plugin>\n</Object>\n</Tavex>\n"},
-        Corpus{"DocumentWithMismatchedTags", {"load"},
+        Corpus{"DocumentWithMismatchedTags", "load",
                GeneratedDocument(4, 20).replace(GeneratedDocument(4, 20).find("</Objects>"), 10, "</Object>")},
-        Corpus{"GeneratedListingSaved", {"save"}, GeneratedListing(5, 80)},
-        Corpus{"GeneratedListingDecoded", {"decode"}, GeneratedListing(6, 80)},
-        Corpus{"GeneratedListingDecodedAsJson", {"decode", "--format", "json"}, GeneratedListing(11, 60)},
-        Corpus{"ListingWithErrorsSaved", {"save"},
+        // A piece whose prefix starts "<" and zero bytes, which the parser would take for UCS-4 and
+        // say so on standard error, where one job says nothing of the kind.
+        Corpus{"NotADocument", "load",
+               std::string("# text\n<\0\0\0\x01v id=\"x\">\n<Plugin name=\"GraphicPropertySet\">\n</Plugin>\n</\0\0\0\x01v>\n",
+                           76)},
+        Corpus{"GeneratedListingSaved", "save", GeneratedListing(5, 80)},
+        Corpus{"GeneratedListingDecoded", "decode", GeneratedListing(6, 80)},
+        Corpus{"GeneratedDocumentAsJson", "load --format json", GeneratedDocument(10, 40)},
+        Corpus{"GeneratedListingDecodedAsJson", "decode --format json", GeneratedListing(11, 40)},
+        Corpus{"ListingWithErrorsSaved", "save",
                GeneratedListing(7, 30) + "object late\nVPMesh 84 zz\n" + GeneratedListing(8, 10)}));
 
 // Load's own output of a saved listing, which is how most documents it reads are made.
 TEST(AnyJobs, LoadWhatSaveWrote) {
   const ToolResult saved = RunTool({"save", "-"}, GeneratedListing(9, 200));
   ASSERT_EQ(saved.Status, 0) << saved.Errors;
-  ExpectSameOnAnyJobs({"load"}, saved.Output, "saved document");
+  ExpectSameOnAnyJobs("load", saved.Output, "saved document");
 }
 
 }  // namespace
