@@ -186,6 +186,18 @@ struct ContextDeleter {
   }
 };
 
+// Sets the parser up once for the process, before anything else of it runs on any thread: the
+// first thread to get here does it while the others wait. libxml2 makes the state it keeps for
+// each thread only once the parser is set up.
+void PrepareParser() {
+  static const bool prepared = [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+    return true;
+  }();
+  static_cast<void>(prepared);
+}
+
 }  // namespace
 
 struct XmlDocumentParser::Context {
@@ -202,13 +214,7 @@ XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHa
 XmlDocumentParser::~XmlDocumentParser() = default;
 
 std::string XmlDocumentParser::Parse() {
-  // Set up once for the process, before parsers run on several threads (load's jobs).
-  static const bool prepared = [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(RefuseExternalEntity);
-    return true;
-  }();
-  static_cast<void>(prepared);
+  PrepareParser();
   // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
   // than one that is pushed chunks and must look ahead for each tag's end.
   Parsing->Parser.reset(xmlCreateIOParserCtxt(&Parsing->Handler, nullptr, ReadForParser, nullptr, &Parsing->State,
@@ -240,6 +246,9 @@ void IgnoreMessage(void*, const char*, ...) {}
 }  // namespace
 
 // libxml2 keeps its message handler per thread.
-void SilenceParserMessagesOnThisThread() { xmlSetGenericErrorFunc(nullptr, IgnoreMessage); }
+void SilenceParserMessagesOnThisThread() {
+  PrepareParser();
+  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
+}
 
 }  // namespace TavexGps
