@@ -1,10 +1,11 @@
 #include <libxml/encoding.h>
+#include <libxml/globals.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,34 +26,65 @@ namespace {
 
 constexpr std::size_t kChunkSize = std::size_t{256} << 10;
 
-// Whether the parser's decoder reads every byte below 0x80 as that ASCII character and every
-// other byte as one character of its own: then each '<', '>', quote and line end that the scanner
-// finds in the bytes is the character the parser reads. Multi-byte and stateful encodings, UTF-16,
-// UTF-32 and EBCDIC fail.
+void IgnoreMessage(void*, const char*, ...) {}
+
+// Converts iBytes with a decoder; the text when every byte was taken, without error.
+class ProbeDecoder {
+ public:
+  explicit ProbeDecoder(const std::string& iName) : Decoder(xmlFindCharEncodingHandler(iName.c_str())) {}
+  ProbeDecoder(const ProbeDecoder&) = delete;
+  ProbeDecoder& operator=(const ProbeDecoder&) = delete;
+  ~ProbeDecoder() {
+    xmlBufferFree(In);
+    xmlBufferFree(Out);
+    if (Decoder != nullptr) xmlCharEncCloseFunc(Decoder);
+  }
+
+  bool Found() const { return Decoder != nullptr; }
+  bool Decodes(std::string_view iBytes, std::string_view& oText) {
+    xmlBufferEmpty(In);
+    xmlBufferEmpty(Out);
+    xmlBufferAdd(In, reinterpret_cast<const xmlChar*>(iBytes.data()), static_cast<int>(iBytes.size()));
+    if (xmlCharEncInFunc(Decoder, Out, In) < 0 || xmlBufferLength(In) != 0) return false;
+    oText = std::string_view(reinterpret_cast<const char*>(xmlBufferContent(Out)),
+                             static_cast<std::size_t>(xmlBufferLength(Out)));
+    return true;
+  }
+
+ private:
+  xmlCharEncodingHandlerPtr Decoder;
+  xmlBufferPtr In = xmlBufferCreate();
+  xmlBufferPtr Out = xmlBufferCreate();
+};
+
+// Whether every byte below 0x80 that the parser's decoder reads stands for that ASCII character
+// on its own: then each '<', '>', quote and line end that the scanner finds in the bytes is the
+// character the parser reads. So each ASCII byte must decode as itself, and each other byte as
+// one character of its own, or else it must never take an ASCII byte after it into a character
+// (EUC-JP's lead bytes, or bytes the encoding lacks, which the parser refuses). Shift_JIS, Big5
+// and GBK, whose characters may end in ASCII bytes, fail, as do UTF-16, UTF-32, EBCDIC, UTF-7 and
+// ISO-2022 on the ASCII bytes.
 bool KeepsAsciiBytes(const std::string& iDecoderName) {
-  xmlCharEncodingHandlerPtr decoder = xmlFindCharEncodingHandler(iDecoderName.c_str());
-  if (decoder == nullptr) return false;
+  ProbeDecoder decoder(iDecoderName);
+  if (!decoder.Found()) return false;
+  // The decoder reports what it cannot convert as errors, which the probe expects.
+  void* const errorContext = xmlGenericErrorContext;
+  const xmlGenericErrorFunc errorFunction = xmlGenericError;
+  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
   bool keeps = true;
-  xmlBufferPtr in = xmlBufferCreate();
-  xmlBufferPtr out = xmlBufferCreate();
+  std::string_view text;
   for (int byte = 1; byte < 256 && keeps; ++byte) {
-    const auto octet = static_cast<xmlChar>(byte);
-    xmlBufferEmpty(in);
-    xmlBufferEmpty(out);
-    xmlBufferAdd(in, &octet, 1);
-    const int written = xmlCharEncInFunc(decoder, out, in);
-    const xmlChar* text = xmlBufferContent(out);
-    const int length = xmlBufferLength(out);
+    const char bytes[2] = {static_cast<char>(byte), 'A'};
     if (byte < 0x80) {
-      keeps = written == 1 && length == 1 && text[0] == octet;
-    } else {
-      // One UTF-8 character, of two to four bytes.
-      keeps = written >= 2 && length == written && written <= 4 && (text[0] & 0xC0) == 0xC0;
+      keeps = decoder.Decodes(std::string_view(bytes, 1), text) && text == std::string_view(bytes, 1);
+    } else if (!decoder.Decodes(std::string_view(bytes, 1), text)) {
+      for (int ascii = 1; ascii < 0x80 && keeps; ++ascii) {
+        const char pair[2] = {static_cast<char>(byte), static_cast<char>(ascii)};
+        keeps = !decoder.Decodes(std::string_view(pair, 2), text);
+      }
     }
   }
-  xmlBufferFree(in);
-  xmlBufferFree(out);
-  xmlCharEncCloseFunc(decoder);
+  xmlSetGenericErrorFunc(errorContext, errorFunction);
   return keeps;
 }
 
@@ -66,11 +98,13 @@ struct FoundTag {
 // An element that the parser has opened and not yet closed.
 struct OpenElement {
   bool HasId = false;
-  std::string Id;
-  // Where the element's own start tag lies, and its listing entry when it is listed, has bytes of
-  // its own and is no block: then a block goes into it unless one of its blocks was replaced.
+  // The listed object of the element's id, if any, which its blocks belong to.
   ListedObjects::Object* Listed = nullptr;
+  // Whether the element has bytes of its own in the document, where a block can go.
+  bool InDocument = false;
   bool BlockReplaced = false;
+  // For a listed element, which gets a block unless one of its blocks was replaced: the blanks
+  // that start the line of its start tag, and its name for the end tag of an empty-element tag.
   std::string Indent;
   std::string Name;
 };
@@ -110,6 +144,10 @@ class DocumentEditor final : public ByteSource, public XmlElementHandler, public
   void OnMarkup(const XmlMarkup& iMarkup) override {
     if (iMarkup.Type == XmlMarkup::Kind::StartTag || iMarkup.Type == XmlMarkup::Kind::EmptyTag ||
         iMarkup.Type == XmlMarkup::Kind::EndTag) {
+      if (TagsPaired == Tags.size()) {
+        Tags.clear();
+        TagsPaired = 0;
+      }
       Tags.push_back({iMarkup.Type, iMarkup.Begin, iMarkup.End});
     }
   }
@@ -122,8 +160,8 @@ class DocumentEditor final : public ByteSource, public XmlElementHandler, public
       return;
     }
     Parser->Stop("the document is in " + decoder +
-                 "; apply edits documents in UTF-8 or in an encoding of one byte a character that keeps "
-                 "ASCII as it is");
+                 ", where bytes that look like ASCII may be parts of other characters; apply edits documents "
+                 "in UTF-8 or in encodings whose ASCII bytes always stand for themselves");
   }
 
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes,
@@ -133,8 +171,10 @@ class DocumentEditor final : public ByteSource, public XmlElementHandler, public
  private:
   // Reads the next chunk; false at the end of the document.
   bool Refill() {
-    MoveTo(std::min({Tags.empty() ? UINT64_MAX : Tags.front().Begin, Scanner.TagInProgressBegin(),
+    MoveTo(std::min({TagsPaired < Tags.size() ? Tags[TagsPaired].Begin : UINT64_MAX, Scanner.TagInProgressBegin(),
                      WindowBase + Window.size()}));
+    Tags.erase(Tags.begin(), Tags.begin() + static_cast<std::ptrdiff_t>(TagsPaired));
+    TagsPaired = 0;
     Window.erase(0, static_cast<std::size_t>(Done - WindowBase));
     ParserAt = Window.size();
     WindowBase = Done;
@@ -177,28 +217,30 @@ class DocumentEditor final : public ByteSource, public XmlElementHandler, public
   std::uint64_t Done = 0;        // the document offset up to which bytes are written or skipped
   bool Writing = false;          // from the document's start on, once its encoding is known to do
   bool Skipping = false;         // inside a block being replaced
-  std::deque<FoundTag> Tags;
-  FoundTag Empty{};              // an empty-element tag whose element the parser has yet to close
+  // The tags found and not yet paired, from TagsPaired on: a chunk's worth at most.
+  std::vector<FoundTag> Tags;
+  std::size_t TagsPaired = 0;
+  // The tag paired last; when EmptyOpen, an empty-element tag whose element the parser is yet to close.
+  FoundTag Current{};
   bool EmptyOpen = false;
   std::vector<OpenElement> Open;
   std::size_t Depth = 0;
   std::size_t BlockDepth = 0;  // of the block open, 0 when none is
   bool BlockEdited = false;    // whether the open block is being replaced
-  const ListedObjects::Object* BlockObject = nullptr;
+  const ListedObjects::Object* BlockObject = nullptr;  // the object of the block being replaced
   std::uint64_t Blocks = 0;
 };
 
 const FoundTag* DocumentEditor::PairTag(bool iStart, std::string_view iPrefix, std::string_view iLocalName) {
   if (!iStart && EmptyOpen) {
     EmptyOpen = false;
-    return &Empty;
+    return &Current;
   }
-  if (Tags.empty()) {
+  if (TagsPaired == Tags.size()) {
     Refuse();
     return nullptr;
   }
-  const FoundTag tag = Tags.front();
-  Tags.pop_front();
+  const FoundTag tag = Tags[TagsPaired++];
   const bool kindAgrees = iStart ? tag.Type != XmlMarkup::Kind::EndTag : tag.Type == XmlMarkup::Kind::EndTag;
   // The start tag's name, which the window still holds, as the parser read it.
   bool nameAgrees = true;
@@ -215,18 +257,18 @@ const FoundTag* DocumentEditor::PairTag(bool iStart, std::string_view iPrefix, s
     Refuse();
     return nullptr;
   }
-  Empty = tag;
+  Current = tag;
   EmptyOpen = tag.Type == XmlMarkup::Kind::EmptyTag;
-  return &Empty;
+  return &Current;
 }
 
 void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLocalName,
                                   const std::vector<XmlAttribute>& iAttributes, XmlPosition, bool iInDocument) {
+  // The bytes before a tag are copied when something is written there, else a chunk at a time.
   const FoundTag* tag = nullptr;
   if (iInDocument) {
     tag = PairTag(true, iPrefix, iLocalName);
     if (tag == nullptr) return;
-    MoveTo(tag->Begin);
   }
   ++Depth;
   if (BlockDepth != 0) return;
@@ -234,8 +276,8 @@ void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLo
   OpenElement& element = Open[Depth - 1];
   const std::string_view* id = OwnId(iAttributes);
   element.HasId = id != nullptr;
-  if (element.HasId) element.Id.assign(*id);
-  element.Listed = nullptr;
+  element.Listed = element.HasId ? Listed.Find(*id) : nullptr;
+  element.InDocument = iInDocument;
   element.BlockReplaced = false;
 
   if (IsPropertyBlock(iPrefix, iLocalName, iAttributes)) {
@@ -244,7 +286,7 @@ void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLo
     OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
     ListedObjects::Object* object = nullptr;
     if (parent != nullptr && parent->HasId) {
-      object = Listed.Find(parent->Id);
+      object = parent->Listed;
     } else if (!Listed.Empty()) {
       object = Listed.Find(std::to_string(Blocks));
     }
@@ -254,14 +296,14 @@ void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLo
     object->Found = true;
     if (parent != nullptr) parent->BlockReplaced = true;
     BlockObject = object;
+    MoveTo(tag->Begin);
     Copier.StartBlock();
     Skipping = true;
     return;
   }
-  if (!element.HasId || !iInDocument) return;
-  element.Listed = Listed.Find(element.Id);
-  if (element.Listed == nullptr) return;
+  if (element.Listed == nullptr || !iInDocument) return;
   element.Listed->Found = true;
+  MoveTo(tag->Begin);
   element.Indent = Copier.LineIndent();
   element.Name.assign(iPrefix);
   if (!iPrefix.empty()) element.Name.push_back(':');
@@ -278,21 +320,23 @@ void DocumentEditor::EndElement(bool iInDocument) {
     if (!BlockEdited) return;
     MoveTo(tag->End);
     Skipping = false;
-    Copier.EndBlock(BlockObject->Block);
+    Copier.EndBlock(Listed.SavedBlock(*BlockObject));
     return;
   }
   if (tag == nullptr) return;
   const OpenElement& element = Open[depth - 1];
-  if (element.Listed == nullptr || element.BlockReplaced || element.Listed->Block.empty()) return;
+  if (element.Listed == nullptr || !element.InDocument || element.BlockReplaced) return;
+  const std::string_view block = Listed.SavedBlock(*element.Listed);
+  if (block.empty()) return;
   if (tag->Type == XmlMarkup::Kind::EmptyTag) {
     MoveTo(tag->End - 2);
     Skipping = true;
     MoveTo(tag->End);
     Skipping = false;
-    Copier.InsertIntoEmptyTag(element.Listed->Block, element.Indent, element.Name);
+    Copier.InsertIntoEmptyTag(block, element.Indent, element.Name);
   } else {
     MoveTo(tag->Begin);
-    Copier.InsertBeforeEndTag(element.Listed->Block, element.Indent);
+    Copier.InsertBeforeEndTag(block, element.Indent);
   }
 }
 
@@ -308,9 +352,9 @@ int RunApply(const CommandOptions& iOptions) {
     return kExitUsage;
   }
   // The whole listing is read, and any mistake in it reported, before a byte of the document is written.
-  ListedObjects listed;
+  ListedObjects listed(run.Host().Plugin());
   ListingReader reader(*listingFile);
-  if (!listed.Read(reader, run.Host().Plugin())) return run.Finish(ListingErrorText(*listingFile, reader));
+  if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
   if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
 
   DocumentEditor editor(run, listed);

@@ -1,47 +1,65 @@
 #include "ListedObjects.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "KELOmxTextStream.h"
 #include "KELTavexNames.h"
-#include "StandInObject.h"
 
 namespace TavexGps {
 
-namespace {
-
-// The block as the plug-in saves it for iObject, without the line end after its last line.
-std::string SavedBlock(KELOsmTavex::Plugin& iPlugin, StandIn::Object& iObject) {
-  std::string block;
-  {
-    KELOmxTextStream xml(block);
-    iPlugin.SaveProperties(xml, &iObject);
-  }
-  if (!block.empty() && block.back() == '\n') block.pop_back();
-  return block;
-}
-
-}  // namespace
-
-bool ListedObjects::Read(ListingReader& ioReader, KELOsmTavex::Plugin& iPlugin) {
-  StandIn::Object object;
+bool ListedObjects::Read(ListingReader& ioReader) {
   Object* current = nullptr;
-  const auto save = [&] {
-    if (current != nullptr) current->Block = SavedBlock(iPlugin, object);
-  };
   ListingItem item;
   while (ioReader.Next(item)) {
     if (item.Type == ListingItem::Kind::Object) {
-      save();
       const auto [entry, added] = Objects.try_emplace(std::string(item.Id));
       current = &entry->second;
+      current->Groups.clear();
       Lines.emplace_back(ioReader.LineNumber(), &entry->first);
-      object.Clear();
     } else {
-      object.AssignProperty(KELGroupNames[item.Group], item.Octets);
+      // A listing line holds far fewer octets than the length can count.
+      const auto length = static_cast<std::uint32_t>(item.Octets.size());
+      current->Groups.push_back(static_cast<char>(item.Group));
+      current->Groups.append(reinterpret_cast<const char*>(&length), sizeof length);
+      current->Groups.append(reinterpret_cast<const char*>(item.Octets.data()), item.Octets.size());
     }
   }
   if (ioReader.Failed()) return false;
-  save();
+  FillFilter();
   return true;
+}
+
+void ListedObjects::FillFilter() {
+  // About sixteen bits an id: one in sixteen of the ids that are not listed gets past the filter.
+  std::size_t words = 1;
+  while (words * 64 < Objects.size() * 16) words *= 2;
+  Filter.assign(words, 0);
+  FilterMask = words - 1;
+  for (const auto& [id, object] : Objects) {
+    const std::size_t hash = IdHash()(id);
+    Filter[(hash >> 6) & FilterMask] |= std::uint64_t{1} << (hash & 63);
+  }
+}
+
+std::string_view ListedObjects::SavedBlock(const Object& iObject) {
+  Saving.Clear();
+  const std::string_view groups = iObject.Groups;
+  for (std::size_t at = 0; at < groups.size();) {
+    const auto group = static_cast<std::size_t>(groups[at]);
+    std::uint32_t length = 0;
+    std::memcpy(&length, groups.data() + at + 1, sizeof length);
+    const auto* octets = reinterpret_cast<const std::uint8_t*>(groups.data() + at + 1 + sizeof length);
+    Saving.AssignProperty(KELGroupNames[group], std::span<const std::uint8_t>(octets, length));
+    at += 1 + sizeof length + length;
+  }
+  Block.clear();
+  {
+    KELOmxTextStream xml(Block);
+    Plugin.SaveProperties(xml, &Saving);
+  }
+  if (!Block.empty() && Block.back() == '\n') Block.pop_back();
+  return Block;
 }
 
 std::vector<ListedObjects::ObjectLine> ListedObjects::Missing() const {

@@ -43,20 +43,27 @@ const ListingErrorCase kListingErrors[] = {
 
 class ListingErrors : public testing::TestWithParam<ListingErrorCase> {};
 
-// Each mistake stops the run with status 1 and one message naming the file and the line; decode
-// and save read the listing alike, and standard input is named <stdin> whether it is given as -
-// or not at all.
+// Each mistake stops the run with status 1 and one message naming the file and the line; decode,
+// save and apply read the listing alike, and standard input is named <stdin> whether it is given
+// as - or not at all. apply reads the whole listing before it writes anything of the document.
 TEST_P(ListingErrors, NameTheFileAndLine) {
   const ListingErrorCase& error = GetParam();
   const ScratchDirectory directory;
   const std::string path = directory.Write("objects.txt", error.Listing);
-  for (const char* command : {"decode", "save"}) {
-    SCOPED_TRACE(command);
-    const auto fromFile = RunTool({command, path});
+  const std::string document = directory.Write("model.xml", "<m><o id='a'/></m>\n");
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"decode"}, {"save"}, {"apply", document}}) {
+    SCOPED_TRACE(command.front());
+    std::vector<std::string> arguments = command;
+    arguments.push_back(path);
+    const auto fromFile = RunTool(arguments);
     EXPECT_EQ(fromFile.Status, 1);
     EXPECT_EQ(fromFile.Errors, "tavex-gps: " + path + ":" + error.Message);
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{command, "-"}, {command}}) {
-      const auto fromInput = RunTool(arguments, error.Listing);
+    if (command.front() == "apply") {
+      EXPECT_EQ(fromFile.Output, "");
+    }
+    arguments.back() = "-";
+    for (const std::vector<std::string>& input : {arguments, command}) {
+      const auto fromInput = RunTool(input, error.Listing);
       EXPECT_EQ(fromInput.Status, 1);
       EXPECT_EQ(fromInput.Errors, std::string("tavex-gps: <stdin>:") + error.Message);
     }

@@ -221,7 +221,8 @@ const BadDocumentCase kBadDocuments[] = {
 class BadDocument : public testing::TestWithParam<BadDocumentCase> {};
 
 // Malformed XML stops the load with status 1 and a message naming line and column; what was
-// printed before stays, and nothing after the error is read.
+// printed before stays, and nothing after the error is read. apply reports it alike, after a part
+// of the document, which it leaves unfinished.
 TEST_P(BadDocument, IsReportedWithItsPlace) {
   const BadDocumentCase& bad = GetParam();
   const auto result = LoadWithinTime(bad.Document);
@@ -236,6 +237,18 @@ TEST_P(BadDocument, IsReportedWithItsPlace) {
     // The place of an entity refusal is where the parser stood on the reference's line.
     EXPECT_TRUE(message.ends_with(kBombRefused)) << message;
   }
+
+  ToolCall apply;
+  apply.Arguments = {"apply", "-", "/dev/null"};
+  apply.Input = bad.Document;
+  apply.Timeout = std::chrono::seconds(20);
+  const auto applied = RunTool(apply);
+  EXPECT_FALSE(applied.Hung);
+  EXPECT_EQ(applied.Status, 1);
+  EXPECT_EQ(applied.Errors, result.Errors);
+  const std::string document = bad.Document;
+  EXPECT_TRUE(document.starts_with(applied.Output)) << applied.Output;
+  EXPECT_TRUE(document.empty() || applied.Output.size() < document.size()) << applied.Output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BadDocument, testing::ValuesIn(kBadDocuments),
