@@ -1,11 +1,22 @@
 #include "BlockLoader.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "KELTavexNames.h"
 
 #include "Messages.h"
 #include "PropertyBlock.h"
 
 namespace TavexGps {
+
+namespace {
+
+bool IsGroupName(std::string_view iName) {
+  return std::find(KELGroupNames.begin(), KELGroupNames.end(), iName) != KELGroupNames.end();
+}
+
+}  // namespace
 
 void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
@@ -59,20 +70,63 @@ void BlockLoader::StartBlock(Position iPosition) {
   OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
   const bool newObject = parent == nullptr || !parent->HoldsBlock;
   if (parent != nullptr) parent->HoldsBlock = true;
-  if (parent != nullptr && parent->HasId) {
-    if (!Receiver.StartBlock(parent->Id, newObject)) {
-      ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) +
-                  ": the id " + Quoted(parent->Id) +
-                  " holds white space, a control character or '#'; each is printed as U+FFFD");
+  const bool hasId = parent != nullptr && parent->HasId;
+  if (Deferrals != nullptr) {
+    if (hasId) {
+      Deferrals->StartBlock(parent->Id, newObject, iPosition);
+    } else {
+      Deferrals->StartNumberedBlock(newObject);
     }
+  } else if (hasId) {
+    StartIdBlock(parent->Id, newObject, iPosition);
   } else {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, BlockCount);
-    Receiver.StartBlock(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), newObject);
+    StartNumberedBlock(BlockCount, newObject);
   }
 }
 
+void BlockLoader::StartIdBlock(std::string_view iId, bool iNewObject, Position iPosition) {
+  if (Receiver.StartBlock(iId, iNewObject)) return;
+  if (WarningsToPassOver > 0) {
+    --WarningsToPassOver;
+    return;
+  }
+  ++Warnings;
+  ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) + ": the id " +
+              Quoted(iId) + " holds white space, a control character or '#'; each is printed as U+FFFD");
+}
+
+void BlockLoader::StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, iNumber);
+  Receiver.StartBlock(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), iNewObject);
+}
+
+void BlockLoader::ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject) { StartNumberedBlock(iNumber, iNewObject); }
+
+void BlockLoader::ReplayBlock(std::string_view iId, bool iNewObject, Position iPosition) {
+  StartIdBlock(iId, iNewObject, iPosition);
+}
+
+void BlockLoader::ReplayUnknownElement(std::string_view iLocalName) { LoadUnknownElement(iLocalName, {}); }
+
+void BlockLoader::PassOver(std::uint64_t iWarnings, std::uint64_t iUnknownElements) {
+  WarningsToPassOver = iWarnings;
+  UnknownElementsToPassOver = iUnknownElements;
+}
+
 void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
+  if (!IsGroupName(iLocalName)) {
+    if (Deferrals != nullptr) {
+      Deferrals->UnknownElement(iLocalName);
+    } else {
+      LoadUnknownElement(iLocalName, iAttributes);
+    }
+    return;
+  }
+  HandToPlugin(iLocalName, iAttributes);
+}
+
+void BlockLoader::HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
   ElementName.Assign(iLocalName.data(), iLocalName.size());
   // The plug-in asks for attributes by plain names, which no prefixed attribute can match.
   ElementAttributes.Clear();
@@ -84,6 +138,18 @@ void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Att
   Forwarder.Defined = false;
   Plugin.DefineElement(nullptr, ElementName, nullptr, Forwarder);
   if (!Forwarder.Defined) Receiver.SkipUnknownElement();
+}
+
+// The plug-in defines nothing for an element it does not know and prints its message, so passing
+// over one changes only standard error, where its lines stand already.
+void BlockLoader::LoadUnknownElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
+  if (UnknownElementsToPassOver > 0) {
+    --UnknownElementsToPassOver;
+    Receiver.SkipUnknownElement();
+    return;
+  }
+  ++UnknownElements;
+  HandToPlugin(iLocalName, iAttributes);
 }
 
 }  // namespace TavexGps

@@ -32,6 +32,20 @@ public:
   virtual void EndElement() {}
 };
 
+// For a BlockLoader that reads one piece of a document for a job: what only the writer, which
+// takes the pieces in document order, may do. The loader leaves these to it.
+class BlockDeferrals {
+public:
+  virtual ~BlockDeferrals() = default;
+  // A block starts whose parent has no id; its number counts the document's blocks before it.
+  virtual void StartNumberedBlock(bool iNewObject) = 0;
+  // A block starts for the object iId, at iPosition of the piece's parse.
+  virtual void StartBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) = 0;
+  // A child element of a block whose name is none of the plug-in's groups; the plug-in says so
+  // on standard error, which only the writer may have it do.
+  virtual void UnknownElement(std::string_view iLocalName) = 0;
+};
+
 // Follows the elements of a document as the parser reports them and hands each GraphicPropertySet
 // block to the plug-in, as a host loads it: for each child element of the block, ResetValues,
 // ReadElement with its attributes and DefineElement, under the element's local name. It keeps
@@ -54,6 +68,18 @@ public:
 
   std::uint64_t BlocksLoaded() const { return BlockCount; }
 
+  // For a job's piece: blocks starting and unknown elements go to ioDeferrals.
+  void DeferTo(BlockDeferrals& ioDeferrals) { Deferrals = &ioDeferrals; }
+  // For the writer of the pieces, on the deferrals of each piece in turn.
+  void ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject);
+  void ReplayBlock(std::string_view iId, bool iNewObject, Position iPosition);
+  void ReplayUnknownElement(std::string_view iLocalName);
+  // For a load that starts the document again after jobs: standard error holds already the
+  // first iWarnings id messages and the plug-in's first iUnknownElements refusals.
+  void PassOver(std::uint64_t iWarnings, std::uint64_t iUnknownElements);
+  std::uint64_t WarningsGiven() const { return Warnings; }
+  std::uint64_t UnknownElementsGiven() const { return UnknownElements; }
+
 private:
   // Passes on what the plug-in defines, and notes that it defined something.
   class DefinitionForwarder final : public KELOsmTavexLoader {
@@ -75,7 +101,11 @@ private:
   };
 
   void StartBlock(Position iPosition);
+  void StartIdBlock(std::string_view iId, bool iNewObject, Position iPosition);
+  void StartNumberedBlock(std::uint64_t iNumber, bool iNewObject);
   void LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
+  void LoadUnknownElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
+  void HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
 
   KELOsmTavex::Plugin& Plugin;
   BlockReceiver& Receiver;
@@ -87,6 +117,11 @@ private:
   std::uint64_t BlockCount = 0;
   KELUnicodeString ElementName;
   StandIn::Attributes ElementAttributes;
+  BlockDeferrals* Deferrals = nullptr;
+  std::uint64_t Warnings = 0;
+  std::uint64_t UnknownElements = 0;
+  std::uint64_t WarningsToPassOver = 0;
+  std::uint64_t UnknownElementsToPassOver = 0;
 };
 
 }  // namespace TavexGps

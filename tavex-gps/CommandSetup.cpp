@@ -46,6 +46,11 @@ std::string CommandRun::InputError(const std::string& iReaderError) const {
 
 std::string CommandRun::ListingError(const ListingReader& iReader) const { return ListingErrorText(*File, iReader); }
 
+std::string CommandRun::Restart() {
+  Out.SkipNext(Out.Appended());
+  return File->Restart() ? std::string() : "cannot read " + File->Name() + " again from its start";
+}
+
 int CommandRun::Finish(const std::string& iError) {
   const bool written = Out.Flush();
   if (Bar) Bar->Clear();

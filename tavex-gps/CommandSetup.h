@@ -45,6 +45,11 @@ class CommandRun {
   std::string InputError(const std::string& iReaderError) const;
   std::string ListingError(const ListingReader& iReader) const;
 
+  // Prepares the run to start again from the input's start, as one job after the jobs: the
+  // output written so far is passed over as it comes again. Returns why the input cannot be
+  // read again, empty when it can.
+  std::string Restart();
+
   // Ends the run: writes what is pending, then reports iError, if any, or a failed write. Returns
   // the exit status. What was printed before an error stays, each line whole.
   int Finish(const std::string& iError = {});

@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CommandSetup.h"
@@ -9,6 +10,7 @@
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
 #include "ListingFormat.h"
+#include "ListingPieces.h"
 
 namespace TavexGps {
 
@@ -149,24 +151,56 @@ class JsonPrinter {
   JsonObjectLine Line;
 };
 
+// Prints one item of the listing; true when it starts an object.
 template <typename Printer>
-int Decode(CommandRun& ioRun, Printer& ioPrinter) {
+bool PrintItem(Printer& ioPrinter, std::string& oText, const ListingItem& iItem) {
+  if (iItem.Type == ListingItem::Kind::Object) {
+    ioPrinter.StartObject(oText, iItem.Id);
+    return true;
+  }
+  ioPrinter.PrintGroup(oText, iItem);
+  return false;
+}
+
+// One job of a decode in pieces: each piece printed by a printer of its own, which ends its last
+// object as the next piece's first object would.
+template <typename Printer>
+class PieceDecoder final : public PieceWorker {
+ public:
+  void Work(const InputPiece& iPiece, PieceResult& oResult) override {
+    MemorySource source(iPiece.Bytes);
+    ListingReader reader(source);
+    Printer printer;
+    ListingItem item;
+    while (reader.Next(item)) {
+      if (PrintItem(printer, oResult.Text, item)) ++oResult.Objects;
+    }
+    printer.Finish(oResult.Text);
+    oResult.Failed = reader.Failed();
+  }
+};
+
+template <typename Printer>
+int Decode(const CommandOptions& iOptions, CommandRun& ioRun) {
+  if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
+    if (WorkListingInPieces(iOptions, kDecodeChunkSize, ioRun,
+                            [] { return std::make_unique<PieceDecoder<Printer>>(); })) {
+      return ioRun.Finish(ioRun.InputError({}));
+    }
+    if (const std::string error = ioRun.Restart(); !error.empty()) return ioRun.Finish(error);
+  }
+  Printer printer;
   std::string& text = ioRun.Output().Pending();
   ListingReader reader(ioRun.Input());
   ListingItem item;
   std::uint64_t objects = 0;
   while (reader.Next(item)) {
-    if (item.Type == ListingItem::Kind::Object) {
-      ioPrinter.StartObject(text, item.Id);
-      ++objects;
-    } else {
-      ioPrinter.PrintGroup(text, item);
-    }
+    if (PrintItem(printer, text, item)) ++objects;
     ioRun.Output().FlushIfFull();
     ioRun.ShowProgress(objects);
   }
   // What was read before a mistake is printed whole.
-  ioPrinter.Finish(text);
+  printer.Finish(text);
   return ioRun.Finish(ioRun.ListingError(reader));
 }
 
@@ -175,12 +209,8 @@ int Decode(CommandRun& ioRun, Printer& ioPrinter) {
 int RunDecode(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = false});
   if (!run.Started()) return kExitUsage;
-  if (iOptions.Format == OutputFormat::Json) {
-    JsonPrinter printer;
-    return Decode(run, printer);
-  }
-  ListingPrinter printer;
-  return Decode(run, printer);
+  if (iOptions.Format == OutputFormat::Json) return Decode<JsonPrinter>(iOptions, run);
+  return Decode<ListingPrinter>(iOptions, run);
 }
 
 }  // namespace TavexGps

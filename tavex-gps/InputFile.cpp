@@ -39,6 +39,7 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& iPath, std::string
   }
   std::unique_ptr<InputFile> file(new InputFile(descriptor, name, size));
   file->OwnsDescriptor = !standardInput;
+  file->Seekable = size.has_value();
   return file;
 }
 
@@ -47,20 +48,58 @@ InputFile::InputFile(int iDescriptor, std::string iName, std::optional<std::uint
 
 InputFile::~InputFile() {
   if (OwnsDescriptor) ::close(Descriptor);
+  if (Copy != nullptr) std::fclose(Copy);
 }
 
 std::size_t InputFile::Read(std::span<char> oBuffer) {
   if (!Failure.empty()) return 0;
+  if (Replaying) {
+    const std::size_t count = std::fread(oBuffer.data(), 1, oBuffer.size(), Copy);
+    if (count > 0) {
+      Consumed += count;
+      return count;
+    }
+    if (std::ferror(Copy) != 0) {
+      Failure = "cannot read back the copy of " + DisplayName + " in a temporary file";
+      return 0;
+    }
+    // The copy is read back; the rest comes from the input itself.
+    Replaying = false;
+    std::fclose(Copy);
+    Copy = nullptr;
+  }
   for (;;) {
     const ssize_t count = ::read(Descriptor, oBuffer.data(), oBuffer.size());
     if (count >= 0) {
       Consumed += static_cast<std::uint64_t>(count);
+      if (Copy != nullptr && std::fwrite(oBuffer.data(), 1, static_cast<std::size_t>(count), Copy) !=
+                                 static_cast<std::size_t>(count)) {
+        Failure = "cannot keep a copy of " + DisplayName + " in a temporary file";
+        return 0;
+      }
       return static_cast<std::size_t>(count);
     }
     if (errno == EINTR) continue;
     Failure = Reason(DisplayName, errno);
     return 0;
   }
+}
+
+bool InputFile::PrepareRestart() {
+  if (Seekable) return true;
+  Copy = std::tmpfile();
+  return Copy != nullptr;
+}
+
+bool InputFile::Restart() {
+  if (Seekable) {
+    if (::lseek(Descriptor, 0, SEEK_SET) != 0) return false;
+  } else {
+    if (Copy == nullptr || std::fflush(Copy) != 0 || std::fseek(Copy, 0, SEEK_SET) != 0) return false;
+    Replaying = true;
+  }
+  Consumed = 0;
+  return true;
 }
 
 }  // namespace TavexGps

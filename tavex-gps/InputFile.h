@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,12 @@ public:
   // Why reading stopped early, empty when it reached the end of the input.
   const std::string& ReadError() const { return Failure; }
 
+  // Makes Restart possible before anything is read: an input that cannot seek, a pipe, keeps a
+  // copy of what is read in an unnamed temporary file. False when that cannot be made.
+  bool PrepareRestart();
+  // Reads the input again from its start, once.
+  bool Restart();
+
 private:
   InputFile(int iDescriptor, std::string iName, std::optional<std::uint64_t> iSize);
 
@@ -36,6 +43,9 @@ private:
   std::optional<std::uint64_t> KnownSize;
   std::uint64_t Consumed = 0;
   std::string Failure;
+  bool Seekable = false;
+  std::FILE* Copy = nullptr;
+  bool Replaying = false;
 };
 
 }  // namespace TavexGps

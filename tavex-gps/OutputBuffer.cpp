@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,7 +13,9 @@ OutputBuffer::OutputBuffer() { Text.reserve(kBlockSize + (kBlockSize >> 2)); }
 OutputBuffer::~OutputBuffer() { Flush(); }
 
 bool OutputBuffer::Flush() {
-  std::size_t written = 0;
+  Written += Text.size();
+  auto written = static_cast<std::size_t>(std::min<std::uint64_t>(Skipping, Text.size()));
+  Skipping -= written;
   while (WriteError.empty() && written < Text.size()) {
     const ssize_t count = ::write(STDOUT_FILENO, Text.data() + written, Text.size() - written);
     if (count >= 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ public:
   }
   // Writes all pending text; false once a write has failed (then Failure() says why).
   bool Flush();
+  // How many bytes have been appended so far, written or not.
+  std::uint64_t Appended() const { return Written + Text.size(); }
+  // Drops the next iCount bytes appended instead of writing them: a run that starts its output
+  // again passes over what is on standard output already.
+  void SkipNext(std::uint64_t iCount) { Skipping = iCount; }
   const std::string& Failure() const { return WriteError; }
 
 private:
@@ -32,6 +38,8 @@ private:
 
   std::string Text;
   std::string WriteError;
+  std::uint64_t Written = 0;
+  std::uint64_t Skipping = 0;
 };
 
 }  // namespace TavexGps

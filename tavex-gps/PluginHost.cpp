@@ -8,14 +8,14 @@ bool PluginHost::Open(const std::string& iPath, std::string& oError) {
     oError = "cannot load the plug-in " + iPath + ": " + reason;
     return false;
   }
-  const auto create = Library.FindFunction<KELTavexGraphicPropertyNewFunction>("KELTavexGraphicPropertyNew");
+  Create = Library.FindFunction<KELTavexGraphicPropertyNewFunction>("KELTavexGraphicPropertyNew");
   InitTable = Library.FindFunction<KELTavexInitThicknessTableFunction>("KELTavexInitThicknessTable");
-  if (create == nullptr || InitTable == nullptr) {
+  if (Create == nullptr || InitTable == nullptr) {
     oError = "the library " + iPath + " is not the graphic-property plug-in: it lacks KELTavexGraphicPropertyNew or " +
              "KELTavexInitThicknessTable";
     return false;
   }
-  Instance.reset(create());
+  Instance.reset(Create());
   return true;
 }
 

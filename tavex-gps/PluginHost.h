@@ -20,6 +20,8 @@ public:
   bool Open(const std::string& iPath, std::string& oError);
 
   KELOsmTavex::Plugin& Plugin() { return *Instance; }
+  // Another plug-in object, for a job of its own; it must go before the host does.
+  std::unique_ptr<KELOsmTavex::Plugin> NewPlugin() const { return std::unique_ptr<KELOsmTavex::Plugin>(Create()); }
   // The plug-in's table of 256 line widths by thickness number, as its export fills it.
   std::array<float, 256> ThicknessTable() const;
 
@@ -27,6 +29,7 @@ private:
   // Declared first so that the object is destroyed while its library is still open.
   StandIn::PluginLibrary Library;
   std::unique_ptr<KELOsmTavex::Plugin> Instance;
+  KELTavexGraphicPropertyNewFunction Create = nullptr;
   KELTavexInitThicknessTableFunction InitTable = nullptr;
 };
 

@@ -186,6 +186,18 @@ struct ContextDeleter {
   }
 };
 
+// Sets the parser up once for the process, before anything else of it runs on any thread: the
+// first thread to get here does it while the others wait. libxml2 makes the state it keeps for
+// each thread only once the parser is set up.
+void PrepareParser() {
+  static const bool prepared = [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+    return true;
+  }();
+  static_cast<void>(prepared);
+}
+
 }  // namespace
 
 struct XmlDocumentParser::Context {
@@ -202,7 +214,7 @@ XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHa
 XmlDocumentParser::~XmlDocumentParser() = default;
 
 std::string XmlDocumentParser::Parse() {
-  xmlSetExternalEntityLoader(RefuseExternalEntity);
+  PrepareParser();
   // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
   // than one that is pushed chunks and must look ahead for each tag's end.
   Parsing->Parser.reset(xmlCreateIOParserCtxt(&Parsing->Handler, nullptr, ReadForParser, nullptr, &Parsing->State,
@@ -225,6 +237,18 @@ std::string XmlDocumentParser::DecoderName() const {
   if (parser == nullptr || parser->input == nullptr || parser->input->buf == nullptr) return {};
   const xmlCharEncodingHandler* decoder = parser->input->buf->encoder;
   return decoder != nullptr && decoder->name != nullptr ? decoder->name : "";
+}
+
+namespace {
+
+void IgnoreMessage(void*, const char*, ...) {}
+
+}  // namespace
+
+// libxml2 keeps its message handler per thread.
+void SilenceParserMessagesOnThisThread() {
+  PrepareParser();
+  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
 }
 
 }  // namespace TavexGps

@@ -59,4 +59,9 @@ class XmlDocumentParser {
   std::unique_ptr<Context> Parsing;
 };
 
+// For a thread that parses a piece of a document for a job: libxml2 writes none of its own
+// messages (encoding errors, say) to standard error from this thread, since what a piece's parse
+// finds counts only through the errors it returns.
+void SilenceParserMessagesOnThisThread();
+
 }  // namespace TavexGps

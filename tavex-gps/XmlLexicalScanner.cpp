@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace TavexGps {
 
 namespace {
@@ -15,13 +19,40 @@ bool IsXmlSpace(char iCharacter) {
   return iCharacter == ' ' || iCharacter == '\t' || iCharacter == '\n' || iCharacter == '\r';
 }
 
+// A table of the bytes in iBytes, for loops that look at every byte of a tag.
+constexpr std::array<bool, 256> ByteSet(std::string_view iBytes) {
+  std::array<bool, 256> set{};
+  for (const char byte : iBytes) set[static_cast<unsigned char>(byte)] = true;
+  return set;
+}
+
+constexpr std::array<bool, 256> kNameEnds = ByteSet(" \t\n\r/>?");
+constexpr std::array<bool, 256> kTagStops = ByteSet("\"'>");
+
+// The first quote or '>' in iBytes from iAt, or its size: what ends a stretch of a tag. Most of
+// a document's bytes are in tags, so sixteen are looked at a time where the processor can.
+std::size_t FindTagStop(std::string_view iBytes, std::size_t iAt) {
+#if defined(__SSE2__)
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  while (iAt + 16 <= iBytes.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iBytes.data() + iAt));
+    const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(block, greater),
+                                       _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, apostrophe)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return iAt + static_cast<std::size_t>(__builtin_ctz(mask));
+    iAt += 16;
+  }
+#endif
+  while (iAt < iBytes.size() && !kTagStops[static_cast<unsigned char>(iBytes[iAt])]) ++iAt;
+  return iAt;
+}
+
 // The name at the start of iText (after "<", "</" or "<?"): up to white space, '/', '?' or '>'.
 std::string_view LeadingName(std::string_view iText) {
   std::size_t end = 0;
-  while (end < iText.size() && !IsXmlSpace(iText[end]) && iText[end] != '/' && iText[end] != '>' &&
-         iText[end] != '?') {
-    ++end;
-  }
+  while (end < iText.size() && !kNameEnds[static_cast<unsigned char>(iText[end])]) ++end;
   return iText.substr(0, end);
 }
 
@@ -125,11 +156,13 @@ std::size_t XmlLexicalScanner::ScanTag(std::string_view iBytes, std::size_t iAt)
       State = ScanState::Tag;
       continue;
     }
+    at = FindTagStop(iBytes, at);
+    if (at == iBytes.size()) break;
     const char character = iBytes[at];
     if (character == '"' || character == '\'') {
       Quote = character;
       State = ScanState::TagQuoted;
-    } else if (character == '>') {
+    } else {
       // Quote holds the byte before this one when it came in an earlier chunk.
       const char before = at > iAt ? iBytes[at - 1] : Quote;
       if (Kind == XmlMarkup::Kind::StartTag && before == '/') Kind = XmlMarkup::Kind::EmptyTag;

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "Messages.h"
+#include "PieceRunner.h"
 
 namespace {
 
@@ -34,25 +35,35 @@ struct Command {
   enum class Inputs { None, File, DocumentAndListing } Reads;
   bool UsesPlugin;
   bool PrintsObjects;  // takes --format
+  const char* ChunkSize;  // for the help of a command that takes --jobs and --chunk-size, else null
   int (*Run)(const CommandOptions&);
 };
 
 constexpr Command kCommands[] = {
     {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt",
-     Command::Inputs::File, false, true, TavexGps::RunDecode},
+     Command::Inputs::File, false, true, "128 KiB", TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
-     Command::Inputs::None, true, false, TavexGps::RunWidths},
+     Command::Inputs::None, true, false, nullptr, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, TavexGps::RunSave},
+     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, "256 KiB", TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
-     "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, TavexGps::RunLoad},
+     "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, "512 KiB", TavexGps::RunLoad},
     {"apply",
      "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
      "tavex-gps apply model.tavex.xml props.txt > edited.xml", Command::Inputs::DocumentAndListing, true, false,
-     TavexGps::RunApply},
+     nullptr, TavexGps::RunApply},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
-     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, TavexGps::RunReport},
+     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, nullptr, TavexGps::RunReport},
 };
+
+// A count of bytes, digits only and not 0.
+const CLI::Validator kWholeNumberFromOne(
+    [](const std::string& iText) {
+      const bool digits = !iText.empty() && iText.find_first_not_of("0123456789") == std::string::npos;
+      return digits && iText.find_first_not_of('0') != std::string::npos ? std::string()
+                                                                          : "must be a whole number, 1 or more";
+    },
+    "");
 
 // A command-line mistake: said in one line, with a pointer to the help.
 int UsageError(const std::string& iMessage) {
@@ -72,6 +83,7 @@ int main(int argc, char** argv) {
 
   // The program's options may stand before the command or after it.
   CommandOptions options;
+  options.Jobs = TavexGps::AvailableProcessors();
   const auto addPluginOption = [&options](CLI::App& ioApp) {
     ioApp
         .add_option("--plugin", options.PluginPath, "The plug-in library to load (default: ../lib/ beside the program)")
@@ -98,6 +110,17 @@ int main(int argc, char** argv) {
              "text: the listing form (the default); json: one JSON line an object")
           ->check(CLI::IsMember({"text", "json"}))
           ->type_name("FORMAT");
+    }
+    if (command.ChunkSize != nullptr) {
+      sub->add_option("-j,--jobs", options.Jobs,
+                      "Jobs that share the work, 1 to 1024; the output is the same for any number (default: one per "
+                      "processor)")
+          ->type_name("N")
+          ->check(CLI::Range(1u, 1024u).description(""));
+      sub->add_option("--chunk-size", options.ChunkSize,
+                      std::string("Bytes of input a job takes at a time, 1 or more (default: ") + command.ChunkSize + ")")
+          ->type_name("BYTES")
+          ->check(kWholeNumberFromOne);
     }
     if (command.Reads != Command::Inputs::None) addQuietOption(*sub);
     if (command.Reads == Command::Inputs::File) {

@@ -1,0 +1,77 @@
+#include "PieceRecorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace TavexGps {
+
+bool PieceRecorder::StartBlock(std::string_view, bool) {
+  // A loader that defers to the recorder starts no block with its receiver.
+  return true;
+}
+
+void PieceRecorder::DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) {
+  PieceEvent& event = Add(PieceEvent::Kind::Property, iName);
+  Result.Text.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
+  event.NameLength = iName.size();
+  event.Length += iOctets.size();
+}
+
+void PieceRecorder::StartNumberedBlock(bool iNewObject) { Add(PieceEvent::Kind::NumberedBlock, {}).NewObject = iNewObject; }
+
+void PieceRecorder::StartBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) {
+  PieceEvent& event = Add(PieceEvent::Kind::Block, iId);
+  event.NewObject = iNewObject;
+  event.Line = iPosition.Line;
+  event.Column = iPosition.Column;
+}
+
+PieceEvent& PieceRecorder::Add(PieceEvent::Kind iKind, std::string_view iText) {
+  PieceEvent& event = Result.Events.emplace_back();
+  event.Type = iKind;
+  event.At = Result.Text.size();
+  event.Length = iText.size();
+  Result.Text.append(iText);
+  return event;
+}
+
+void PieceReplayer::Replay(const PieceResult& iResult) {
+  // The piece's first line is the parse's second when a prefix line stood before it.
+  const std::uint64_t lineOffset = LineEnds - (iResult.AfterPrefix ? 1 : 0);
+  std::uint64_t block = Blocks;
+  for (const PieceEvent& event : iResult.Events) {
+    const std::string_view text(iResult.Text.data() + event.At, event.Length);
+    switch (event.Type) {
+      case PieceEvent::Kind::NumberedBlock: Loader.ReplayNumberedBlock(++block, event.NewObject); break;
+      case PieceEvent::Kind::Block:
+        ++block;
+        Loader.ReplayBlock(text, event.NewObject,
+                           {static_cast<std::size_t>(event.Line + lineOffset), static_cast<std::size_t>(event.Column)});
+        break;
+      case PieceEvent::Kind::Property: {
+        const std::string_view octets = text.substr(event.NameLength);
+        Receiver.DefineProperty(text.substr(0, event.NameLength),
+                                std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()));
+        break;
+      }
+      case PieceEvent::Kind::EndBlock: Receiver.EndBlock(); break;
+      case PieceEvent::Kind::SkipUnknownElement: Receiver.SkipUnknownElement(); break;
+      case PieceEvent::Kind::UnknownElement: Loader.ReplayUnknownElement(text); break;
+    }
+  }
+  Receiver.EndElement();
+  Blocks += iResult.Objects;
+  LineEnds += iResult.LineEnds;
+}
+
+std::size_t PieceBytes::Read(std::span<char> oBuffer) {
+  while (Part < std::size(Parts) && Parts[Part].empty()) ++Part;
+  if (Part == std::size(Parts)) return 0;
+  std::string_view& part = Parts[Part];
+  const std::size_t count = std::min(oBuffer.size(), part.size());
+  std::memcpy(oBuffer.data(), part.data(), count);
+  part.remove_prefix(count);
+  return count;
+}
+
+}  // namespace TavexGps

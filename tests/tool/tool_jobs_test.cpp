@@ -1,0 +1,220 @@
+// tavex-gps load, save and decode on several jobs: standard output, standard error and the exit
+// status are those of one job, whatever the number of jobs and the chunk size, for documents and
+// listings well-formed or not, whole, cut short or with a byte changed, from a file or a pipe.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ToolProcess.h"
+
+namespace {
+
+using TavexToolTest::RunTool;
+using TavexToolTest::ScratchDirectory;
+using TavexToolTest::ToolCall;
+using TavexToolTest::ToolResult;
+
+// Jobs and chunk sizes that put cuts everywhere a cut may go, and a few at random.
+const std::vector<std::pair<int, int>> kSplits = {{2, 1}, {3, 7}, {4, 64}, {8, 333}};
+
+constexpr const char* kBlock = "<Plugin name=\"GraphicPropertySet\" xmlns:plugin=\"urn:tavex\">";
+
+std::string ReadFile(const std::string& iPath) {
+  std::ifstream file(iPath, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A small deterministic source of variety, so that a failure can be run again.
+class Variety {
+ public:
+  explicit Variety(std::uint32_t iSeed) : State(iSeed) {}
+  std::uint32_t Next(std::uint32_t iBound) {
+    State = State * 1664525u + 1013904223u;
+    return (State >> 8) % iBound;
+  }
+
+ private:
+  std::uint32_t State;
+};
+
+// A document with what a split must get right: blocks with and without a parent id, ids that
+// draw a warning, element names the plug-in refuses, Plugin blocks of other names and nested
+// ones, comments, CDATA, processing instructions and attribute values holding markup.
+std::string GeneratedDocument(std::uint32_t iSeed, int iObjects) {
+  Variety variety(iSeed);
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- generated -->\n";
+  text += "<Tavex xmlns:x=\"urn:x\" note='a > b'>\n <Objects>\n";
+  for (int i = 0; i < iObjects; ++i) {
+    const std::uint32_t kind = variety.Next(4);
+    switch (kind) {
+      case 0: text += "  <Object>\n"; break;
+      case 1: text += "  <Object id=\"o " + std::to_string(i) + "\">\n"; break;
+      default: text += "  <x:Object id=\"part-" + std::to_string(i) + "\" t=\"a>b/\">\n"; break;
+    }
+    switch (variety.Next(6)) {
+      case 0: text += "    <!-- <Plugin name=\"GraphicPropertySet\"> -->\n"; break;
+      case 1: text += "    <![CDATA[ <Object> ]]>\n"; break;
+      case 2: text += "    <?tool x > y?>\n"; break;
+      case 3: text += "    <Plugin name=\"Other\"><Plugin name=\"GraphicPropertySet\"/></Plugin>\n"; break;
+      default: break;
+    }
+    text += "    " + std::string(kBlock) + "\n";
+    text += "      <plugin:VPMesh Color=\"" + std::to_string(100000 + i) + "\"/>\n";
+    if (variety.Next(3) == 0) text += "      <plugin:VPTexture File=\"t.png\"/>\n";
+    if (variety.Next(2) == 0) text += "      <VPLine LineType=\"DASHED\" Width=\"0.2\"><deep>x</deep></VPLine>\n";
+    text += "    </Plugin>\n";
+    // A second block in the same element describes the same object.
+    if (variety.Next(5) == 0) text += "    " + std::string(kBlock) + "<VPPoint Symbol=\"STAR\"/></Plugin>\n";
+    text += kind >= 2 ? "  </x:Object>\n" : "  </Object>\n";
+  }
+  text += " </Objects>\n</Tavex>\n<!-- end -->\n";
+  return text;
+}
+
+std::string GeneratedListing(std::uint32_t iSeed, int iObjects) {
+  Variety variety(iSeed);
+  std::string text = "# generated\n";
+  static constexpr const char* kGroups[] = {"VPGlobal 84 0b 00", "VPMesh 84 03 12 34 56 80", "VPLine 84 18 03 02",
+                                           "VPPoint 84 05 ff 00 00 07", "VPEdge 84 01", "VPAsm"};
+  for (int i = 0; i < iObjects; ++i) {
+    text += (variety.Next(5) == 0 ? "  object\tid-" : "object id-") + std::to_string(i) + "\n";
+    for (const char* group : kGroups) {
+      if (variety.Next(3) == 0) text += std::string(group) + (variety.Next(4) == 0 ? "  # note\r\n" : "\n");
+    }
+    if (variety.Next(4) == 0) text += "\n# between objects\n";
+  }
+  return text;
+}
+
+// The input whole, cut short at a few places and with a byte changed at a few others.
+std::vector<std::string> Variants(const std::string& iInput, std::uint32_t iSeed) {
+  std::vector<std::string> variants = {iInput};
+  Variety variety(iSeed);
+  static constexpr char kReplacements[] = {'<', '>', '&', '"', '/', '\n', ' ', '\0', '\xff', 'x'};
+  for (int i = 0; i < 6 && !iInput.empty(); ++i) {
+    variants.push_back(iInput.substr(0, variety.Next(static_cast<std::uint32_t>(iInput.size()))));
+    std::string changed = iInput;
+    changed[variety.Next(static_cast<std::uint32_t>(changed.size()))] = kReplacements[variety.Next(sizeof kReplacements)];
+    variants.push_back(std::move(changed));
+  }
+  return variants;
+}
+
+std::string Describe(const ToolResult& iResult) {
+  return "status " + std::to_string(iResult.Status) + "\n--- output\n" + iResult.Output + "\n--- errors\n" +
+         iResult.Errors;
+}
+
+// Runs iCommand on iInput as one job and split every way, and expects the same from each.
+void ExpectSameOnAnyJobs(const std::string& iCommand, const std::string& iInput, const std::string& iWhat) {
+  ScratchDirectory directory;
+  const std::string path = directory.Write("input", iInput);
+  // The command and its options, as one text with blanks between.
+  std::istringstream words(iCommand);
+  const std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};
+  std::vector<std::string> arguments = command;
+  arguments.insert(arguments.end(), {"--jobs", "1", path});
+  const ToolResult single = RunTool(arguments);
+  ASSERT_FALSE(single.Hung);
+  std::size_t index = 0;
+  for (const auto& [jobs, chunk] : kSplits) {
+    // Every other split reads a pipe, which cannot be read twice.
+    const bool fromPipe = index++ % 2 == 1;
+    ToolCall call;
+    call.Arguments = command;
+    call.Arguments.insert(call.Arguments.end(), {"-j", std::to_string(jobs), "--chunk-size", std::to_string(chunk)});
+    call.Arguments.push_back(fromPipe ? "-" : path);
+    if (fromPipe) call.Input = iInput;
+    ToolResult split = RunTool(call);
+    if (fromPipe) {
+      // Messages name the input as the user named it.
+      std::string errors;
+      for (std::size_t at = 0;;) {
+        const std::size_t found = split.Errors.find("<stdin>", at);
+        errors.append(split.Errors, at, found == std::string::npos ? std::string::npos : found - at);
+        if (found == std::string::npos) break;
+        errors.append(path);
+        at = found + 7;
+      }
+      split.Errors = errors;
+    }
+    ASSERT_EQ(Describe(split), Describe(single))
+        << iWhat << ": " << iCommand << " --jobs " << jobs << " --chunk-size " << chunk << (fromPipe ? " from a pipe" : "");
+  }
+}
+
+struct Corpus {
+  const char* Name;
+  const char* Command;
+  std::string Input;
+  friend void PrintTo(const Corpus& iCorpus, std::ostream* oStream) { *oStream << iCorpus.Name; }
+};
+
+class AnyJobs : public testing::TestWithParam<Corpus> {};
+
+TEST_P(AnyJobs, GiveTheOutputOfOneJob) {
+  const Corpus& corpus = GetParam();
+  const std::vector<std::string> variants = Variants(corpus.Input, static_cast<std::uint32_t>(corpus.Input.size()));
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    ExpectSameOnAnyJobs(corpus.Command, variants[i], "variant " + std::to_string(i));
+    if (HasFatalFailure()) return;
+  }
+}
+
+const std::string kExamples = TAVEX_EXAMPLES_DIR;
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, AnyJobs,
+    testing::Values(
+        Corpus{"ExampleModel", "load", ReadFile(kExamples + "/model.tavex.xml")},
+        Corpus{"ExampleListingSaved", "save", ReadFile(kExamples + "/objects.txt")},
+        Corpus{"ExampleListingDecoded", "decode", ReadFile(kExamples + "/objects.txt")},
+        Corpus{"GeneratedDocument", "load", GeneratedDocument(1, 60)},
+        Corpus{"GeneratedDocumentWithCrLf", "load",
+               [] {
+                 std::string text;
+                 for (const char character : GeneratedDocument(2, 30)) {
+                   if (character == '\n') text += '\r';
+                   text += character;
+                 }
+                 return text;
+               }()},
+        Corpus{"DocumentWithByteOrderMarkAndDoctype", "load",
+               "\xEF\xBB\xBF<?xml version='1.0'?>\n<!DOCTYPE Tavex SYSTEM \"tavex.dtd\">\n" +
+                   GeneratedDocument(3, 20).substr(39)},
+        Corpus{"DocumentWithEntities", "load",
+               "<!DOCTYPE Tavex [\n<!ENTITY id \"from-entity\">\n]>\n<Tavex>\n<Object id=\"&id;\">\n" +
+                   std::string(kBlock) + "\n<plugin:VPMesh Color=\"ff0000\"/>\n</Plugin>\n</Object>\n</Tavex>\n"},
+        Corpus{"DocumentInLatin1", "load",
+               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Tavex>\n<Object id=\"caf\xE9\">\n" +
+                   std::string(kBlock) + "\n<plugin:VPMesh Color=\"ff0000\"/>\n</Plugin>\n</Object>\n</Tavex>\n"},
+        Corpus{"DocumentWithMismatchedTags", "load",
+               GeneratedDocument(4, 20).replace(GeneratedDocument(4, 20).find("</Objects>"), 10, "</Object>")},
+        // A piece whose prefix starts "<" and zero bytes, which the parser would take for UCS-4 and
+        // say so on standard error, where one job says nothing of the kind.
+        Corpus{"NotADocument", "load",
+               std::string("# text\n<\0\0\0\x01v id=\"x\">\n<Plugin name=\"GraphicPropertySet\">\n</Plugin>\n</\0\0\0\x01v>\n",
+                           76)},
+        Corpus{"GeneratedListingSaved", "save", GeneratedListing(5, 80)},
+        Corpus{"GeneratedListingDecoded", "decode", GeneratedListing(6, 80)},
+        Corpus{"GeneratedDocumentAsJson", "load --format json", GeneratedDocument(10, 40)},
+        Corpus{"GeneratedListingDecodedAsJson", "decode --format json", GeneratedListing(11, 40)},
+        Corpus{"ListingWithErrorsSaved", "save",
+               GeneratedListing(7, 30) + "object late\nVPMesh 84 zz\n" + GeneratedListing(8, 10)}));
+
+// Load's own output of a saved listing, which is how most documents it reads are made.
+TEST(AnyJobs, LoadWhatSaveWrote) {
+  const ToolResult saved = RunTool({"save", "-"}, GeneratedListing(9, 200));
+  ASSERT_EQ(saved.Status, 0) << saved.Errors;
+  ExpectSameOnAnyJobs("load", saved.Output, "saved document");
+}
+
+}  // namespace
