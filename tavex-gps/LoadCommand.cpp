@@ -62,6 +62,7 @@ class LoadWriter final : public PieceWriter {
 // parse, which may be the document's fault, whose message and position only one job gives, or
 // the document could not be cut.
 bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader& ioLoader, BlockReceiver& ioPrinter) {
+  PrepareParsing();
   DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kLoadChunkSize));
   std::vector<std::unique_ptr<PieceWorker>> workers;
   for (unsigned job = 0; job < iOptions.Jobs; ++job) {

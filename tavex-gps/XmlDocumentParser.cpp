@@ -1,6 +1,7 @@
 #include "XmlDocumentParser.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -201,14 +202,19 @@ XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHa
 
 XmlDocumentParser::~XmlDocumentParser() = default;
 
-std::string XmlDocumentParser::Parse() {
-  // Set up once for the process, before parsers run on several threads (load's jobs).
+void PrepareParsing() {
   static const bool prepared = [] {
     xmlInitParser();
     xmlSetExternalEntityLoader(RefuseExternalEntity);
+    // The dictionaries of names set themselves up at the first one made, without a lock.
+    xmlDictFree(xmlDictCreate());
     return true;
   }();
   static_cast<void>(prepared);
+}
+
+std::string XmlDocumentParser::Parse() {
+  PrepareParsing();
   // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
   // than one that is pushed chunks and must look ahead for each tag's end.
   Parsing->Parser.reset(xmlCreateIOParserCtxt(&Parsing->Handler, nullptr, ReadForParser, nullptr, &Parsing->State,
