@@ -62,6 +62,7 @@ class LoadWriter final : public PieceWriter {
 // parse, which may be the document's fault, whose message and position only one job gives, or
 // the document could not be cut.
 bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader& ioLoader, BlockReceiver& ioPrinter) {
+  PrepareParsing();
   DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kLoadChunkSize));
   std::vector<std::unique_ptr<PieceWorker>> workers;
   for (unsigned job = 0; job < iOptions.Jobs; ++job) {
@@ -76,9 +77,10 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader
 int RunLoad(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
+  // What the jobs put on standard error, which a load as one job after them passes over.
+  std::uint64_t warnings = 0;
+  std::uint64_t unknownElements = 0;
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
-    std::uint64_t warnings = 0;
-    std::uint64_t unknownElements = 0;
     {
       const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
       BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
@@ -87,13 +89,10 @@ int RunLoad(const CommandOptions& iOptions) {
       unknownElements = loader.UnknownElementsGiven();
     }
     if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
-    const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
-    BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
-    loader.PassOver(warnings, unknownElements);
-    return run.Finish(ParseDocument(run, loader));
   }
   const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
   BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
+  loader.PassOver(warnings, unknownElements);
   return run.Finish(ParseDocument(run, loader));
 }
 

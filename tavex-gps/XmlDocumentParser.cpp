@@ -1,6 +1,7 @@
 #include "XmlDocumentParser.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -186,18 +187,6 @@ struct ContextDeleter {
   }
 };
 
-// Sets the parser up once for the process, before anything else of it runs on any thread: the
-// first thread to get here does it while the others wait. libxml2 makes the state it keeps for
-// each thread only once the parser is set up.
-void PrepareParser() {
-  static const bool prepared = [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(RefuseExternalEntity);
-    return true;
-  }();
-  static_cast<void>(prepared);
-}
-
 }  // namespace
 
 struct XmlDocumentParser::Context {
@@ -213,8 +202,19 @@ XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHa
 
 XmlDocumentParser::~XmlDocumentParser() = default;
 
+void PrepareParsing() {
+  static const bool prepared = [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+    // The dictionaries of names set themselves up at the first one made, without a lock.
+    xmlDictFree(xmlDictCreate());
+    return true;
+  }();
+  static_cast<void>(prepared);
+}
+
 std::string XmlDocumentParser::Parse() {
-  PrepareParser();
+  PrepareParsing();
   // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
   // than one that is pushed chunks and must look ahead for each tag's end.
   Parsing->Parser.reset(xmlCreateIOParserCtxt(&Parsing->Handler, nullptr, ReadForParser, nullptr, &Parsing->State,
@@ -246,9 +246,6 @@ void IgnoreMessage(void*, const char*, ...) {}
 }  // namespace
 
 // libxml2 keeps its message handler per thread.
-void SilenceParserMessagesOnThisThread() {
-  PrepareParser();
-  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
-}
+void SilenceParserMessagesOnThisThread() { xmlSetGenericErrorFunc(nullptr, IgnoreMessage); }
 
 }  // namespace TavexGps

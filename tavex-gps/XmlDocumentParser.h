@@ -59,6 +59,10 @@ class XmlDocumentParser {
   std::unique_ptr<Context> Parsing;
 };
 
+// Sets libxml2 up for the whole process, once; before parsers run on several threads, the thread
+// that starts them calls it.
+void PrepareParsing();
+
 // For a thread that parses a piece of a document for a job: libxml2 writes none of its own
 // messages (encoding errors, say) to standard error from this thread, since what a piece's parse
 // finds counts only through the errors it returns.
