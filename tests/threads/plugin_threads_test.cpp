@@ -12,24 +12,12 @@
 
 #include "PluginUnderTest.h"
 #include "RoundTrip.h"
+#include "SeededDraw.h"
 
 namespace {
 
 constexpr int kThreads = 8;
 constexpr int kObjects = 3000;
-
-// A small generator of its own, so that every thread draws the same objects from the same seed.
-class Draw {
-public:
-  explicit Draw(std::uint32_t iSeed) : State(iSeed) {}
-  std::uint32_t Next(std::uint32_t iBound) {
-    State = State * 1664525u + 1013904223u;
-    return (State >> 8) % iBound;
-  }
-
-private:
-  std::uint32_t State;
-};
 
 std::string HexOctet(std::uint32_t iOctet) {
   char text[4];
@@ -41,7 +29,7 @@ std::string HexOctet(std::uint32_t iOctet) {
 // with a width, line type or symbol, sometimes cut short.
 GroupList DrawnObject(int iNumber) {
   static constexpr const char* kGroups[] = {"VPGlobal", "VPMesh", "VPEdge", "VPLine", "VPPoint", "VPAsm"};
-  Draw draw(static_cast<std::uint32_t>(iNumber) * 2654435761u + 1u);
+  SeededDraw draw(static_cast<std::uint32_t>(iNumber) * 2654435761u + 1u);
   GroupList groups;
   for (const char* group : kGroups) {
     if (draw.Next(3) == 0) continue;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "SeededDraw.h"
 #include "ToolProcess.h"
 
 namespace {
@@ -32,24 +33,11 @@ std::string ReadFile(const std::string& iPath) {
   return text.str();
 }
 
-// A small deterministic source of variety, so that a failure can be run again.
-class Variety {
- public:
-  explicit Variety(std::uint32_t iSeed) : State(iSeed) {}
-  std::uint32_t Next(std::uint32_t iBound) {
-    State = State * 1664525u + 1013904223u;
-    return (State >> 8) % iBound;
-  }
-
- private:
-  std::uint32_t State;
-};
-
 // A document with what a split must get right: blocks with and without a parent id, ids that
 // draw a warning, element names the plug-in refuses, Plugin blocks of other names and nested
 // ones, comments, CDATA, processing instructions and attribute values holding markup.
 std::string GeneratedDocument(std::uint32_t iSeed, int iObjects) {
-  Variety variety(iSeed);
+  SeededDraw variety(iSeed);
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- generated -->\n";
   text += "<Tavex xmlns:x=\"urn:x\" note='a > b'>\n <Objects>\n";
   for (int i = 0; i < iObjects; ++i) {
@@ -80,7 +68,7 @@ std::string GeneratedDocument(std::uint32_t iSeed, int iObjects) {
 }
 
 std::string GeneratedListing(std::uint32_t iSeed, int iObjects) {
-  Variety variety(iSeed);
+  SeededDraw variety(iSeed);
   std::string text = "# generated\n";
   static constexpr const char* kGroups[] = {"VPGlobal 84 0b 00", "VPMesh 84 03 12 34 56 80", "VPLine 84 18 03 02",
                                            "VPPoint 84 05 ff 00 00 07", "VPEdge 84 01", "VPAsm"};
@@ -97,7 +85,7 @@ std::string GeneratedListing(std::uint32_t iSeed, int iObjects) {
 // The input whole, cut short at a few places and with a byte changed at a few others.
 std::vector<std::string> Variants(const std::string& iInput, std::uint32_t iSeed) {
   std::vector<std::string> variants = {iInput};
-  Variety variety(iSeed);
+  SeededDraw variety(iSeed);
   static constexpr char kReplacements[] = {'<', '>', '&', '"', '/', '\n', ' ', '\0', '\xff', 'x'};
   for (int i = 0; i < 6 && !iInput.empty(); ++i) {
     variants.push_back(iInput.substr(0, variety.Next(static_cast<std::uint32_t>(iInput.size()))));
