@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -25,8 +24,7 @@ public:
   const std::string& Name() const { return DisplayName; }
   // The size of a regular file, unknown for pipes and terminals.
   std::optional<std::uint64_t> Size() const { return KnownSize; }
-  // Safe to ask while another thread reads: the writer of a run in pieces shows progress.
-  std::uint64_t BytesRead() const { return Consumed.load(std::memory_order_relaxed); }
+  std::uint64_t BytesRead() const { return Consumed; }
   // Why reading stopped early, empty when it reached the end of the input.
   const std::string& ReadError() const { return Failure; }
 
@@ -43,7 +41,7 @@ private:
   bool OwnsDescriptor;
   std::string DisplayName;
   std::optional<std::uint64_t> KnownSize;
-  std::atomic<std::uint64_t> Consumed = 0;
+  std::uint64_t Consumed = 0;
   std::string Failure;
   bool Seekable = false;
   std::FILE* Copy = nullptr;

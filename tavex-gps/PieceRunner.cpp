@@ -83,108 +83,46 @@ class JobQueue {
   std::vector<std::thread> Threads;
 };
 
-// The pieces between cutting and writing, in input order. The cutting thread appends them and
-// hands each to the jobs; the writing thread takes them off the front once done.
-class InFlight {
- public:
-  explicit InFlight(std::size_t iLimit) : Limit(iLimit) {}
-
-  // A slot for the next piece, once fewer than the limit are in flight; null when the writer has
-  // stopped.
-  std::unique_ptr<Slot> Reserve() {
-    std::unique_lock lock(Guard);
-    Changed.wait(lock, [&] { return Stopped || Pieces.size() + Reserved < Limit; });
-    if (Stopped) return nullptr;
-    ++Reserved;
-    if (Spare.empty()) return std::make_unique<Slot>();
-    std::unique_ptr<Slot> slot = std::move(Spare.back());
-    Spare.pop_back();
-    return slot;
-  }
-  // Gives a reserved slot back unused (the input has ended), or queues its piece.
-  void Release(std::unique_ptr<Slot> iSlot) {
-    const std::lock_guard lock(Guard);
-    --Reserved;
-    Spare.push_back(std::move(iSlot));
-    Changed.notify_all();
-  }
-  Slot& Queue(std::unique_ptr<Slot> iSlot) {
-    const std::lock_guard lock(Guard);
-    --Reserved;
-    Pieces.push_back(std::move(iSlot));
-    Changed.notify_all();
-    return *Pieces.back();
-  }
-  // No more pieces will come.
-  void Close() {
-    const std::lock_guard lock(Guard);
-    Closed = true;
-    Changed.notify_all();
-  }
-
-  // The oldest piece, once queued; null when none will come. It stays at the front until Done.
-  Slot* Oldest() {
-    std::unique_lock lock(Guard);
-    Changed.wait(lock, [&] { return Closed || !Pieces.empty(); });
-    return Pieces.empty() ? nullptr : Pieces.front().get();
-  }
-  void Done() {
-    const std::lock_guard lock(Guard);
-    Spare.push_back(std::move(Pieces.front()));
-    Pieces.pop_front();
-    Changed.notify_all();
-  }
-  // The writer stops at a failed piece: nothing more is cut.
-  void Stop() {
-    const std::lock_guard lock(Guard);
-    Stopped = true;
-    Changed.notify_all();
-  }
-
- private:
-  std::mutex Guard;
-  std::condition_variable Changed;
-  std::deque<std::unique_ptr<Slot>> Pieces;
-  std::vector<std::unique_ptr<Slot>> Spare;
-  std::size_t Limit;
-  std::size_t Reserved = 0;
-  bool Closed = false;
-  bool Stopped = false;
-};
-
 }  // namespace
 
 bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>& ioWorkers, PieceWriter& ioWriter) {
   // Enough pieces for every job and one ready for the next free job, no more.
-  InFlight inFlight(ioWorkers.size() + 1);
+  const std::size_t inFlightLimit = ioWorkers.size() + 1;
+  std::deque<std::unique_ptr<Slot>> inFlight;
+  std::vector<std::unique_ptr<Slot>> spare;
   bool allWent = true;
+  bool cutting = true;
   {
     JobQueue jobs(ioWorkers);
-    // The writer has a thread of its own, so that cutting the input, which one thread does for
-    // all the jobs, never waits for the output.
-    std::thread writer([&] {
-      while (Slot* oldest = inFlight.Oldest()) {
-        jobs.AwaitDone(*oldest);
-        if (oldest->Result.Failed) {
-          allWent = false;
-          inFlight.Stop();
-          return;
+    for (;;) {
+      while (cutting && inFlight.size() < inFlightLimit) {
+        std::unique_ptr<Slot> slot;
+        if (spare.empty()) {
+          slot = std::make_unique<Slot>();
+        } else {
+          slot = std::move(spare.back());
+          spare.pop_back();
         }
-        ioWriter.Write(oldest->Result);
-        inFlight.Done();
+        if (!ioSource.Next(slot->Piece)) {
+          cutting = false;
+          break;
+        }
+        Clear(slot->Result);
+        slot->Done = false;
+        jobs.Submit(*slot);
+        inFlight.push_back(std::move(slot));
       }
-    });
-    while (std::unique_ptr<Slot> slot = inFlight.Reserve()) {
-      if (!ioSource.Next(slot->Piece)) {
-        inFlight.Release(std::move(slot));
+      if (inFlight.empty()) break;
+      Slot& oldest = *inFlight.front();
+      jobs.AwaitDone(oldest);
+      if (oldest.Result.Failed) {
+        allWent = false;
         break;
       }
-      Clear(slot->Result);
-      slot->Done = false;
-      jobs.Submit(inFlight.Queue(std::move(slot)));
+      ioWriter.Write(oldest.Result);
+      spare.push_back(std::move(inFlight.front()));
+      inFlight.pop_front();
     }
-    inFlight.Close();
-    writer.join();
     // Leaving the scope stops the jobs; pieces still waiting are dropped, those being worked end
     // first, since the threads are joined before the slots go.
   }
