@@ -25,6 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uid_t kNobody = 65534;
 
+// In a child about to run the tool as root: become a user without privileges. False when that failed.
+bool DropPrivileges() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
+
 // Both ends of a pipe, or of a pseudo-terminal: the tool's end and the test's end.
 struct Channel {
   int ToolEnd = -1;
@@ -51,7 +54,7 @@ Channel MakeTerminal() {
   ::dup2(iOut.ToolEnd, STDOUT_FILENO);
   ::dup2(iErr.ToolEnd, STDERR_FILENO);
   if (iCall.Unprivileged && ::geteuid() == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+    if (!DropPrivileges()) ::_exit(126);
   }
   std::vector<char*> arguments;
   std::string program = TAVEX_GPS_PATH;
@@ -74,6 +77,19 @@ bool Drain(int iDescriptor, std::string* oKept) {
 }
 
 }  // namespace
+
+bool UnprivilegedUserCanStartTheTool() {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (::geteuid() == 0 && !DropPrivileges()) ::_exit(1);
+    ::_exit(::access(TAVEX_GPS_PATH, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 ToolResult RunTool(const ToolCall& iCall) {
   // A tool that ends before it has read all of its input must not end the test with it.

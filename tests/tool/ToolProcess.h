@@ -34,6 +34,10 @@ struct ToolResult {
 
 ToolResult RunTool(const ToolCall& iCall);
 
+// Whether a call with Unprivileged set can start the tool: the build tree may lie in a folder that
+// only its owner may enter (a fresh temporary directory, say).
+bool UnprivilegedUserCanStartTheTool();
+
 // Shorthands for the common cases.
 ToolResult RunTool(std::vector<std::string> iArguments, std::string iInput = {});
 

@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, UsageErrors, testing::ValuesIn(kUsageError
 
 // Read permission is checked as a user without privileges, which a root user's run would not be.
 TEST(UsageError, UnreadableFile) {
+  if (!TavexToolTest::UnprivilegedUserCanStartTheTool()) {
+    GTEST_SKIP() << "a user without privileges cannot reach the built program, whose folder is closed to others";
+  }
   const ScratchDirectory directory;
   const std::string path = directory.Write("secret.txt", "object a\n");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
