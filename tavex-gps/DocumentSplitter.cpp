@@ -26,12 +26,13 @@ void AppendOnOneLine(std::string& oText, std::string_view iText) {
 // declares, which the names inside it may use.
 void AppendAncestor(std::string& oPrefix, const XmlLexicalScanner::OpenElement& iElement) {
   oPrefix.push_back('<');
-  oPrefix.append(iElement.Name);
+  oPrefix.append(iElement.Name());
   std::size_t position = 0;
   XmlRawAttribute attribute;
-  while (NextRawAttribute(iElement.StartTag, position, attribute)) {
+  const std::string_view tag = iElement.StartTag();
+  while (NextRawAttribute(tag, position, attribute)) {
     if (attribute.Name != "id" && attribute.Name != "xmlns" && !attribute.Name.starts_with("xmlns:")) continue;
-    const char quote = iElement.StartTag[position - 1];
+    const char quote = tag[position - 1];
     oPrefix.push_back(' ');
     oPrefix.append(attribute.Name);
     oPrefix.push_back('=');
@@ -154,7 +155,7 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
       depthAfter = iMarkup.Depth - 1;
       break;
     case XmlMarkup::Kind::EndTag:
-      if (!Scanner.Open().empty() && Scanner.Open().back().Name == kBlockElement && OpenPlugins > 0) --OpenPlugins;
+      if (!Scanner.Open().empty() && Scanner.Open().back().Name() == kBlockElement && OpenPlugins > 0) --OpenPlugins;
       if (iMarkup.Depth > 0 && iMarkup.Depth < HeldPlugin.size() && HeldPlugin[iMarkup.Depth]) {
         HeldPlugin[iMarkup.Depth] = false;
         --OpenHoldingPlugins;
@@ -187,14 +188,18 @@ bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::si
   if (lineEnd == nullptr) return false;
   const std::span<const XmlLexicalScanner::OpenElement> open = Scanner.Open().first(Scanner.Open().size() - iNewest);
   for (const XmlLexicalScanner::OpenElement& element : open) {
-    if (element.StartTag.size() >= XmlLexicalScanner::kMaxTextLength) return false;
+    if (element.StartTag().size() >= XmlLexicalScanner::kMaxTextLength) return false;
   }
   Cut cut;
   cut.At = UnsentBegin + static_cast<std::size_t>(static_cast<const char*>(lineEnd) - unsent) + 1;
   cut.Prefix = Declaration + Doctype;
   for (const XmlLexicalScanner::OpenElement& element : open) AppendAncestor(cut.Prefix, element);
   cut.Prefix.push_back('\n');
-  for (auto element = open.rbegin(); element != open.rend(); ++element) cut.Suffix += "</" + element->Name + ">";
+  for (auto element = open.rbegin(); element != open.rend(); ++element) {
+    cut.Suffix += "</";
+    cut.Suffix += element->Name();
+    cut.Suffix += '>';
+  }
   LastCut = cut.At;
   Cuts.push_back(std::move(cut));
   return true;

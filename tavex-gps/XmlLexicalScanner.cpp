@@ -1,7 +1,9 @@
 #include "XmlLexicalScanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,31 +29,72 @@ constexpr std::array<bool, 256> ByteSet(std::string_view iBytes) {
 }
 
 constexpr std::array<bool, 256> kNameEnds = ByteSet(" \t\n\r/>?");
-constexpr std::array<bool, 256> kTagStops = ByteSet("\"'>");
 
-// The first quote or '>' in iBytes from iAt, or its size: what ends a stretch of a tag. Most of
-// a document's bytes are in tags, so sixteen are looked at a time where the processor can.
-std::size_t FindTagStop(std::string_view iBytes, std::size_t iAt) {
+// Where the bytes that text and tags turn on stand among 64 bytes of input: bit i of each mask
+// is set when byte i is that one. Most of a document is tags and the text between them, so its
+// bytes are looked at sixteen at a time where the processor can, and each once.
+struct MarkupBytes {
+  std::uint64_t Open = 0;        // '<'
+  std::uint64_t Close = 0;       // '>'
+  std::uint64_t Quote = 0;       // '"'
+  std::uint64_t Apostrophe = 0;  // '\''
+};
+
+// The masks for iBytes[iAt, iAt + 64), the bits past the end of iBytes clear.
+MarkupBytes FindMarkupBytes(std::string_view iBytes, std::size_t iAt) {
+  const std::size_t count = std::min<std::size_t>(iBytes.size() - iAt, 64);
+  alignas(16) char tail[64];
+  const char* block = iBytes.data() + iAt;
+  if (count < 64) {
+    // A zero byte is none of those looked for, so the padding sets no bit.
+    std::memset(tail, 0, sizeof tail);
+    std::memcpy(tail, block, count);
+    block = tail;
+  }
+  MarkupBytes found;
 #if defined(__SSE2__)
-  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i open = _mm_set1_epi8('<');
+  const __m128i close = _mm_set1_epi8('>');
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i apostrophe = _mm_set1_epi8('\'');
-  while (iAt + 16 <= iBytes.size()) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iBytes.data() + iAt));
-    const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(block, greater),
-                                       _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, apostrophe)));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    if (mask != 0) return iAt + static_cast<std::size_t>(__builtin_ctz(mask));
-    iAt += 16;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const auto bits = [&](__m128i iWanted) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, iWanted))))
+             << (16 * part);
+    };
+    found.Open |= bits(open);
+    found.Close |= bits(close);
+    found.Quote |= bits(quote);
+    found.Apostrophe |= bits(apostrophe);
+  }
+#else
+  for (std::size_t i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (block[i] == '<') found.Open |= bit;
+    if (block[i] == '>') found.Close |= bit;
+    if (block[i] == '"') found.Quote |= bit;
+    if (block[i] == '\'') found.Apostrophe |= bit;
   }
 #endif
-  while (iAt < iBytes.size() && !kTagStops[static_cast<unsigned char>(iBytes[iAt])]) ++iAt;
-  return iAt;
+  return found;
 }
 
 // The name at the start of iText (after "<", "</" or "<?"): up to white space, '/', '?' or '>'.
 std::string_view LeadingName(std::string_view iText) {
   std::size_t end = 0;
+#if defined(__SSE2__)
+  if (iText.size() >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iText.data()));
+    __m128i ends = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    for (const char nameEnd : {'\t', '\n', '\r', '/', '>', '?'}) {
+      ends = _mm_or_si128(ends, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(nameEnd)));
+    }
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    if (mask != 0) return iText.substr(0, static_cast<std::size_t>(std::countr_zero(mask)));
+    end = 16;
+  }
+#endif
   while (end < iText.size() && !kNameEnds[static_cast<unsigned char>(iText[end])]) ++end;
   return iText.substr(0, end);
 }
@@ -80,10 +123,10 @@ void XmlLexicalScanner::Feed(std::string_view iBytes) {
   std::size_t at = 0;
   while (at < iBytes.size()) {
     switch (State) {
-      case ScanState::Content: at = ScanContent(iBytes, at); break;
-      case ScanState::MarkupStart: at = ScanMarkupStart(iBytes, at); break;
+      case ScanState::Content:
       case ScanState::Tag:
-      case ScanState::TagQuoted: at = ScanTag(iBytes, at); break;
+      case ScanState::TagQuoted: at = ScanTagsAndText(iBytes, at); break;
+      case ScanState::MarkupStart: at = ScanMarkupStart(iBytes, at); break;
       case ScanState::Comment: at = ScanUntilTerminator(iBytes, at, "-->"); break;
       case ScanState::CData: at = ScanUntilTerminator(iBytes, at, "]]>"); break;
       case ScanState::Instruction: at = ScanUntilTerminator(iBytes, at, "?>"); break;
@@ -91,23 +134,75 @@ void XmlLexicalScanner::Feed(std::string_view iBytes) {
     }
   }
   if (State != ScanState::Content && KeepsText()) Keep(iBytes, MarkupFrom, iBytes.size());
+  for (std::size_t depth = CopiedBelow; depth < Depth; ++depth) OpenElements[depth].KeepTag();
+  CopiedBelow = Depth;
   Fed += iBytes.size();
 }
 
-std::size_t XmlLexicalScanner::ScanContent(std::string_view iBytes, std::size_t iAt) {
-  const void* found = std::memchr(iBytes.data() + iAt, '<', iBytes.size() - iAt);
-  if (found == nullptr) return iBytes.size();
-  const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - iBytes.data());
+std::size_t XmlLexicalScanner::ScanTagsAndText(std::string_view iBytes, std::size_t iAt) {
+  const std::size_t size = iBytes.size();
+  std::size_t window = iAt;
+  MarkupBytes found = FindMarkupBytes(iBytes, window);
+  std::size_t at = iAt;
+  for (;;) {
+    if (at - window >= 64) {
+      window = at;
+      found = FindMarkupBytes(iBytes, window);
+    }
+    std::uint64_t wanted = found.Open;
+    if (State == ScanState::Tag) wanted = found.Close | found.Quote | found.Apostrophe;
+    if (State == ScanState::TagQuoted) wanted = Quote == '"' ? found.Quote : found.Apostrophe;
+    wanted &= ~std::uint64_t{0} << (at - window);
+    if (wanted == 0) {
+      window += 64;
+      if (window >= size) break;
+      at = window;
+      found = FindMarkupBytes(iBytes, window);
+      continue;
+    }
+    const std::size_t stop = window + static_cast<std::size_t>(std::countr_zero(wanted));
+    const char character = iBytes[stop];
+    at = stop + 1;
+    if (State == ScanState::Content) {
+      BeginMarkup(stop);
+      // Comments, sections, instructions and declarations, and a '<' that ends the bytes, go the
+      // slower way that looks at each byte.
+      if (at == size || iBytes[at] == '!' || iBytes[at] == '?') return at;
+      State = ScanState::Tag;
+      if (iBytes[at] == '/') {
+        Kind = XmlMarkup::Kind::EndTag;
+        ++at;
+      } else {
+        // The name's first byte is looked at again as part of the tag.
+        Kind = XmlMarkup::Kind::StartTag;
+      }
+    } else if (State == ScanState::TagQuoted) {
+      State = ScanState::Tag;
+    } else if (character != '>') {
+      Quote = character;
+      State = ScanState::TagQuoted;
+    } else {
+      // Quote holds the byte before this one when it came in an earlier chunk.
+      const char before = stop > 0 ? iBytes[stop - 1] : Quote;
+      if (Kind == XmlMarkup::Kind::StartTag && before == '/') Kind = XmlMarkup::Kind::EmptyTag;
+      EndMarkup(iBytes, stop);
+    }
+  }
+  // What a '>' at the start of the next chunk needs to know: whether a '/' stood before it.
+  if (State == ScanState::Tag) Quote = iBytes.back();
+  return size;
+}
+
+void XmlLexicalScanner::BeginMarkup(std::size_t iAt) {
   State = ScanState::MarkupStart;
-  MarkupBegin = Fed + at;
-  MarkupFrom = at;
+  MarkupBegin = Fed + iAt;
+  MarkupFrom = iAt;
   StartedInChunk = true;
   Kept.clear();
   KeptClipped = false;
   Head[0] = '<';
   HeadLength = 1;
   Matched = 0;
-  return at + 1;
 }
 
 std::size_t XmlLexicalScanner::ScanMarkupStart(std::string_view iBytes, std::size_t iAt) {
@@ -144,36 +239,6 @@ std::size_t XmlLexicalScanner::ScanMarkupStart(std::string_view iBytes, std::siz
   Kind = XmlMarkup::Kind::Other;
   State = ScanState::Declaration;
   return iAt;
-}
-
-std::size_t XmlLexicalScanner::ScanTag(std::string_view iBytes, std::size_t iAt) {
-  std::size_t at = iAt;
-  while (at < iBytes.size()) {
-    if (State == ScanState::TagQuoted) {
-      const void* found = std::memchr(iBytes.data() + at, Quote, iBytes.size() - at);
-      if (found == nullptr) return iBytes.size();
-      at = static_cast<std::size_t>(static_cast<const char*>(found) - iBytes.data()) + 1;
-      State = ScanState::Tag;
-      continue;
-    }
-    at = FindTagStop(iBytes, at);
-    if (at == iBytes.size()) break;
-    const char character = iBytes[at];
-    if (character == '"' || character == '\'') {
-      Quote = character;
-      State = ScanState::TagQuoted;
-    } else {
-      // Quote holds the byte before this one when it came in an earlier chunk.
-      const char before = at > iAt ? iBytes[at - 1] : Quote;
-      if (Kind == XmlMarkup::Kind::StartTag && before == '/') Kind = XmlMarkup::Kind::EmptyTag;
-      EndMarkup(iBytes, at);
-      return at + 1;
-    }
-    ++at;
-  }
-  // What a '>' at the start of the next chunk needs to know: whether a '/' stood before it.
-  if (State == ScanState::Tag) Quote = iBytes.back();
-  return iBytes.size();
 }
 
 std::size_t XmlLexicalScanner::ScanUntilTerminator(std::string_view iBytes, std::size_t iAt,
@@ -300,11 +365,14 @@ void XmlLexicalScanner::ReportTag(XmlMarkup& ioMarkup) {
   switch (ioMarkup.Type) {
     case XmlMarkup::Kind::StartTag: {
       if (OpenElements.size() == Depth) OpenElements.emplace_back();
-      OpenElement& element = OpenElements[Depth++];
-      element.Name.assign(ioMarkup.Name);
-      element.StartTag.assign(ioMarkup.Text);
-      element.Begin = ioMarkup.Begin;
-      ioMarkup.Depth = Depth;
+      OpenElement& element = OpenElements[Depth];
+      element.Tag = ioMarkup.Text;
+      element.NameLength = ioMarkup.Name.size();
+      element.Copied = false;
+      // A tag that came in several chunks is in Kept, which the next markup reuses.
+      if (!StartedInChunk) element.KeepTag();
+      CopiedBelow = std::min(CopiedBelow, Depth);
+      ioMarkup.Depth = ++Depth;
       Events.OnMarkup(ioMarkup);
       break;
     }
@@ -313,11 +381,21 @@ void XmlLexicalScanner::ReportTag(XmlMarkup& ioMarkup) {
       Events.OnMarkup(ioMarkup);
       break;
     default:
-      if (Depth == 0 || OpenElements[Depth - 1].Name != ioMarkup.Name) EndTagMismatch = true;
+      if (Depth == 0 || OpenElements[Depth - 1].Name() != ioMarkup.Name) EndTagMismatch = true;
       Events.OnMarkup(ioMarkup);
       if (Depth > 0) --Depth;
       break;
   }
+}
+
+// The stack of open elements moves its elements as it grows; their copied tags must stay put.
+static_assert(std::is_nothrow_move_constructible_v<XmlLexicalScanner::OpenElement>);
+
+void XmlLexicalScanner::OpenElement::KeepTag() {
+  if (Copied) return;
+  Copy.assign(Tag.begin(), Tag.end());
+  Tag = {Copy.data(), Copy.size()};
+  Copied = true;
 }
 
 bool NextRawAttribute(std::string_view iTag, std::size_t& ioPosition, XmlRawAttribute& oAttribute) {

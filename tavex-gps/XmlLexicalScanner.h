@@ -62,11 +62,27 @@ class XmlLexicalScanner {
     virtual void OnMarkup(const XmlMarkup& iMarkup) = 0;
   };
 
-  // An element whose start tag has been fed and whose end tag has not.
-  struct OpenElement {
-    std::string Name;      // qualified name
-    std::string StartTag;  // the start tag's bytes, clipped as XmlMarkup::Text is
-    std::uint64_t Begin = 0;
+  // An element whose start tag has been fed and whose end tag has not. Its tag is a view into the
+  // chunk it came in while that chunk is being scanned, and a copy of its own after: most elements
+  // end in the chunk they start in, and copying each start tag would cost more than scanning it.
+  class OpenElement {
+   public:
+    // The qualified name.
+    std::string_view Name() const { return Tag.substr(1, NameLength); }
+    // The start tag's bytes, clipped as XmlMarkup::Text is.
+    std::string_view StartTag() const { return Tag; }
+
+   private:
+    friend class XmlLexicalScanner;
+    // Copies the tag out of the bytes it was found in, which are about to go.
+    void KeepTag();
+
+    std::string_view Tag;
+    std::size_t NameLength = 0;
+    // A vector, not a string: moving it, as the stack of open elements grows, keeps its bytes where
+    // they are, so Tag stays valid.
+    std::vector<char> Copy;
+    bool Copied = false;
   };
 
   explicit XmlLexicalScanner(Handler& ioHandler);
@@ -107,9 +123,10 @@ class XmlLexicalScanner {
     SubsetInstruction,
   };
 
-  std::size_t ScanContent(std::string_view iBytes, std::size_t iAt);
+  // Character data and tags, in the states Content, Tag and TagQuoted: up to the end of the bytes
+  // or to markup of another kind, whose "<" it leaves in MarkupStart.
+  std::size_t ScanTagsAndText(std::string_view iBytes, std::size_t iAt);
   std::size_t ScanMarkupStart(std::string_view iBytes, std::size_t iAt);
-  std::size_t ScanTag(std::string_view iBytes, std::size_t iAt);
   std::size_t ScanUntilTerminator(std::string_view iBytes, std::size_t iAt, std::string_view iTerminator);
   std::size_t ScanDeclaration(std::string_view iBytes, std::size_t iAt);
 
@@ -118,6 +135,8 @@ class XmlLexicalScanner {
   bool KeepsText() const;
   // Whether the markup so far is the start of iOpener.
   bool HeadMatches(std::string_view iOpener) const;
+  // Markup begins at iBytes[iAt] ('<').
+  void BeginMarkup(std::size_t iAt);
   // Keeps iBytes[iFrom, iTo) as part of the markup in progress, up to kMaxTextLength.
   void Keep(std::string_view iBytes, std::size_t iFrom, std::size_t iTo);
   // The markup in progress ends at iBytes[iAt] ('>'); reports it and returns to content.
@@ -144,6 +163,9 @@ class XmlLexicalScanner {
   bool Subset = false;
   std::vector<OpenElement> OpenElements;
   std::size_t Depth = 0;
+  // The open elements below this depth have their tags copied; those from it on may still be
+  // views into the chunk being scanned.
+  std::size_t CopiedBelow = 0;
   bool EndTagMismatch = false;
 };
 

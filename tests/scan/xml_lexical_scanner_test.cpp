@@ -32,9 +32,16 @@ class MarkupLog final : public XmlLexicalScanner::Handler {
 std::string Scan(std::string_view iDocument, std::size_t iChunkSize) {
   MarkupLog log;
   XmlLexicalScanner scanner(log);
-  for (std::size_t at = 0; at < iDocument.size(); at += iChunkSize) scanner.Feed(iDocument.substr(at, iChunkSize));
+  // Each chunk is overwritten once fed, as a reader's buffer is: what the scanner keeps of it, it
+  // must have copied.
+  std::string chunk;
+  for (std::size_t at = 0; at < iDocument.size(); at += iChunkSize) {
+    chunk.assign(iDocument.substr(at, iChunkSize));
+    scanner.Feed(chunk);
+    chunk.assign(chunk.size(), '#');
+  }
   if (!scanner.InContent()) log.Text += "unfinished\n";
-  for (const XmlLexicalScanner::OpenElement& element : scanner.Open()) log.Text += "open " + element.Name + "\n";
+  for (const XmlLexicalScanner::OpenElement& element : scanner.Open()) log.Text += "open " + std::string(element.Name()) + "\n";
   if (scanner.Mismatched()) log.Text += "mismatched\n";
   return log.Text;
 }
@@ -82,6 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "doctype 0-26 d0 [<!DOCTYPE r SYSTEM \"a>[b\">]\nempty 26-30 d1 r [<r/>]\n"},
         ScanCase{"PrefixedNamesAndOtherDeclarations", "<p:a xmlns:p=\"u\"><!ELEMENT x></p:a>",
                  "start 0-17 d1 p:a [<p:a xmlns:p=\"u\">]\nother 17-29 d1 [<!ELEMENT x>]\nend 29-35 d1 p:a [</p:a>]\n"},
+        ScanCase{"TagsAndValuesLongerThanWhatIsLookedAtAtOnce",
+                 "<document-element-name a=\"" + std::string(70, '>') + "\">\n <b c='\"" + std::string(60, 'x') +
+                     "'/><an-element-name-of-34-characters/></document-element-name>\n<c",
+                 "start 0-98 d1 document-element-name [<document-element-name a=\"" + std::string(70, '>') +
+                     "\">]\nempty 100-170 d2 b [<b c='\"" + std::string(60, 'x') +
+                     "'/>]\nempty 170-205 d2 an-element-name-of-34-characters [<an-element-name-of-34-characters/>]\n"
+                     "end 205-229 d1 document-element-name [</document-element-name>]\nunfinished\n"},
         ScanCase{"TruncatedInsideATag", "<a><b c=\"x>",
                  "start 0-3 d1 a [<a>]\nunfinished\nopen a\n"},
         ScanCase{"MismatchedEndTag", "<a><b></a>",
