@@ -80,6 +80,42 @@ MarkupBytes FindMarkupBytes(std::string_view iBytes, std::size_t iAt) {
   return found;
 }
 
+// Finds the next of some of those bytes from a position on, in the masks of the 64-byte window
+// that holds it; the windows follow each other from where the search starts, each built once.
+class MarkupByteFinder {
+ public:
+  MarkupByteFinder(std::string_view iBytes, std::size_t iAt)
+      : Bytes(iBytes), Window(iAt), Found(FindMarkupBytes(iBytes, iAt)) {}
+
+  // The first byte at or after iFrom that iPick marks in a window's masks; Bytes.size() if none.
+  template <typename Pick>
+  std::size_t Next(std::size_t iFrom, Pick iPick) {
+    if (iFrom - Window >= 64) {
+      Window += (iFrom - Window) & ~std::size_t{63};
+      if (Window >= Bytes.size()) return Bytes.size();
+      Found = FindMarkupBytes(Bytes, Window);
+    }
+    std::uint64_t wanted = iPick(Found) & (~std::uint64_t{0} << (iFrom - Window));
+    while (wanted == 0) {
+      Window += 64;
+      if (Window >= Bytes.size()) return Bytes.size();
+      Found = FindMarkupBytes(Bytes, Window);
+      wanted = iPick(Found);
+    }
+    return Window + static_cast<std::size_t>(std::countr_zero(wanted));
+  }
+
+ private:
+  std::string_view Bytes;
+  std::size_t Window;
+  MarkupBytes Found;
+};
+
+constexpr auto kOpens = [](const MarkupBytes& iFound) { return iFound.Open; };
+constexpr auto kTagStops = [](const MarkupBytes& iFound) { return iFound.Close | iFound.Quote | iFound.Apostrophe; };
+constexpr auto kQuotes = [](const MarkupBytes& iFound) { return iFound.Quote; };
+constexpr auto kApostrophes = [](const MarkupBytes& iFound) { return iFound.Apostrophe; };
+
 // The name at the start of iText (after "<", "</" or "<?"): up to white space, '/', '?' or '>'.
 std::string_view LeadingName(std::string_view iText) {
   std::size_t end = 0;
@@ -141,30 +177,14 @@ void XmlLexicalScanner::Feed(std::string_view iBytes) {
 
 std::size_t XmlLexicalScanner::ScanTagsAndText(std::string_view iBytes, std::size_t iAt) {
   const std::size_t size = iBytes.size();
-  std::size_t window = iAt;
-  MarkupBytes found = FindMarkupBytes(iBytes, window);
+  MarkupByteFinder finder(iBytes, iAt);
   std::size_t at = iAt;
   for (;;) {
-    if (at - window >= 64) {
-      window = at;
-      found = FindMarkupBytes(iBytes, window);
-    }
-    std::uint64_t wanted = found.Open;
-    if (State == ScanState::Tag) wanted = found.Close | found.Quote | found.Apostrophe;
-    if (State == ScanState::TagQuoted) wanted = Quote == '"' ? found.Quote : found.Apostrophe;
-    wanted &= ~std::uint64_t{0} << (at - window);
-    if (wanted == 0) {
-      window += 64;
-      if (window >= size) break;
-      at = window;
-      found = FindMarkupBytes(iBytes, window);
-      continue;
-    }
-    const std::size_t stop = window + static_cast<std::size_t>(std::countr_zero(wanted));
-    const char character = iBytes[stop];
-    at = stop + 1;
     if (State == ScanState::Content) {
-      BeginMarkup(stop);
+      const std::size_t open = finder.Next(at, kOpens);
+      if (open == size) return size;
+      BeginMarkup(open);
+      at = open + 1;
       // Comments, sections, instructions and declarations, and a '<' that ends the bytes, go the
       // slower way that looks at each byte.
       if (at == size || iBytes[at] == '!' || iBytes[at] == '?') return at;
@@ -176,21 +196,36 @@ std::size_t XmlLexicalScanner::ScanTagsAndText(std::string_view iBytes, std::siz
         // The name's first byte is looked at again as part of the tag.
         Kind = XmlMarkup::Kind::StartTag;
       }
-    } else if (State == ScanState::TagQuoted) {
-      State = ScanState::Tag;
-    } else if (character != '>') {
-      Quote = character;
-      State = ScanState::TagQuoted;
-    } else {
-      // Quote holds the byte before this one when it came in an earlier chunk.
-      const char before = stop > 0 ? iBytes[stop - 1] : Quote;
-      if (Kind == XmlMarkup::Kind::StartTag && before == '/') Kind = XmlMarkup::Kind::EmptyTag;
-      EndMarkup(iBytes, stop);
     }
+    // On to the tag's '>', over its quoted values, which may hold one.
+    bool quoted = State == ScanState::TagQuoted;
+    std::size_t stop = at;
+    for (;;) {
+      if (quoted) {
+        stop = finder.Next(stop, Quote == '"' ? kQuotes : kApostrophes);
+        if (stop == size) break;
+        quoted = false;
+        ++stop;
+      }
+      stop = finder.Next(stop, kTagStops);
+      if (stop == size || iBytes[stop] == '>') break;
+      Quote = iBytes[stop];
+      quoted = true;
+      ++stop;
+    }
+    if (stop == size) {
+      State = quoted ? ScanState::TagQuoted : ScanState::Tag;
+      // What a '>' at the start of the next chunk needs to know: whether a '/' stood before it.
+      if (!quoted) Quote = iBytes.back();
+      return size;
+    }
+    // Quote holds the byte before this one when it came in an earlier chunk.
+    const char before = stop > 0 ? iBytes[stop - 1] : Quote;
+    if (Kind == XmlMarkup::Kind::StartTag && before == '/') Kind = XmlMarkup::Kind::EmptyTag;
+    XmlMarkup markup = FinishMarkup(iBytes, stop);
+    ReportTag(markup);
+    at = stop + 1;
   }
-  // What a '>' at the start of the next chunk needs to know: whether a '/' stood before it.
-  if (State == ScanState::Tag) Quote = iBytes.back();
-  return size;
 }
 
 void XmlLexicalScanner::BeginMarkup(std::size_t iAt) {
@@ -318,8 +353,6 @@ bool XmlLexicalScanner::HeadMatches(std::string_view iOpener) const {
   return HeadLength <= iOpener.size() && std::string_view(Head.data(), HeadLength) == iOpener.substr(0, HeadLength);
 }
 
-bool XmlLexicalScanner::KeepsText() const { return State != ScanState::Comment && State != ScanState::CData; }
-
 void XmlLexicalScanner::Keep(std::string_view iBytes, std::size_t iFrom, std::size_t iTo) {
   const std::size_t room = kMaxTextLength - std::min(Kept.size(), kMaxTextLength);
   const std::size_t count = std::min(iTo - iFrom, room);
@@ -327,13 +360,15 @@ void XmlLexicalScanner::Keep(std::string_view iBytes, std::size_t iFrom, std::si
   Kept.append(iBytes.data() + iFrom, count);
 }
 
-void XmlLexicalScanner::EndMarkup(std::string_view iBytes, std::size_t iAt) {
+XmlMarkup XmlLexicalScanner::FinishMarkup(std::string_view iBytes, std::size_t iAt) {
   XmlMarkup markup;
   markup.Type = Kind;
   markup.Begin = MarkupBegin;
   markup.End = Fed + iAt + 1;
   markup.Depth = Depth;
   markup.InternalSubset = Subset;
+  if (State == ScanState::Comment) markup.Type = XmlMarkup::Kind::Comment;
+  if (State == ScanState::CData) markup.Type = XmlMarkup::Kind::CData;
   if (KeepsText()) {
     if (StartedInChunk) {
       const std::size_t length = iAt + 1 - MarkupFrom;
@@ -345,17 +380,15 @@ void XmlLexicalScanner::EndMarkup(std::string_view iBytes, std::size_t iAt) {
       markup.Clipped = KeptClipped;
     }
   }
-  if (State == ScanState::Comment) markup.Type = XmlMarkup::Kind::Comment;
-  if (State == ScanState::CData) markup.Type = XmlMarkup::Kind::CData;
   // Kept, which the views may borrow, is cleared when the next markup starts.
   State = ScanState::Content;
   Subset = false;
+  return markup;
+}
+
+void XmlLexicalScanner::EndMarkup(std::string_view iBytes, std::size_t iAt) {
+  XmlMarkup markup = FinishMarkup(iBytes, iAt);
   if (markup.Type == XmlMarkup::Kind::ProcessingInstruction) markup.Name = LeadingName(markup.Text.substr(2));
-  if (markup.Type == XmlMarkup::Kind::StartTag || markup.Type == XmlMarkup::Kind::EmptyTag ||
-      markup.Type == XmlMarkup::Kind::EndTag) {
-    ReportTag(markup);
-    return;
-  }
   Events.OnMarkup(markup);
 }
 

@@ -132,15 +132,19 @@ class XmlLexicalScanner {
 
   // Whether the bytes of the markup in progress, once it is known, are kept: all but comments
   // and CDATA sections, which may be long and which nobody asks for.
-  bool KeepsText() const;
+  bool KeepsText() const { return State != ScanState::Comment && State != ScanState::CData; }
   // Whether the markup so far is the start of iOpener.
   bool HeadMatches(std::string_view iOpener) const;
   // Markup begins at iBytes[iAt] ('<').
   void BeginMarkup(std::size_t iAt);
   // Keeps iBytes[iFrom, iTo) as part of the markup in progress, up to kMaxTextLength.
   void Keep(std::string_view iBytes, std::size_t iFrom, std::size_t iTo);
-  // The markup in progress ends at iBytes[iAt] ('>'); reports it and returns to content.
+  // The markup in progress ends at iBytes[iAt] ('>'): what there is to report of it, the scanner
+  // back in content.
+  XmlMarkup FinishMarkup(std::string_view iBytes, std::size_t iAt);
+  // Reports markup other than tags, which ends at iBytes[iAt].
   void EndMarkup(std::string_view iBytes, std::size_t iAt);
+  // Reports a tag and follows the open elements.
   void ReportTag(XmlMarkup& ioMarkup);
 
   Handler& Events;
