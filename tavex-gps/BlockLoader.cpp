@@ -85,7 +85,10 @@ void BlockLoader::StartBlock(Position iPosition) {
 }
 
 void BlockLoader::StartIdBlock(std::string_view iId, bool iNewObject, Position iPosition) {
-  if (Receiver.StartBlock(iId, iNewObject)) return;
+  if (!Receiver.StartBlock(iId, iNewObject)) WarnOfChangedId(iId, iPosition);
+}
+
+void BlockLoader::WarnOfChangedId(std::string_view iId, Position iPosition) {
   if (WarningsToPassOver > 0) {
     --WarningsToPassOver;
     return;
@@ -103,9 +106,7 @@ void BlockLoader::StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) {
 
 void BlockLoader::ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject) { StartNumberedBlock(iNumber, iNewObject); }
 
-void BlockLoader::ReplayBlock(std::string_view iId, bool iNewObject, Position iPosition) {
-  StartIdBlock(iId, iNewObject, iPosition);
-}
+void BlockLoader::ReplayIdWarning(std::string_view iId, Position iPosition) { WarnOfChangedId(iId, iPosition); }
 
 void BlockLoader::ReplayUnknownElement(std::string_view iLocalName) { LoadUnknownElement(iLocalName, {}); }
 

@@ -72,7 +72,8 @@ public:
   void DeferTo(BlockDeferrals& ioDeferrals) { Deferrals = &ioDeferrals; }
   // For the writer of the pieces, on the deferrals of each piece in turn.
   void ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject);
-  void ReplayBlock(std::string_view iId, bool iNewObject, Position iPosition);
+  // The block of iId at iPosition was printed with its id changed.
+  void ReplayIdWarning(std::string_view iId, Position iPosition);
   void ReplayUnknownElement(std::string_view iLocalName);
   // For a load that starts the document again after jobs: standard error holds already the
   // first iWarnings id messages and the plug-in's first iUnknownElements refusals.
@@ -103,6 +104,7 @@ private:
   void StartBlock(Position iPosition);
   void StartIdBlock(std::string_view iId, bool iNewObject, Position iPosition);
   void StartNumberedBlock(std::uint64_t iNumber, bool iNewObject);
+  void WarnOfChangedId(std::string_view iId, Position iPosition);
   void LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
   void LoadUnknownElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
   void HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "DocumentParser.h"
 #include "DocumentSplitter.h"
 #include "ExitStatus.h"
+#include "LineEnds.h"
 #include "ObjectPrinter.h"
 #include "PieceRecorder.h"
 #include "PieceRunner.h"
@@ -22,30 +22,33 @@ namespace {
 // only the writer may do is left to it.
 class PieceLoader final : public PieceWorker {
  public:
-  explicit PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin) : Plugin(std::move(iPlugin)) {}
+  PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin, OutputFormat iFormat)
+      : Plugin(std::move(iPlugin)), Format(iFormat) {}
 
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
     SilenceParserMessagesOnThisThread();
-    PieceRecorder recorder(oResult);
+    PieceRecorder recorder(oResult, Format);
     BlockLoader loader(*Plugin, recorder, {});
     loader.DeferTo(recorder);
     PieceBytes input(iPiece);
     XmlDocumentParser parser(input, loader);
     oResult.Failed = !parser.Parse().empty();
     loader.Finish();
+    recorder.Finish();
     oResult.Objects = loader.BlocksLoaded();
-    oResult.LineEnds = static_cast<std::uint64_t>(std::count(iPiece.Bytes.begin(), iPiece.Bytes.end(), '\n'));
+    oResult.LineEnds = CountLineEnds(iPiece.Bytes);
     oResult.AfterPrefix = !iPiece.Prefix.empty();
   }
 
  private:
   std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  OutputFormat Format;
 };
 
 class LoadWriter final : public PieceWriter {
  public:
   LoadWriter(BlockLoader& ioLoader, BlockReceiver& ioPrinter, CommandRun& ioRun)
-      : Replayer(ioLoader, ioPrinter), Run(ioRun) {}
+      : Replayer(ioLoader, ioPrinter, ioRun.Output()), Run(ioRun) {}
 
   void Write(const PieceResult& iResult) override {
     Replayer.Replay(iResult);
@@ -66,7 +69,7 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader
   DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kLoadChunkSize));
   std::vector<std::unique_ptr<PieceWorker>> workers;
   for (unsigned job = 0; job < iOptions.Jobs; ++job) {
-    workers.push_back(std::make_unique<PieceLoader>(ioRun.Host().NewPlugin()));
+    workers.push_back(std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(), iOptions.Format));
   }
   LoadWriter writer(ioLoader, ioPrinter, ioRun);
   return RunPieces(splitter, workers, writer);

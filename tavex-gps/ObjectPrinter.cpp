@@ -34,50 +34,70 @@ bool AppendListingId(std::string& oText, std::string_view iId) {
   return changed;
 }
 
-class ListingPrinter final : public BlockReceiver {
+// What a printer writes to: standard output's pending text, flushed at an element's end once
+// enough waits, or a piece's text that a writer hands on later (Output null).
+class PrinterTarget {
  public:
-  explicit ListingPrinter(OutputBuffer& ioOutput) : Output(ioOutput) {}
+  PrinterTarget(std::string& oText, OutputBuffer* ioOutput) : Text(oText), Output(ioOutput) {}
+
+ protected:
+  void FlushIfFull() {
+    if (Output != nullptr) Output->FlushIfFull();
+  }
+
+  std::string& Text;
+
+ private:
+  OutputBuffer* Output;
+};
+
+class ListingPrinter final : public BlockReceiver, private PrinterTarget {
+ public:
+  using PrinterTarget::PrinterTarget;
 
   bool StartBlock(std::string_view iId, bool) override {
-    std::string& text = Output.Pending();
-    text.append("object ");
-    const bool changed = AppendListingId(text, iId);
-    text.push_back('\n');
+    Text.append("object ");
+    const bool changed = AppendListingId(Text, iId);
+    Text.push_back('\n');
     return !changed;
   }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
-    AppendGroupLine(Output.Pending(), iName, iOctets);
+    AppendGroupLine(Text, iName, iOctets);
   }
-  void EndElement() override { Output.FlushIfFull(); }
-
- private:
-  OutputBuffer& Output;
+  void EndElement() override { FlushIfFull(); }
 };
 
-class JsonPrinter final : public BlockReceiver {
+class JsonPrinter final : public BlockReceiver, private PrinterTarget {
  public:
-  explicit JsonPrinter(OutputBuffer& ioOutput) : Output(ioOutput) {}
+  using PrinterTarget::PrinterTarget;
 
   bool StartBlock(std::string_view iId, bool) override {
-    Line.Start(Output.Pending(), iId);
+    Line.Start(Text, iId);
     return true;
   }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
-    Line.StartGroup(Output.Pending(), iName, iOctets);
+    Line.StartGroup(Text, iName, iOctets);
   }
-  void EndBlock() override { Line.End(Output.Pending()); }
-  void EndElement() override { Output.FlushIfFull(); }
+  void EndBlock() override { Line.End(Text); }
+  void EndElement() override { FlushIfFull(); }
 
  private:
-  OutputBuffer& Output;
   JsonObjectLine Line;
 };
+
+std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, std::string& oText, OutputBuffer* ioOutput) {
+  if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(oText, ioOutput);
+  return std::make_unique<ListingPrinter>(oText, ioOutput);
+}
 
 }  // namespace
 
 std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput) {
-  if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(ioOutput);
-  return std::make_unique<ListingPrinter>(ioOutput);
+  return MakePrinter(iFormat, ioOutput.Pending(), &ioOutput);
+}
+
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText) {
+  return MakePrinter(iFormat, oText, nullptr);
 }
 
 }  // namespace TavexGps

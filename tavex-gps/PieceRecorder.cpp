@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ObjectPrinter.h"
+
 namespace TavexGps {
+
+PieceRecorder::PieceRecorder(PieceResult& ioResult, OutputFormat iFormat)
+    : Result(ioResult), Printer(MakeObjectPrinter(iFormat, ioResult.Text)) {}
 
 bool PieceRecorder::StartBlock(std::string_view, bool) {
   // A loader that defers to the recorder starts no block with its receiver.
@@ -11,42 +16,76 @@ bool PieceRecorder::StartBlock(std::string_view, bool) {
 }
 
 void PieceRecorder::DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) {
+  if (Printing) {
+    Printer->DefineProperty(iName, iOctets);
+    return;
+  }
   PieceEvent& event = Add(PieceEvent::Kind::Property, iName);
-  Result.Text.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
+  Result.EventText.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
   event.NameLength = iName.size();
   event.Length += iOctets.size();
 }
 
-void PieceRecorder::StartNumberedBlock(bool iNewObject) { Add(PieceEvent::Kind::NumberedBlock, {}).NewObject = iNewObject; }
+void PieceRecorder::SkipUnknownElement() {
+  if (Printing) {
+    Printer->SkipUnknownElement();
+  } else {
+    Add(PieceEvent::Kind::SkipUnknownElement, {});
+  }
+}
+
+void PieceRecorder::EndBlock() {
+  if (Printing) {
+    Printer->EndBlock();
+  } else {
+    Add(PieceEvent::Kind::EndBlock, {});
+  }
+  Printing = false;
+}
+
+void PieceRecorder::StartNumberedBlock(bool iNewObject) {
+  PieceEvent& event = Add(PieceEvent::Kind::NumberedBlock, {});
+  event.Number = ++Blocks;
+  event.NewObject = iNewObject;
+}
 
 void PieceRecorder::StartBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) {
-  PieceEvent& event = Add(PieceEvent::Kind::Block, iId);
-  event.NewObject = iNewObject;
+  ++Blocks;
+  Printing = true;
+  if (Printer->StartBlock(iId, iNewObject)) return;
+  PieceEvent& event = Add(PieceEvent::Kind::IdWarning, iId);
   event.Line = iPosition.Line;
   event.Column = iPosition.Column;
 }
 
 PieceEvent& PieceRecorder::Add(PieceEvent::Kind iKind, std::string_view iText) {
+  AddOutput();
   PieceEvent& event = Result.Events.emplace_back();
   event.Type = iKind;
-  event.At = Result.Text.size();
+  event.At = Result.EventText.size();
   event.Length = iText.size();
-  Result.Text.append(iText);
+  Result.EventText.append(iText);
   return event;
+}
+
+void PieceRecorder::AddOutput() {
+  if (Result.Text.size() == OutputEventsEnd) return;
+  PieceEvent& event = Result.Events.emplace_back();
+  event.At = OutputEventsEnd;
+  event.Length = Result.Text.size() - OutputEventsEnd;
+  OutputEventsEnd = Result.Text.size();
 }
 
 void PieceReplayer::Replay(const PieceResult& iResult) {
   // The piece's first line is the parse's second when a prefix line stood before it.
   const std::uint64_t lineOffset = LineEnds - (iResult.AfterPrefix ? 1 : 0);
-  std::uint64_t block = Blocks;
   for (const PieceEvent& event : iResult.Events) {
-    const std::string_view text(iResult.Text.data() + event.At, event.Length);
+    const std::string_view text(iResult.EventText.data() + event.At, event.Length);
     switch (event.Type) {
-      case PieceEvent::Kind::NumberedBlock: Loader.ReplayNumberedBlock(++block, event.NewObject); break;
-      case PieceEvent::Kind::Block:
-        ++block;
-        Loader.ReplayBlock(text, event.NewObject,
-                           {static_cast<std::size_t>(event.Line + lineOffset), static_cast<std::size_t>(event.Column)});
+      case PieceEvent::Kind::Output: Output.Append(std::string_view(iResult.Text).substr(event.At, event.Length)); break;
+      case PieceEvent::Kind::NumberedBlock: Loader.ReplayNumberedBlock(Blocks + event.Number, event.NewObject); break;
+      case PieceEvent::Kind::IdWarning:
+        Loader.ReplayIdWarning(text, {static_cast<std::size_t>(event.Line + lineOffset), event.Column});
         break;
       case PieceEvent::Kind::Property: {
         const std::string_view octets = text.substr(event.NameLength);

@@ -1,40 +1,55 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include "BlockLoader.h"
 #include "ByteSource.h"
+#include "Commands.h"
+#include "OutputBuffer.h"
 #include "PieceRunner.h"
 
 namespace TavexGps {
 
-// What a job's BlockLoader finds in a piece of a document, kept as events for the writer.
+// What a job's BlockLoader finds in a piece of a document. The blocks of objects with ids are
+// printed here, as the writer's printer would print them, so that the writer only copies their
+// text; what needs the writer's counts or plug-in object is kept as events for it.
 class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
  public:
-  explicit PieceRecorder(PieceResult& ioResult) : Result(ioResult) {}
+  PieceRecorder(PieceResult& ioResult, OutputFormat iFormat);
 
   bool StartBlock(std::string_view iId, bool iNewObject) override;
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override;
-  void SkipUnknownElement() override { Add(PieceEvent::Kind::SkipUnknownElement, {}); }
-  void EndBlock() override { Add(PieceEvent::Kind::EndBlock, {}); }
+  void SkipUnknownElement() override;
+  void EndBlock() override;
 
   void StartNumberedBlock(bool iNewObject) override;
   void StartBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) override;
   void UnknownElement(std::string_view iLocalName) override { Add(PieceEvent::Kind::UnknownElement, iLocalName); }
 
+  // The piece is read: what was printed since the last event becomes one.
+  void Finish() { AddOutput(); }
+
  private:
   PieceEvent& Add(PieceEvent::Kind iKind, std::string_view iText);
+  void AddOutput();
 
   PieceResult& Result;
+  std::unique_ptr<BlockReceiver> Printer;
+  // Whether the open block is printed here, not by the writer.
+  bool Printing = false;
+  std::uint64_t Blocks = 0;
+  std::size_t OutputEventsEnd = 0;  // how much of the printed text the events cover
 };
 
-// Hands the events of each piece, in document order, to the loader and receiver that one job
-// would have used, numbering blocks and lines on from the pieces before.
+// Hands the text and events of each piece, in document order, to the output, loader and receiver
+// that one job would have used, numbering blocks and lines on from the pieces before.
 class PieceReplayer {
  public:
-  PieceReplayer(BlockLoader& ioLoader, BlockReceiver& ioReceiver) : Loader(ioLoader), Receiver(ioReceiver) {}
+  PieceReplayer(BlockLoader& ioLoader, BlockReceiver& ioReceiver, OutputBuffer& ioOutput)
+      : Loader(ioLoader), Receiver(ioReceiver), Output(ioOutput) {}
 
   void Replay(const PieceResult& iResult);
   std::uint64_t BlocksDone() const { return Blocks; }
@@ -42,6 +57,7 @@ class PieceReplayer {
  private:
   BlockLoader& Loader;
   BlockReceiver& Receiver;
+  OutputBuffer& Output;
   std::uint64_t Blocks = 0;
   std::uint64_t LineEnds = 0;
 };

@@ -19,6 +19,7 @@ struct Slot {
 
 void Clear(PieceResult& oResult) {
   oResult.Text.clear();
+  oResult.EventText.clear();
   oResult.Events.clear();
   oResult.Objects = 0;
   oResult.LineEnds = 0;

@@ -16,30 +16,34 @@ struct InputPiece {
   std::string Suffix;
 };
 
-// What a job found in a piece of a document, for the writer to hand on in document order: the
-// blocks, their properties and the elements the plug-in does not know, each event's texts in
-// PieceResult::Text.
+// What a job found in a piece of a document that only the writer may hand on, in document order:
+// the text printed in the job, and what needs the writer's counts or its plug-in object. An
+// event's text is PieceResult::EventText[At, At + Length), or for Output PieceResult::Text's.
 struct PieceEvent {
   enum class Kind {
-    NumberedBlock,       // a block whose parent has no id
-    Block,               // a block of the object whose id is the text, found at Line and Column
-    Property,            // the text is the property's name (NameLength bytes), then its octets
-    EndBlock,
-    SkipUnknownElement,  // an element of which the plug-in defined nothing
+    Output,              // what the job printed since the event before
+    NumberedBlock,       // a block whose parent has no id, the Number-th block of the piece
+    IdWarning,           // the text is the id of a block found at Line and Column, printed changed
+    Property,            // of a numbered block: the text is the property's name (NameLength bytes), then its octets
+    EndBlock,            // of a numbered block
+    SkipUnknownElement,  // of a numbered block: an element of which the plug-in defined nothing
     UnknownElement,      // the text is the name of an element the plug-in does not know
   };
-  Kind Type = Kind::Block;
+  Kind Type = Kind::Output;
   std::size_t At = 0;
   std::size_t Length = 0;
   std::size_t NameLength = 0;
+  std::uint64_t Number = 0;
   bool NewObject = false;
   std::size_t Line = 0;  // in the piece's parse, its prefix included
   std::size_t Column = 0;
 };
 
-// What one job made of one piece: for a listing, the text to write; for a document, the events.
+// What one job made of one piece: the text to write (a listing's, or what a document's blocks
+// print) and, for a document, the events.
 struct PieceResult {
   std::string Text;
+  std::string EventText;
   std::vector<PieceEvent> Events;
   std::uint64_t Objects = 0;
   std::uint64_t LineEnds = 0;  // in the piece's bytes
