@@ -168,7 +168,7 @@ template <typename Printer>
 class PieceDecoder final : public PieceWorker {
  public:
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
-    MemorySource source(iPiece.Bytes);
+    MemorySource source(iPiece.Bytes.View());
     ListingReader reader(source);
     Printer printer;
     ListingItem item;

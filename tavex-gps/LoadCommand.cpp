@@ -36,7 +36,7 @@ class PieceLoader final : public PieceWorker {
     loader.Finish();
     recorder.Finish();
     oResult.Objects = loader.BlocksLoaded();
-    oResult.LineEnds = CountLineEnds(iPiece.Bytes);
+    oResult.LineEnds = CountLineEnds(iPiece.Bytes.View());
     oResult.AfterPrefix = !iPiece.Prefix.empty();
   }
 

@@ -65,7 +65,7 @@ class PieceReplayer {
 // A piece as its parser reads it: the prefix, the piece's bytes, the suffix.
 class PieceBytes final : public ByteSource {
  public:
-  explicit PieceBytes(const InputPiece& iPiece) : Parts{iPiece.Prefix, iPiece.Bytes, iPiece.Suffix} {}
+  explicit PieceBytes(const InputPiece& iPiece) : Parts{iPiece.Prefix, iPiece.Bytes.View(), iPiece.Suffix} {}
   std::size_t Read(std::span<char> oBuffer) override;
 
  private:

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "ByteBuffer.h"
+
 namespace TavexGps {
 
 // One piece of an input that a job works on alone. A piece of an XML document is read as a
 // document of its own: Prefix, the piece's bytes, Suffix.
 struct InputPiece {
   std::string Prefix;
-  std::string Bytes;
+  ByteBuffer Bytes;
   std::string Suffix;
 };
 

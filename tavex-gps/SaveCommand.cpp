@@ -89,7 +89,7 @@ class PieceSaver final : public PieceWorker {
   explicit PieceSaver(std::unique_ptr<KELOsmTavex::Plugin> iPlugin) : Plugin(std::move(iPlugin)) {}
 
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
-    MemorySource source(iPiece.Bytes);
+    MemorySource source(iPiece.Bytes.View());
     ListingReader reader(source);
     DocumentWriter writer(*Plugin, oResult.Text, DocumentWriter::Part::ObjectsOnly, nullptr);
     ListingItem item;

@@ -14,7 +14,7 @@ std::string Split(const std::string& iListing, std::size_t iChunkSize) {
   TavexGps::ListingSplitter splitter(source, iChunkSize);
   std::string pieces;
   TavexGps::InputPiece piece;
-  while (splitter.Next(piece)) pieces += "[" + piece.Bytes + "]";
+  while (splitter.Next(piece)) pieces += "[" + std::string(piece.Bytes.View()) + "]";
   return pieces;
 }
 
