@@ -90,22 +90,64 @@ class MarkupByteFinder {
   // The first byte at or after iFrom that iPick marks in a window's masks; Bytes.size() if none.
   template <typename Pick>
   std::size_t Next(std::size_t iFrom, Pick iPick) {
-    if (iFrom - Window >= 64) {
-      Window += (iFrom - Window) & ~std::size_t{63};
-      if (Window >= Bytes.size()) return Bytes.size();
-      Found = FindMarkupBytes(Bytes, Window);
-    }
+    if (!Reach(iFrom)) return Bytes.size();
     std::uint64_t wanted = iPick(Found) & (~std::uint64_t{0} << (iFrom - Window));
     while (wanted == 0) {
-      Window += 64;
-      if (Window >= Bytes.size()) return Bytes.size();
-      Found = FindMarkupBytes(Bytes, Window);
+      if (!NextWindow()) return Bytes.size();
       wanted = iPick(Found);
     }
     return Window + static_cast<std::size_t>(std::countr_zero(wanted));
   }
 
+  // The first '>' at or after iFrom, or Bytes.size(), and whether it stands outside quoted values
+  // for a tag that is outside one at iFrom: the quotes before it are of one kind and paired. When
+  // false, both kinds came or one is open, and the quotes must be followed one by one.
+  std::size_t NextCloseOutsideQuotes(std::size_t iFrom, bool& oOutside) {
+    std::uint64_t quotes = 0;       // the parity of these is that of the quotes passed
+    std::uint64_t apostrophes = 0;
+    std::uint64_t quotesSeen = 0;
+    std::uint64_t apostrophesSeen = 0;
+    std::size_t close = Bytes.size();
+    bool more = Reach(iFrom);
+    std::uint64_t from = more ? ~std::uint64_t{0} << (iFrom - Window) : 0;
+    while (more) {
+      const std::uint64_t closes = Found.Close & from;
+      // The bits from iFrom up to the first '>', or to the window's end.
+      const std::uint64_t before = closes == 0 ? from : from & ((closes & (~closes + 1)) - 1);
+      quotes ^= Found.Quote & before;
+      apostrophes ^= Found.Apostrophe & before;
+      quotesSeen |= Found.Quote & before;
+      apostrophesSeen |= Found.Apostrophe & before;
+      if (closes != 0) {
+        close = Window + static_cast<std::size_t>(std::countr_zero(closes));
+        break;
+      }
+      more = NextWindow();
+      from = ~std::uint64_t{0};
+    }
+    const bool quotesPaired = (std::popcount(quotes) & 1) == 0;
+    const bool apostrophesPaired = (std::popcount(apostrophes) & 1) == 0;
+    oOutside = (apostrophesSeen == 0 && quotesPaired) || (quotesSeen == 0 && apostrophesPaired);
+    return close;
+  }
+
  private:
+  // Makes the window the one that holds iFrom: on from the windows before, which each search
+  // passes, or back to iFrom itself. False when iFrom is past the bytes.
+  bool Reach(std::size_t iFrom) {
+    if (iFrom >= Window && iFrom - Window < 64) return true;
+    if (iFrom >= Bytes.size()) return false;
+    Window = iFrom >= Window ? Window + ((iFrom - Window) & ~std::size_t{63}) : iFrom;
+    Found = FindMarkupBytes(Bytes, Window);
+    return true;
+  }
+  bool NextWindow() {
+    if (Window + 64 >= Bytes.size()) return false;
+    Window += 64;
+    Found = FindMarkupBytes(Bytes, Window);
+    return true;
+  }
+
   std::string_view Bytes;
   std::size_t Window;
   MarkupBytes Found;
@@ -197,21 +239,26 @@ std::size_t XmlLexicalScanner::ScanTagsAndText(std::string_view iBytes, std::siz
         Kind = XmlMarkup::Kind::StartTag;
       }
     }
-    // On to the tag's '>', over its quoted values, which may hold one.
+    // On to the tag's '>', over its quoted values, which may hold one. Most tags hold quotes of
+    // one kind, paired, and the first '>' after them ends the tag; others follow their quotes.
     bool quoted = State == ScanState::TagQuoted;
-    std::size_t stop = at;
-    for (;;) {
-      if (quoted) {
-        stop = finder.Next(stop, Quote == '"' ? kQuotes : kApostrophes);
-        if (stop == size) break;
-        quoted = false;
+    bool outside = false;
+    std::size_t stop = quoted ? size : finder.NextCloseOutsideQuotes(at, outside);
+    if (!outside || stop == size) {
+      stop = at;
+      for (;;) {
+        if (quoted) {
+          stop = finder.Next(stop, Quote == '"' ? kQuotes : kApostrophes);
+          if (stop == size) break;
+          quoted = false;
+          ++stop;
+        }
+        stop = finder.Next(stop, kTagStops);
+        if (stop == size || iBytes[stop] == '>') break;
+        Quote = iBytes[stop];
+        quoted = true;
         ++stop;
       }
-      stop = finder.Next(stop, kTagStops);
-      if (stop == size || iBytes[stop] == '>') break;
-      Quote = iBytes[stop];
-      quoted = true;
-      ++stop;
     }
     if (stop == size) {
       State = quoted ? ScanState::TagQuoted : ScanState::Tag;
