@@ -43,6 +43,12 @@ void AppendAncestor(std::string& oPrefix, const XmlLexicalScanner::OpenElement& 
   oPrefix.push_back('>');
 }
 
+// Whether a tag's name is that of a block's element; with the length known, the comparison is a
+// few loads, which every tag of a document pays.
+bool IsBlockElement(std::string_view iName) {
+  return iName.size() == kBlockElement.size() && std::memcmp(iName.data(), kBlockElement.data(), kBlockElement.size()) == 0;
+}
+
 bool IsAsciiCompatibleEncoding(std::string_view iName) {
   std::string lower(iName);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -145,7 +151,7 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
       return;
     case XmlMarkup::Kind::StartTag:
       NotePlugin(iMarkup);
-      if (iMarkup.Name == kBlockElement) ++OpenPlugins;
+      if (IsBlockElement(iMarkup.Name)) ++OpenPlugins;
       if (HeldPlugin.size() <= iMarkup.Depth) HeldPlugin.resize(iMarkup.Depth + 1);
       HeldPlugin[iMarkup.Depth] = false;
       depthAfter = iMarkup.Depth;
@@ -155,7 +161,7 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
       depthAfter = iMarkup.Depth - 1;
       break;
     case XmlMarkup::Kind::EndTag:
-      if (!Scanner.Open().empty() && Scanner.Open().back().Name() == kBlockElement && OpenPlugins > 0) --OpenPlugins;
+      if (!Scanner.Open().empty() && OpenPlugins > 0 && IsBlockElement(Scanner.Open().back().Name())) --OpenPlugins;
       if (iMarkup.Depth > 0 && iMarkup.Depth < HeldPlugin.size() && HeldPlugin[iMarkup.Depth]) {
         HeldPlugin[iMarkup.Depth] = false;
         --OpenHoldingPlugins;
@@ -171,7 +177,7 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
 }
 
 void DocumentSplitter::NotePlugin(const XmlMarkup& iMarkup) {
-  if (iMarkup.Name != kBlockElement || iMarkup.Depth < 2) return;
+  if (iMarkup.Depth < 2 || !IsBlockElement(iMarkup.Name)) return;
   if (HeldPlugin.size() < iMarkup.Depth) HeldPlugin.resize(iMarkup.Depth);
   if (!HeldPlugin[iMarkup.Depth - 1]) {
     HeldPlugin[iMarkup.Depth - 1] = true;

@@ -66,7 +66,7 @@ class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Ha
   std::size_t OpenPlugins = 0;
   // By depth, whether the open element there has held a Plugin element: a block after a cut
   // would not know that an earlier one stood in the same element, so no cut comes while one has.
-  std::vector<bool> HeldPlugin;
+  std::vector<unsigned char> HeldPlugin;
   std::size_t OpenHoldingPlugins = 0;
   // A tag after which a cut may come, at the first line start before the next markup.
   bool CutAfterTag = false;

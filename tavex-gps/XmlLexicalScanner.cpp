@@ -159,18 +159,20 @@ constexpr auto kQuotes = [](const MarkupBytes& iFound) { return iFound.Quote; };
 constexpr auto kApostrophes = [](const MarkupBytes& iFound) { return iFound.Apostrophe; };
 
 // The name at the start of iText (after "<", "</" or "<?"): up to white space, '/', '?' or '>'.
-std::string_view LeadingName(std::string_view iText) {
+// iReadable bytes from iText's start may be read, at least its size: where they are sixteen, the
+// name's end is looked for among sixteen at once, also for names that end a short text.
+std::string_view LeadingName(std::string_view iText, std::size_t iReadable) {
   std::size_t end = 0;
 #if defined(__SSE2__)
-  if (iText.size() >= 16) {
+  if (iReadable >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iText.data()));
     __m128i ends = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
     for (const char nameEnd : {'\t', '\n', '\r', '/', '>', '?'}) {
       ends = _mm_or_si128(ends, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(nameEnd)));
     }
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
-    if (mask != 0) return iText.substr(0, static_cast<std::size_t>(std::countr_zero(mask)));
-    end = 16;
+    if (mask != 0) return iText.substr(0, std::min(static_cast<std::size_t>(std::countr_zero(mask)), iText.size()));
+    end = std::min<std::size_t>(16, iText.size());
   }
 #endif
   while (end < iText.size() && !kNameEnds[static_cast<unsigned char>(iText[end])]) ++end;
@@ -269,8 +271,7 @@ std::size_t XmlLexicalScanner::ScanTagsAndText(std::string_view iBytes, std::siz
     // Quote holds the byte before this one when it came in an earlier chunk.
     const char before = stop > 0 ? iBytes[stop - 1] : Quote;
     if (Kind == XmlMarkup::Kind::StartTag && before == '/') Kind = XmlMarkup::Kind::EmptyTag;
-    XmlMarkup markup = FinishMarkup(iBytes, stop);
-    ReportTag(markup);
+    ReportTag(iBytes, stop);
     at = stop + 1;
   }
 }
@@ -435,34 +436,39 @@ XmlMarkup XmlLexicalScanner::FinishMarkup(std::string_view iBytes, std::size_t i
 
 void XmlLexicalScanner::EndMarkup(std::string_view iBytes, std::size_t iAt) {
   XmlMarkup markup = FinishMarkup(iBytes, iAt);
-  if (markup.Type == XmlMarkup::Kind::ProcessingInstruction) markup.Name = LeadingName(markup.Text.substr(2));
+  if (markup.Type == XmlMarkup::Kind::ProcessingInstruction) markup.Name = LeadingName(markup.Text.substr(2), markup.Text.size() - 2);
   Events.OnMarkup(markup);
 }
 
-void XmlLexicalScanner::ReportTag(XmlMarkup& ioMarkup) {
-  const bool end = ioMarkup.Type == XmlMarkup::Kind::EndTag;
-  ioMarkup.Name = LeadingName(ioMarkup.Text.substr(end ? 2 : 1));
-  switch (ioMarkup.Type) {
+void XmlLexicalScanner::ReportTag(std::string_view iBytes, std::size_t iAt) {
+  XmlMarkup markup = FinishMarkup(iBytes, iAt);
+  // The name follows "<" or "</", which the text holds: it ends with '>' or is clipped long after.
+  const std::string_view afterOpener(markup.Text.data() + (Kind == XmlMarkup::Kind::EndTag ? 2 : 1),
+                                     markup.Text.size() - (Kind == XmlMarkup::Kind::EndTag ? 2 : 1));
+  const std::size_t readable = StartedInChunk ? iBytes.size() - MarkupFrom - (markup.Text.size() - afterOpener.size())
+                                             : afterOpener.size();
+  markup.Name = LeadingName(afterOpener, readable);
+  switch (Kind) {
     case XmlMarkup::Kind::StartTag: {
       if (OpenElements.size() == Depth) OpenElements.emplace_back();
       OpenElement& element = OpenElements[Depth];
-      element.Tag = ioMarkup.Text;
-      element.NameLength = ioMarkup.Name.size();
+      element.Tag = markup.Text;
+      element.NameLength = markup.Name.size();
       element.Copied = false;
       // A tag that came in several chunks is in Kept, which the next markup reuses.
       if (!StartedInChunk) element.KeepTag();
       CopiedBelow = std::min(CopiedBelow, Depth);
-      ioMarkup.Depth = ++Depth;
-      Events.OnMarkup(ioMarkup);
+      markup.Depth = ++Depth;
+      Events.OnMarkup(markup);
       break;
     }
     case XmlMarkup::Kind::EmptyTag:
-      ioMarkup.Depth = Depth + 1;
-      Events.OnMarkup(ioMarkup);
+      markup.Depth = Depth + 1;
+      Events.OnMarkup(markup);
       break;
     default:
-      if (Depth == 0 || OpenElements[Depth - 1].Name() != ioMarkup.Name) EndTagMismatch = true;
-      Events.OnMarkup(ioMarkup);
+      if (Depth == 0 || OpenElements[Depth - 1].Name() != markup.Name) EndTagMismatch = true;
+      Events.OnMarkup(markup);
       if (Depth > 0) --Depth;
       break;
   }
@@ -482,7 +488,7 @@ bool NextRawAttribute(std::string_view iTag, std::size_t& ioPosition, XmlRawAttr
   std::size_t at = ioPosition;
   if (at == 0) {
     if (iTag.size() < 2 || iTag[0] != '<' || iTag[1] == '/') return false;
-    at = 1 + LeadingName(iTag.substr(1)).size();
+    at = 1 + LeadingName(iTag.substr(1), iTag.size() - 1).size();
   }
   const auto skipSpace = [&] {
     while (at < iTag.size() && IsXmlSpace(iTag[at])) ++at;

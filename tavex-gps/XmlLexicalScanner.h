@@ -144,8 +144,8 @@ class XmlLexicalScanner {
   XmlMarkup FinishMarkup(std::string_view iBytes, std::size_t iAt);
   // Reports markup other than tags, which ends at iBytes[iAt].
   void EndMarkup(std::string_view iBytes, std::size_t iAt);
-  // Reports a tag and follows the open elements.
-  void ReportTag(XmlMarkup& ioMarkup);
+  // Reports the tag that ends at iBytes[iAt] and follows the open elements.
+  void ReportTag(std::string_view iBytes, std::size_t iAt);
 
   Handler& Events;
   ScanState State = ScanState::Content;
