@@ -60,7 +60,9 @@ bool IsAsciiCompatibleEncoding(std::string_view iName) {
 
 DocumentSplitter::DocumentSplitter(ByteSource& ioInput, std::size_t iChunkSize)
     : Input(ioInput), ChunkSize(std::max<std::size_t>(iChunkSize, 1)), MaxPieceSize(ChunkSize + kMaxOvershoot),
-      Scanner(*this) {}
+      Scanner(*this) {
+  Scanner.ReportTagsOnly(kBlockElement, ChunkSize);
+}
 
 bool DocumentSplitter::Next(InputPiece& oPiece) {
   for (;;) {
@@ -140,7 +142,11 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
     // A start tag is open already in the scanner; the cut before it is outside it.
     CutInText(TagEnd, iMarkup.Begin, iMarkup.Type == XmlMarkup::Kind::StartTag ? 1 : 0);
   }
-  std::size_t depthAfter = 0;
+  // The open elements after the tag, and how many of them are marked: Plugin elements and the
+  // elements that have held one, inside which no cut may come. At an end tag the scanner still
+  // holds the element it ends.
+  std::size_t depthAfter = iMarkup.Depth;
+  std::size_t markedAfter = Scanner.MarkedOpen();
   switch (iMarkup.Type) {
     case XmlMarkup::Kind::ProcessingInstruction:
       if (iMarkup.Begin == DocumentStart && iMarkup.Name == "xml") CheckDeclaration(iMarkup);
@@ -150,38 +156,25 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
       AppendOnOneLine(Doctype, iMarkup.Text);
       return;
     case XmlMarkup::Kind::StartTag:
-      NotePlugin(iMarkup);
-      if (IsBlockElement(iMarkup.Name)) ++OpenPlugins;
-      if (HeldPlugin.size() <= iMarkup.Depth) HeldPlugin.resize(iMarkup.Depth + 1);
-      HeldPlugin[iMarkup.Depth] = false;
-      depthAfter = iMarkup.Depth;
-      break;
     case XmlMarkup::Kind::EmptyTag:
-      NotePlugin(iMarkup);
-      depthAfter = iMarkup.Depth - 1;
+      if (IsBlockElement(iMarkup.Name)) {
+        // A block after a cut would not know that an earlier one stood in the same element.
+        if (iMarkup.Depth >= 2) Scanner.MarkOpen(iMarkup.Depth - 1);
+        if (iMarkup.Type == XmlMarkup::Kind::StartTag) Scanner.MarkOpen(iMarkup.Depth);
+        markedAfter = Scanner.MarkedOpen();
+      }
+      if (iMarkup.Type == XmlMarkup::Kind::EmptyTag) depthAfter = iMarkup.Depth - 1;
       break;
     case XmlMarkup::Kind::EndTag:
-      if (!Scanner.Open().empty() && OpenPlugins > 0 && IsBlockElement(Scanner.Open().back().Name())) --OpenPlugins;
-      if (iMarkup.Depth > 0 && iMarkup.Depth < HeldPlugin.size() && HeldPlugin[iMarkup.Depth]) {
-        HeldPlugin[iMarkup.Depth] = false;
-        --OpenHoldingPlugins;
-      }
-      depthAfter = iMarkup.Depth > 0 ? iMarkup.Depth - 1 : 0;
+      if (iMarkup.Depth == 0) return;
+      depthAfter = iMarkup.Depth - 1;
+      if (Scanner.Open().back().Marked()) --markedAfter;
       break;
     default: return;
   }
-  if (depthAfter >= 1 && OpenPlugins == 0 && OpenHoldingPlugins == 0 && iMarkup.End - LastCut >= ChunkSize) {
+  if (depthAfter >= 1 && markedAfter == 0 && iMarkup.End - LastCut >= ChunkSize) {
     CutAfterTag = true;
     TagEnd = iMarkup.End;
-  }
-}
-
-void DocumentSplitter::NotePlugin(const XmlMarkup& iMarkup) {
-  if (iMarkup.Depth < 2 || !IsBlockElement(iMarkup.Name)) return;
-  if (HeldPlugin.size() < iMarkup.Depth) HeldPlugin.resize(iMarkup.Depth);
-  if (!HeldPlugin[iMarkup.Depth - 1]) {
-    HeldPlugin[iMarkup.Depth - 1] = true;
-    ++OpenHoldingPlugins;
   }
 }
 
@@ -207,6 +200,8 @@ bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::si
     cut.Suffix += '>';
   }
   LastCut = cut.At;
+  // Until the next piece holds its chunk size, only the tags that open blocks matter.
+  Scanner.ReportTagsOnly(kBlockElement, LastCut + ChunkSize);
   Cuts.push_back(std::move(cut));
   return true;
 }

@@ -42,8 +42,6 @@ class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Ha
   void ReadMore();
   void CheckStart();
   void CheckDeclaration(const XmlMarkup& iMarkup);
-  // Notes that the parent of a Plugin element's tag iMarkup holds one.
-  void NotePlugin(const XmlMarkup& iMarkup);
   // Cuts at the first line start in [iFrom, iTo) of the document, if there is one, with the
   // elements open there: the scanner's, but for the innermost iNewest ones. True when it cut.
   bool CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::size_t iNewest);
@@ -63,11 +61,6 @@ class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Ha
   std::string Declaration;
   std::string Doctype;
   std::size_t DocumentStart = 0;  // after a byte order mark
-  std::size_t OpenPlugins = 0;
-  // By depth, whether the open element there has held a Plugin element: a block after a cut
-  // would not know that an earlier one stood in the same element, so no cut comes while one has.
-  std::vector<unsigned char> HeldPlugin;
-  std::size_t OpenHoldingPlugins = 0;
   // A tag after which a cut may come, at the first line start before the next markup.
   bool CutAfterTag = false;
   std::uint64_t TagEnd = 0;

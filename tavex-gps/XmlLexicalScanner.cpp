@@ -417,21 +417,32 @@ XmlMarkup XmlLexicalScanner::FinishMarkup(std::string_view iBytes, std::size_t i
   markup.InternalSubset = Subset;
   if (State == ScanState::Comment) markup.Type = XmlMarkup::Kind::Comment;
   if (State == ScanState::CData) markup.Type = XmlMarkup::Kind::CData;
-  if (KeepsText()) {
-    if (StartedInChunk) {
-      const std::size_t length = iAt + 1 - MarkupFrom;
-      markup.Text = iBytes.substr(MarkupFrom, std::min(length, kMaxTextLength));
-      markup.Clipped = length > kMaxTextLength;
-    } else {
-      Keep(iBytes, 0, iAt + 1);
-      markup.Text = Kept;
-      markup.Clipped = KeptClipped;
-    }
+  const bool keepsText = KeepsText();
+  bool clipped = false;
+  const std::string_view text = EndText(iBytes, iAt, clipped);
+  if (keepsText) {
+    markup.Text = text;
+    markup.Clipped = clipped;
+  }
+  return markup;
+}
+
+std::string_view XmlLexicalScanner::EndText(std::string_view iBytes, std::size_t iAt, bool& oClipped) {
+  std::string_view text;
+  oClipped = false;
+  if (StartedInChunk) {
+    const std::size_t length = iAt + 1 - MarkupFrom;
+    text = std::string_view(iBytes.data() + MarkupFrom, std::min(length, kMaxTextLength));
+    oClipped = length > kMaxTextLength;
+  } else if (KeepsText()) {
+    Keep(iBytes, 0, iAt + 1);
+    text = Kept;
+    oClipped = KeptClipped;
   }
   // Kept, which the views may borrow, is cleared when the next markup starts.
   State = ScanState::Content;
   Subset = false;
-  return markup;
+  return text;
 }
 
 void XmlLexicalScanner::EndMarkup(std::string_view iBytes, std::size_t iAt) {
@@ -441,37 +452,57 @@ void XmlLexicalScanner::EndMarkup(std::string_view iBytes, std::size_t iAt) {
 }
 
 void XmlLexicalScanner::ReportTag(std::string_view iBytes, std::size_t iAt) {
-  XmlMarkup markup = FinishMarkup(iBytes, iAt);
+  const bool fromKept = !StartedInChunk;
+  bool clipped = false;
+  const std::string_view text = EndText(iBytes, iAt, clipped);
   // The name follows "<" or "</", which the text holds: it ends with '>' or is clipped long after.
-  const std::string_view afterOpener(markup.Text.data() + (Kind == XmlMarkup::Kind::EndTag ? 2 : 1),
-                                     markup.Text.size() - (Kind == XmlMarkup::Kind::EndTag ? 2 : 1));
-  const std::size_t readable = StartedInChunk ? iBytes.size() - MarkupFrom - (markup.Text.size() - afterOpener.size())
-                                             : afterOpener.size();
-  markup.Name = LeadingName(afterOpener, readable);
+  const std::size_t opener = Kind == XmlMarkup::Kind::EndTag ? 2 : 1;
+  const std::string_view afterOpener(text.data() + opener, text.size() - opener);
+  const std::size_t readable = fromKept ? afterOpener.size() : iBytes.size() - MarkupFrom - opener;
+  const std::string_view name = LeadingName(afterOpener, readable);
+  const std::uint64_t end = Fed + iAt + 1;
+  // Most tags are not reported once the handler has said which it needs: no markup is made of them.
+  const bool reported = end >= EveryTagFrom || name == ReportedName;
+  const auto report = [&](std::size_t iDepth) {
+    if (!reported) return;
+    XmlMarkup markup;
+    markup.Type = Kind;
+    markup.Begin = MarkupBegin;
+    markup.End = end;
+    markup.Name = name;
+    markup.Text = text;
+    markup.Clipped = clipped;
+    markup.Depth = iDepth;
+    Events.OnMarkup(markup);
+  };
   switch (Kind) {
     case XmlMarkup::Kind::StartTag: {
       if (OpenElements.size() == Depth) OpenElements.emplace_back();
       OpenElement& element = OpenElements[Depth];
-      element.Tag = markup.Text;
-      element.NameLength = markup.Name.size();
+      element.Tag = text;
+      element.NameLength = name.size();
       element.Copied = false;
+      element.Mark = false;
       // A tag that came in several chunks is in Kept, which the next markup reuses.
-      if (!StartedInChunk) element.KeepTag();
+      if (fromKept) element.KeepTag();
       CopiedBelow = std::min(CopiedBelow, Depth);
-      markup.Depth = ++Depth;
-      Events.OnMarkup(markup);
+      report(++Depth);
       break;
     }
-    case XmlMarkup::Kind::EmptyTag:
-      markup.Depth = Depth + 1;
-      Events.OnMarkup(markup);
-      break;
+    case XmlMarkup::Kind::EmptyTag: report(Depth + 1); break;
     default:
-      if (Depth == 0 || OpenElements[Depth - 1].Name() != markup.Name) EndTagMismatch = true;
-      Events.OnMarkup(markup);
-      if (Depth > 0) --Depth;
+      if (Depth == 0 || OpenElements[Depth - 1].Name() != name) EndTagMismatch = true;
+      report(Depth);
+      if (Depth > 0 && OpenElements[--Depth].Mark) --MarkedCount;
       break;
   }
+}
+
+void XmlLexicalScanner::MarkOpen(std::size_t iDepth) {
+  if (iDepth == 0 || iDepth > Depth) return;
+  OpenElement& element = OpenElements[iDepth - 1];
+  if (!element.Mark) ++MarkedCount;
+  element.Mark = true;
 }
 
 // The stack of open elements moves its elements as it grows; their copied tags must stay put.

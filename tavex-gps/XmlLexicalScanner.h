@@ -71,6 +71,8 @@ class XmlLexicalScanner {
     std::string_view Name() const { return Tag.substr(1, NameLength); }
     // The start tag's bytes, clipped as XmlMarkup::Text is.
     std::string_view StartTag() const { return Tag; }
+    // Whether the handler marked the element (MarkOpen) while it was open.
+    bool Marked() const { return Mark; }
 
    private:
     friend class XmlLexicalScanner;
@@ -83,6 +85,7 @@ class XmlLexicalScanner {
     // they are, so Tag stays valid.
     std::vector<char> Copy;
     bool Copied = false;
+    bool Mark = false;
   };
 
   explicit XmlLexicalScanner(Handler& ioHandler);
@@ -105,6 +108,18 @@ class XmlLexicalScanner {
   // Whether an end tag did not match the open element (or came with none open); the scanner then
   // closed the innermost element anyway.
   bool Mismatched() const { return EndTagMismatch; }
+
+  // From now on, tags are reported only when named iName or when they end at offset iEveryTagFrom
+  // or later; other markup always is. The scanner follows the open elements all the same. Until
+  // this is called, every tag is reported.
+  void ReportTagsOnly(std::string_view iName, std::uint64_t iEveryTagFrom) {
+    ReportedName = iName;
+    EveryTagFrom = iEveryTagFrom;
+  }
+  // Marks the open element at iDepth (1 for the root), for the handler's own use.
+  void MarkOpen(std::size_t iDepth);
+  // How many of the open elements are marked.
+  std::size_t MarkedOpen() const { return MarkedCount; }
 
  private:
   enum class ScanState {
@@ -142,6 +157,8 @@ class XmlLexicalScanner {
   // The markup in progress ends at iBytes[iAt] ('>'): what there is to report of it, the scanner
   // back in content.
   XmlMarkup FinishMarkup(std::string_view iBytes, std::size_t iAt);
+  // The same for the markup's text alone, which comments and CDATA sections do not keep.
+  std::string_view EndText(std::string_view iBytes, std::size_t iAt, bool& oClipped);
   // Reports markup other than tags, which ends at iBytes[iAt].
   void EndMarkup(std::string_view iBytes, std::size_t iAt);
   // Reports the tag that ends at iBytes[iAt] and follows the open elements.
@@ -170,6 +187,9 @@ class XmlLexicalScanner {
   // The open elements below this depth have their tags copied; those from it on may still be
   // views into the chunk being scanned.
   std::size_t CopiedBelow = 0;
+  std::size_t MarkedCount = 0;
+  std::string_view ReportedName;
+  std::uint64_t EveryTagFrom = 0;
   bool EndTagMismatch = false;
 };
 

@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"NotAfterABlockInTheSameElement", "<r>\n<o>\n<Plugin/>\n<x/>\n<Plugin/>\n</o>\n</r>", 1,
                   "[|<r>\n|</r>]\n[<r>\n|<o>\n|</o></r>]\n[<r><o>\n|<Plugin/>\n<x/>\n<Plugin/>\n</o>\n|</r>]\n"
                   "[<r>\n|</r>|]\n"},
+        // Also when the block came before the chunk's worth of bytes, where tags go unreported.
+        SplitCase{"NotAfterABlockBeforeTheChunkSize", "<r>\n<o>\n<Plugin/>\n<x/>\n</o>\n<o>\n<y/>\n</o>\n</r>\n", 20,
+                  "[|<r>\n<o>\n<Plugin/>\n<x/>\n</o>\n|</r>]\n[<r>\n|<o>\n<y/>\n</o>\n</r>\n|]\n"},
         // The first tag that ends a chunk's worth of bytes after the last cut allows the next.
         SplitCase{"AtLeastTheChunkSize", "<r>\n<a/>\n<b/>\n<c/>\n</r>\n", 9,
                   "[|<r>\n<a/>\n<b/>\n|</r>]\n[<r>\n|<c/>\n</r>\n|]\n"},

@@ -115,6 +115,24 @@ TEST(Scanning, ClipsLongMarkupButKeepsItsName) {
   EXPECT_EQ(scanner.Open().size(), 0u);
 }
 
+// A handler that needs only the tags of one name and, from an offset on, every tag, gets those
+// and all other markup, whatever the chunks; the scanner follows every element all the same.
+TEST(Scanning, ReportsOnlyTheTagsAskedFor) {
+  const std::string document = "<r><a x='1'/><Plugin><b/></Plugin><c><!--n--></c><d/></r><e>";
+  const std::string expected =
+      "start 13-21 d2 Plugin [<Plugin>]\nend 25-34 d2 Plugin [</Plugin>]\nstart 34-37 d2 c [<c>]\ncomment 37-45 d2\n"
+      "end 45-49 d2 c [</c>]\nempty 49-53 d2 d [<d/>]\nend 53-57 d1 r [</r>]\nstart 57-60 d1 e [<e>]\n";
+  for (std::size_t chunk = 1; chunk <= document.size(); ++chunk) {
+    MarkupLog log;
+    XmlLexicalScanner scanner(log);
+    scanner.ReportTagsOnly("Plugin", 37);
+    for (std::size_t at = 0; at < document.size(); at += chunk) scanner.Feed(std::string_view(document).substr(at, chunk));
+    ASSERT_EQ(log.Text, expected) << "in chunks of " << chunk;
+    ASSERT_EQ(scanner.Open().size(), 1u);
+    EXPECT_EQ(scanner.Open()[0].Name(), "e");
+  }
+}
+
 struct AttributeCase {
   const char* Tag;
   std::vector<std::string> Attributes;  // name=value, as written
