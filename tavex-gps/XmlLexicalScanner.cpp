@@ -1,5 +1,7 @@
 #include "XmlLexicalScanner.h"
 
+#include "MarkupBytes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -30,58 +32,9 @@ constexpr std::array<bool, 256> ByteSet(std::string_view iBytes) {
 
 constexpr std::array<bool, 256> kNameEnds = ByteSet(" \t\n\r/>?");
 
-// Where the bytes that text and tags turn on stand among 64 bytes of input: bit i of each mask
-// is set when byte i is that one. Most of a document is tags and the text between them, so its
-// bytes are looked at sixteen at a time where the processor can, and each once.
-struct MarkupBytes {
-  std::uint64_t Open = 0;        // '<'
-  std::uint64_t Close = 0;       // '>'
-  std::uint64_t Quote = 0;       // '"'
-  std::uint64_t Apostrophe = 0;  // '\''
-};
-
-// The masks for iBytes[iAt, iAt + 64), the bits past the end of iBytes clear.
-MarkupBytes FindMarkupBytes(std::string_view iBytes, std::size_t iAt) {
-  const std::size_t count = std::min<std::size_t>(iBytes.size() - iAt, 64);
-  alignas(16) char tail[64];
-  const char* block = iBytes.data() + iAt;
-  if (count < 64) {
-    // A zero byte is none of those looked for, so the padding sets no bit.
-    std::memset(tail, 0, sizeof tail);
-    std::memcpy(tail, block, count);
-    block = tail;
-  }
-  MarkupBytes found;
-#if defined(__SSE2__)
-  const __m128i open = _mm_set1_epi8('<');
-  const __m128i close = _mm_set1_epi8('>');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i apostrophe = _mm_set1_epi8('\'');
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-    const auto bits = [&](__m128i iWanted) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, iWanted))))
-             << (16 * part);
-    };
-    found.Open |= bits(open);
-    found.Close |= bits(close);
-    found.Quote |= bits(quote);
-    found.Apostrophe |= bits(apostrophe);
-  }
-#else
-  for (std::size_t i = 0; i < 64; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    if (block[i] == '<') found.Open |= bit;
-    if (block[i] == '>') found.Close |= bit;
-    if (block[i] == '"') found.Quote |= bit;
-    if (block[i] == '\'') found.Apostrophe |= bit;
-  }
-#endif
-  return found;
-}
-
-// Finds the next of some of those bytes from a position on, in the masks of the 64-byte window
-// that holds it; the windows follow each other from where the search starts, each built once.
+// Finds the next of some of the bytes MarkupBytes marks from a position on, in the masks of the
+// 64-byte window that holds it; the windows follow each other from where the search starts, each
+// built once.
 class MarkupByteFinder {
  public:
   MarkupByteFinder(std::string_view iBytes, std::size_t iAt)
