@@ -44,7 +44,7 @@ void AppendAncestor(std::string& oPrefix, const XmlLexicalScanner::OpenElement& 
 }
 
 // Whether a tag's name is that of a block's element; with the length known, the comparison is a
-// few loads, which every tag of a document pays.
+// few loads.
 bool IsBlockElement(std::string_view iName) {
   return iName.size() == kBlockElement.size() && std::memcmp(iName.data(), kBlockElement.data(), kBlockElement.size()) == 0;
 }

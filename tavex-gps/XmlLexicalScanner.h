@@ -109,9 +109,9 @@ class XmlLexicalScanner {
   // closed the innermost element anyway.
   bool Mismatched() const { return EndTagMismatch; }
 
-  // From now on, tags are reported only when named iName or when they end at offset iEveryTagFrom
-  // or later; other markup always is. The scanner follows the open elements all the same. Until
-  // this is called, every tag is reported.
+  // From now on, tags are reported only when named iName (kept as a view: a name that lives as
+  // long as the scanner) or when they end at offset iEveryTagFrom or later; other markup always is.
+  // The scanner follows the open elements all the same. Until this is called, every tag is.
   void ReportTagsOnly(std::string_view iName, std::uint64_t iEveryTagFrom) {
     ReportedName = iName;
     EveryTagFrom = iEveryTagFrom;
