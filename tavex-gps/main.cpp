@@ -3,10 +3,10 @@
 #include <functional>
 #include <iostream>
 
-#include "Commands.h"
-#include "ExitStatus.h"
-#include "Messages.h"
-#include "PieceRunner.h"
+#include "commands/Commands.h"
+#include "commands/ExitStatus.h"
+#include "io/Messages.h"
+#include "jobs/PieceRunner.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "Commands.h"
+#include "commands/Commands.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "ByteSource.h"
+#include "io/ByteSource.h"
+#include "io/Utf8.h"
 #include "KELTavexNames.h"
-#include "ListingFormat.h"
-#include "ListingReader.h"
-#include "Utf8.h"
+#include "listing/ListingFormat.h"
+#include "listing/ListingReader.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ByteSource.h"
-#include "DocumentSplitter.h"
+#include "io/ByteSource.h"
+#include "xml/DocumentSplitter.h"
 
 namespace {
 

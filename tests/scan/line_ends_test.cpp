@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "LineEnds.h"
+#include "io/LineEnds.h"
 
 namespace {
 

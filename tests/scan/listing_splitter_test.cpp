@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ByteSource.h"
-#include "ListingPieces.h"
+#include "io/ByteSource.h"
+#include "listing/ListingSplitter.h"
 
 namespace {
 

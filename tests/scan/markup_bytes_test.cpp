@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "MarkupBytes.h"
+#include "xml/MarkupBytes.h"
 
 namespace {
 

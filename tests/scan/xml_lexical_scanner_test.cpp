@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "XmlLexicalScanner.h"
+#include "xml/XmlLexicalScanner.h"
 
 namespace {
 

@@ -1,0 +1,42 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/Commands.h"
+#include "commands/CommandSetup.h"
+#include "commands/DocumentEditor.h"
+#include "commands/ExitStatus.h"
+#include "io/Messages.h"
+#include "listing/ListedObjects.h"
+#include "listing/ListingReader.h"
+
+namespace TavexGps {
+
+int RunApply(const CommandOptions& iOptions) {
+  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  if (!run.Started()) return kExitUsage;
+  std::string error;
+  const std::unique_ptr<InputFile> listingFile = InputFile::Open(iOptions.ListingPath, error);
+  if (listingFile == nullptr) {
+    ReportError(error);
+    return kExitUsage;
+  }
+  // The whole listing is read, and any mistake in it reported, before a byte of the document is written.
+  ListedObjects listed(run.Host().Plugin());
+  ListingReader reader(*listingFile);
+  if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
+  if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
+
+  error = EditDocument(run, listed);
+  if (!error.empty()) return run.Finish(error);
+  const int status = run.Finish();
+  if (status != kExitSuccess) return status;
+  const std::vector<ListedObjects::ObjectLine> missing = listed.Missing();
+  for (const ListedObjects::ObjectLine& object : missing) {
+    ReportError(listingFile->Name() + ":" + std::to_string(object.Line) + ": object " + std::string(object.Id) +
+                " is not in " + run.Input().Name());
+  }
+  return missing.empty() ? kExitSuccess : kExitBadInput;
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,66 @@
+#include "commands/CommandSetup.h"
+
+#include "commands/ExitStatus.h"
+#include "io/Messages.h"
+
+namespace TavexGps {
+
+CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) {
+  std::string error;
+  if (iNeeds.Input) {
+    File = InputFile::Open(iOptions.InputPath, error);
+    if (File == nullptr) {
+      ReportError(error);
+      return;
+    }
+    Bar.emplace(iOptions.Quiet, File->Size());
+  }
+  if (iNeeds.Plugin) {
+    const std::string path = iOptions.PluginPath.empty() ? DefaultPluginPath() : iOptions.PluginPath;
+    if (!Plugin.Open(path, error)) {
+      ReportError(error);
+      return;
+    }
+  }
+  Ready = true;
+}
+
+namespace {
+
+// A failed read is the cause of whatever the reader then made of the input's early end.
+std::string ReadOrReaderError(const InputFile& iFile, const std::string& iReaderError) {
+  return iFile.ReadError().empty() ? iReaderError : iFile.ReadError();
+}
+
+}  // namespace
+
+std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReader) {
+  if (!iReader.Failed()) return ReadOrReaderError(iFile, {});
+  return ReadOrReaderError(iFile,
+                           iFile.Name() + ":" + std::to_string(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
+}
+
+std::string CommandRun::InputError(const std::string& iReaderError) const {
+  return ReadOrReaderError(*File, iReaderError);
+}
+
+std::string CommandRun::ListingError(const ListingReader& iReader) const { return ListingErrorText(*File, iReader); }
+
+std::string CommandRun::Restart() {
+  Out.SkipNext(Out.Appended());
+  return File->Restart() ? std::string() : "cannot read " + File->Name() + " again from its start";
+}
+
+int CommandRun::Finish(const std::string& iError) {
+  const bool written = Out.Flush();
+  if (Bar) Bar->Clear();
+  if (!iError.empty()) {
+    ReportError(iError);
+    return kExitBadInput;
+  }
+  if (written) return kExitSuccess;
+  ReportError(Out.Failure());
+  return kExitBadInput;
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "commands/Commands.h"
+#include "io/InputFile.h"
+#include "io/OutputBuffer.h"
+#include "io/Progress.h"
+#include "listing/ListingReader.h"
+#include "plugin/PluginHost.h"
+
+namespace TavexGps {
+
+// What the reader made of the listing in iFile ("FILE:LINE: ..."), or why the file could not be
+// read to its end; empty when the listing was read whole.
+std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReader);
+
+// What one run of a command works with: its input, the plug-in, standard output and the progress
+// line. The input and the plug-in are opened in this order, and a failure to open either is
+// reported as a usage error.
+class CommandRun {
+ public:
+  struct Needs {
+    bool Input = true;
+    bool Plugin = true;
+  };
+
+  CommandRun(const CommandOptions& iOptions, Needs iNeeds);
+  // False once a usage error has been reported; the command then ends with kExitUsage.
+  bool Started() const { return Ready; }
+
+  InputFile& Input() { return *File; }
+  PluginHost& Host() { return Plugin; }
+  OutputBuffer& Output() { return Out; }
+  // Shows how far the input has been read; cheap enough to call for every object.
+  void ShowProgress(std::uint64_t iObjectsDone) {
+    if (Bar) Bar->Update(File->BytesRead(), iObjectsDone);
+  }
+
+  // Why the input could not be read to its end, else iReaderError: what the reader made of the
+  // input it was given ("FILE:LINE: ..." or "FILE:LINE:COLUMN: ..."), empty when it reached the end.
+  std::string InputError(const std::string& iReaderError) const;
+  std::string ListingError(const ListingReader& iReader) const;
+
+  // Prepares the run to start again from the input's start, as one job after the jobs: the
+  // output written so far is passed over as it comes again. Returns why the input cannot be
+  // read again, empty when it can.
+  std::string Restart();
+
+  // Ends the run: writes what is pending, then reports iError, if any, or a failed write. Returns
+  // the exit status. What was printed before an error stays, each line whole.
+  int Finish(const std::string& iError = {});
+
+ private:
+  std::unique_ptr<InputFile> File;
+  PluginHost Plugin;
+  OutputBuffer Out;
+  std::optional<Progress> Bar;
+  bool Ready = false;
+};
+
+}  // namespace TavexGps

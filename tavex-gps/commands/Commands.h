@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "listing/OutputFormat.h"
+
+namespace TavexGps {
+
+// What the command line gave a command.
+struct CommandOptions {
+  std::string InputPath = "-";  // apply: the document
+  std::string ListingPath = "-";  // apply: the listing
+  std::string PluginPath;  // empty: the plug-in beside the program
+  bool Quiet = false;
+  OutputFormat Format = OutputFormat::Text;
+  std::uint64_t Limit = 1000;  // report: the objects listed one by one
+  // Load, save and decode: how many jobs share the work, and how much input each takes at a time
+  // (0: the command's own default, which keeps a piece's output near a megabyte).
+  unsigned Jobs = 1;
+  std::size_t ChunkSize = 0;
+
+  std::size_t ChunkSizeOr(std::size_t iDefault) const { return ChunkSize != 0 ? ChunkSize : iDefault; }
+};
+
+// The input one job takes at a time by default: output several times as large as its input
+// would need memory that grows with the number of jobs faster than the work does.
+inline constexpr std::size_t kLoadChunkSize = std::size_t{512} << 10;
+inline constexpr std::size_t kSaveChunkSize = std::size_t{256} << 10;
+inline constexpr std::size_t kDecodeChunkSize = std::size_t{128} << 10;
+
+// Each runs one command to its end and returns the program's exit status.
+int RunDecode(const CommandOptions& iOptions);
+int RunWidths(const CommandOptions& iOptions);
+int RunSave(const CommandOptions& iOptions);
+int RunLoad(const CommandOptions& iOptions);
+int RunApply(const CommandOptions& iOptions);
+int RunReport(const CommandOptions& iOptions);
+
+}  // namespace TavexGps

@@ -1,0 +1,216 @@
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "commands/Commands.h"
+#include "commands/CommandSetup.h"
+#include "commands/ExitStatus.h"
+#include "commands/ListingJobs.h"
+#include "KELTavexGPS.h"
+#include "KELTavexNames.h"
+#include "listing/JsonLines.h"
+#include "listing/ListingFormat.h"
+
+namespace TavexGps {
+
+namespace {
+
+using Record = KELGraphicPropertyValues;
+
+constexpr std::array<const char*, 8> kGlobalFlagNames = {
+    "ShowSet", "PickSet", "OptionalSet", "NoShow", "NoShowAlt", "NoPick", "", ""};
+constexpr std::array<const char*, 8> kMaskNames = {"HasColor",     "HasAlpha",   "HasSymbol", "HasLineType",
+                                                   "HasThickness", "HasAsmMask", "",          ""};
+static_assert(Record::NoPick == 0x20 && Record::HasAsmMask == 0x20, "bit names follow the record's bits");
+
+// The names of the set bits, and the hexadecimal value of bits that have none.
+void AppendBitNames(std::string& oText, std::uint8_t iBits, const std::array<const char*, 8>& iNames) {
+  for (std::size_t bit = 0; bit < iNames.size(); ++bit) {
+    if ((iBits & (1u << bit)) == 0) continue;
+    oText.push_back(' ');
+    if (*iNames[bit] != '\0') {
+      oText.append(iNames[bit]);
+    } else {
+      oText.append("0x");
+      AppendHexOctet(oText, static_cast<std::uint8_t>(1u << bit));
+    }
+  }
+}
+
+// What a field line carries after its value, for people.
+enum class Note { None, GlobalBits, MaskBits, Symbol, LineType };
+
+struct Field {
+  const char* Name;
+  std::uint8_t Record::*Member;
+  Note Kind;
+};
+
+// In record order.
+constexpr std::array<Field, 12> kFields = {{
+    {"GlobalFlags", &Record::GlobalFlags, Note::GlobalBits},
+    {"GlobalOptional", &Record::GlobalOptional, Note::None},
+    {"GlobalTrailing", &Record::GlobalTrailing, Note::None},
+    {"Mask", &Record::Mask, Note::MaskBits},
+    {"Red", &Record::Red, Note::None},
+    {"Green", &Record::Green, Note::None},
+    {"Blue", &Record::Blue, Note::None},
+    {"Alpha", &Record::Alpha, Note::None},
+    {"Symbol", &Record::Symbol, Note::Symbol},
+    {"LineType", &Record::LineType, Note::LineType},
+    {"Thickness", &Record::Thickness, Note::None},
+    {"AsmMask", &Record::AsmMask, Note::MaskBits},
+}};
+static_assert(sizeof(Record) == kFields.size(), "every field of the record is printed");
+
+void AppendNote(std::string& oText, Note iKind, std::uint8_t iValue) {
+  const auto appendName = [&](const char* iName) {
+    if (*iName == '\0') return;
+    oText.push_back(' ');
+    oText.append(iName);
+  };
+  switch (iKind) {
+    case Note::None: break;
+    case Note::GlobalBits: AppendBitNames(oText, iValue, kGlobalFlagNames); break;
+    case Note::MaskBits: AppendBitNames(oText, iValue, kMaskNames); break;
+    case Note::Symbol: appendName(iValue <= KELLastSymbol ? KELSymbolNames[iValue] : ""); break;
+    case Note::LineType: appendName(KELLineTypeName(iValue)); break;
+  }
+}
+
+void AppendRecord(std::string& oText, const Record& iRecord) {
+  for (const Field& field : kFields) {
+    const std::uint8_t value = iRecord.*field.Member;
+    oText.append("  ");
+    oText.append(field.Name);
+    oText.append(" 0x");
+    AppendHexOctet(oText, value);
+    AppendNote(oText, field.Kind, value);
+    oText.push_back('\n');
+  }
+}
+
+// The group decoded into a cleared record: VPGlobal by DecodeGlobal, the others by DecodeValue.
+HRESULT DecodeGroup(const ListingItem& iGroup, Record& oRecord) {
+  // The decoders take the address of the octets even for an empty sequence.
+  static constexpr std::uint8_t kNoOctets[1] = {0};
+  const std::uint8_t* octets = iGroup.Octets.empty() ? kNoOctets : iGroup.Octets.data();
+  const auto length = static_cast<std::int32_t>(iGroup.Octets.size());
+  oRecord = Record();
+  return iGroup.Group == static_cast<std::size_t>(KELGroup::Global) ? DecodeGlobal(&oRecord, octets, length)
+                                                                    : DecodeValue(&oRecord, octets, length);
+}
+
+const char* StatusName(HRESULT iStatus) { return iStatus == S_OK ? "S_OK" : "E_FAIL"; }
+
+// Prints the listing with each group's record under it, field by field.
+class ListingPrinter {
+ public:
+  void StartObject(std::string& oText, std::string_view iId) { AppendObjectLine(oText, iId); }
+  void PrintGroup(std::string& oText, const ListingItem& iGroup) {
+    AppendGroupLine(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
+    Record record;
+    const HRESULT status = DecodeGroup(iGroup, record);
+    oText.append("  status ");
+    oText.append(StatusName(status));
+    oText.push_back('\n');
+    AppendRecord(oText, record);
+  }
+  void Finish(std::string&) {}
+};
+
+// Prints one JSON line an object, each group with its status and its record's fields as numbers.
+class JsonPrinter {
+ public:
+  void StartObject(std::string& oText, std::string_view iId) {
+    Line.End(oText);
+    Line.Start(oText, iId);
+  }
+  void PrintGroup(std::string& oText, const ListingItem& iGroup) {
+    Line.StartGroup(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
+    Record record;
+    const HRESULT status = DecodeGroup(iGroup, record);
+    Line.AddMember(oText, "status");
+    AppendJsonString(oText, StatusName(status));
+    Line.AddMember(oText, "fields");
+    oText.push_back('{');
+    const char* separator = "";
+    for (const Field& field : kFields) {
+      oText.append(separator);
+      AppendJsonString(oText, field.Name);
+      oText.append(": ");
+      oText.append(std::to_string(record.*field.Member));
+      separator = ", ";
+    }
+    oText.push_back('}');
+  }
+  void Finish(std::string& oText) { Line.End(oText); }
+
+ private:
+  JsonObjectLine Line;
+};
+
+// Prints one item of the listing; true when it starts an object.
+template <typename Printer>
+bool PrintItem(Printer& ioPrinter, std::string& oText, const ListingItem& iItem) {
+  if (iItem.Type == ListingItem::Kind::Object) {
+    ioPrinter.StartObject(oText, iItem.Id);
+    return true;
+  }
+  ioPrinter.PrintGroup(oText, iItem);
+  return false;
+}
+
+// One job of a decode in pieces: each piece printed by a printer of its own, which ends its last
+// object as the next piece's first object would.
+template <typename Printer>
+class PieceDecoder final : public PieceWorker {
+ public:
+  void Work(const InputPiece& iPiece, PieceResult& oResult) override {
+    MemorySource source(iPiece.Bytes.View());
+    ListingReader reader(source);
+    Printer printer;
+    ListingItem item;
+    while (reader.Next(item)) {
+      if (PrintItem(printer, oResult.Text, item)) ++oResult.Objects;
+    }
+    printer.Finish(oResult.Text);
+    oResult.Failed = reader.Failed();
+  }
+};
+
+template <typename Printer>
+int Decode(const CommandOptions& iOptions, CommandRun& ioRun) {
+  if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
+    if (WorkListingInPieces(iOptions, kDecodeChunkSize, ioRun,
+                            [] { return std::make_unique<PieceDecoder<Printer>>(); })) {
+      return ioRun.Finish(ioRun.InputError({}));
+    }
+    if (const std::string error = ioRun.Restart(); !error.empty()) return ioRun.Finish(error);
+  }
+  Printer printer;
+  std::string& text = ioRun.Output().Pending();
+  ListingReader reader(ioRun.Input());
+  ListingItem item;
+  std::uint64_t objects = 0;
+  while (reader.Next(item)) {
+    if (PrintItem(printer, text, item)) ++objects;
+    ioRun.Output().FlushIfFull();
+    ioRun.ShowProgress(objects);
+  }
+  // What was read before a mistake is printed whole.
+  printer.Finish(text);
+  return ioRun.Finish(ioRun.ListingError(reader));
+}
+
+}  // namespace
+
+int RunDecode(const CommandOptions& iOptions) {
+  CommandRun run(iOptions, {.Input = true, .Plugin = false});
+  if (!run.Started()) return kExitUsage;
+  if (iOptions.Format == OutputFormat::Json) return Decode<JsonPrinter>(iOptions, run);
+  return Decode<ListingPrinter>(iOptions, run);
+}
+
+}  // namespace TavexGps

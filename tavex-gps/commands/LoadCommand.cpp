@@ -1,0 +1,102 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/Commands.h"
+#include "commands/CommandSetup.h"
+#include "commands/DocumentParser.h"
+#include "commands/ExitStatus.h"
+#include "commands/PieceRecorder.h"
+#include "io/LineEnds.h"
+#include "jobs/PieceRunner.h"
+#include "listing/ObjectPrinter.h"
+#include "plugin/BlockLoader.h"
+#include "xml/DocumentSplitter.h"
+#include "xml/XmlDocumentParser.h"
+
+namespace TavexGps {
+
+namespace {
+
+// One job of a load in pieces: its own plug-in object reads the blocks of each piece, and what
+// only the writer may do is left to it.
+class PieceLoader final : public PieceWorker {
+ public:
+  PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin, OutputFormat iFormat)
+      : Plugin(std::move(iPlugin)), Format(iFormat) {}
+
+  void Work(const InputPiece& iPiece, PieceResult& oResult) override {
+    SilenceParserMessagesOnThisThread();
+    PieceRecorder recorder(oResult, Format);
+    BlockLoader loader(*Plugin, recorder, {});
+    loader.DeferTo(recorder);
+    PieceBytes input(iPiece);
+    XmlDocumentParser parser(input, loader);
+    oResult.Failed = !parser.Parse().empty();
+    loader.Finish();
+    recorder.Finish();
+    oResult.Objects = loader.BlocksLoaded();
+    oResult.LineEnds = CountLineEnds(iPiece.Bytes.View());
+    oResult.AfterPrefix = !iPiece.Prefix.empty();
+  }
+
+ private:
+  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  OutputFormat Format;
+};
+
+class LoadWriter final : public PieceWriter {
+ public:
+  LoadWriter(BlockLoader& ioLoader, BlockReceiver& ioPrinter, CommandRun& ioRun)
+      : Replayer(ioLoader, ioPrinter, ioRun.Output()), Run(ioRun) {}
+
+  void Write(const PieceResult& iResult) override {
+    Replayer.Replay(iResult);
+    Run.ShowProgress(Replayer.BlocksDone());
+  }
+
+ private:
+  PieceReplayer Replayer;
+  CommandRun& Run;
+};
+
+// Loads the document in pieces on iOptions.Jobs jobs, written through ioLoader and ioPrinter.
+// False when it must be loaded as one job after all, the output so far standing: a piece did not
+// parse, which may be the document's fault, whose message and position only one job gives, or
+// the document could not be cut.
+bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader& ioLoader, BlockReceiver& ioPrinter) {
+  PrepareParsing();
+  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kLoadChunkSize));
+  std::vector<std::unique_ptr<PieceWorker>> workers;
+  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
+    workers.push_back(std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(), iOptions.Format));
+  }
+  LoadWriter writer(ioLoader, ioPrinter, ioRun);
+  return RunPieces(splitter, workers, writer);
+}
+
+}  // namespace
+
+int RunLoad(const CommandOptions& iOptions) {
+  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  if (!run.Started()) return kExitUsage;
+  // What the jobs put on standard error, which a load as one job after them passes over.
+  std::uint64_t warnings = 0;
+  std::uint64_t unknownElements = 0;
+  if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
+    {
+      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
+      BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
+      if (LoadInPieces(iOptions, run, loader, *printer)) return run.Finish(run.InputError({}));
+      warnings = loader.WarningsGiven();
+      unknownElements = loader.UnknownElementsGiven();
+    }
+    if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
+  }
+  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
+  BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
+  loader.PassOver(warnings, unknownElements);
+  return run.Finish(ParseDocument(run, loader));
+}
+
+}  // namespace TavexGps

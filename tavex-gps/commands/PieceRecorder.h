@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "commands/Commands.h"
+#include "io/ByteSource.h"
+#include "io/OutputBuffer.h"
+#include "jobs/PieceRunner.h"
+#include "plugin/BlockLoader.h"
+
+namespace TavexGps {
+
+// What a job's BlockLoader finds in a piece of a document. The blocks of objects with ids are
+// printed here, as the writer's printer would print them, so that the writer only copies their
+// text; what needs the writer's counts or plug-in object is kept as events for it.
+class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
+ public:
+  PieceRecorder(PieceResult& ioResult, OutputFormat iFormat);
+
+  bool StartBlock(std::string_view iId, bool iNewObject) override;
+  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override;
+  void SkipUnknownElement() override;
+  void EndBlock() override;
+
+  void StartNumberedBlock(bool iNewObject) override;
+  void StartBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) override;
+  void UnknownElement(std::string_view iLocalName) override { Add(PieceEvent::Kind::UnknownElement, iLocalName); }
+
+  // The piece is read: what was printed since the last event becomes one.
+  void Finish() { AddOutput(); }
+
+ private:
+  PieceEvent& Add(PieceEvent::Kind iKind, std::string_view iText);
+  void AddOutput();
+
+  PieceResult& Result;
+  std::unique_ptr<BlockReceiver> Printer;
+  // Whether the open block is printed here, not by the writer.
+  bool Printing = false;
+  std::uint64_t Blocks = 0;
+  std::size_t OutputEventsEnd = 0;  // how much of the printed text the events cover
+};
+
+// Hands the text and events of each piece, in document order, to the output, loader and receiver
+// that one job would have used, numbering blocks and lines on from the pieces before.
+class PieceReplayer {
+ public:
+  PieceReplayer(BlockLoader& ioLoader, BlockReceiver& ioReceiver, OutputBuffer& ioOutput)
+      : Loader(ioLoader), Receiver(ioReceiver), Output(ioOutput) {}
+
+  void Replay(const PieceResult& iResult);
+  std::uint64_t BlocksDone() const { return Blocks; }
+
+ private:
+  BlockLoader& Loader;
+  BlockReceiver& Receiver;
+  OutputBuffer& Output;
+  std::uint64_t Blocks = 0;
+  std::uint64_t LineEnds = 0;
+};
+
+// A piece as its parser reads it: the prefix, the piece's bytes, the suffix.
+class PieceBytes final : public ByteSource {
+ public:
+  explicit PieceBytes(const InputPiece& iPiece) : Parts{iPiece.Prefix, iPiece.Bytes.View(), iPiece.Suffix} {}
+  std::size_t Read(std::span<char> oBuffer) override;
+
+ private:
+  std::string_view Parts[3];
+  std::size_t Part = 0;
+};
+
+}  // namespace TavexGps

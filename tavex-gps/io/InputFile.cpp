@@ -1,0 +1,105 @@
+#include "io/InputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "io/Messages.h"
+
+namespace TavexGps {
+
+namespace {
+
+constexpr const char* kStandardInputName = "<stdin>";
+
+std::string Reason(const std::string& iName, int iError) { return "cannot read " + iName + ": " + std::strerror(iError); }
+
+}  // namespace
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& iPath, std::string& oError) {
+  const bool standardInput = iPath == "-";
+  const std::string name = standardInput ? kStandardInputName : iPath;
+  const int descriptor = standardInput ? STDIN_FILENO : ::open(iPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    oError = Reason(name, errno);
+    return nullptr;
+  }
+  struct stat status {};
+  std::optional<std::uint64_t> size;
+  if (::fstat(descriptor, &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      if (!standardInput) ::close(descriptor);
+      oError = Reason(name, EISDIR);
+      return nullptr;
+    }
+    if (S_ISREG(status.st_mode)) size = static_cast<std::uint64_t>(status.st_size);
+  }
+  std::unique_ptr<InputFile> file(new InputFile(descriptor, name, size));
+  file->OwnsDescriptor = !standardInput;
+  file->Seekable = size.has_value();
+  return file;
+}
+
+InputFile::InputFile(int iDescriptor, std::string iName, std::optional<std::uint64_t> iSize)
+    : Descriptor(iDescriptor), OwnsDescriptor(false), DisplayName(std::move(iName)), KnownSize(iSize) {}
+
+InputFile::~InputFile() {
+  if (OwnsDescriptor) ::close(Descriptor);
+  if (Copy != nullptr) std::fclose(Copy);
+}
+
+std::size_t InputFile::Read(std::span<char> oBuffer) {
+  if (!Failure.empty()) return 0;
+  if (Replaying) {
+    const std::size_t count = std::fread(oBuffer.data(), 1, oBuffer.size(), Copy);
+    if (count > 0) {
+      Consumed += count;
+      return count;
+    }
+    if (std::ferror(Copy) != 0) {
+      Failure = "cannot read back the copy of " + DisplayName + " in a temporary file";
+      return 0;
+    }
+    // The copy is read back; the rest comes from the input itself.
+    Replaying = false;
+    std::fclose(Copy);
+    Copy = nullptr;
+  }
+  for (;;) {
+    const ssize_t count = ::read(Descriptor, oBuffer.data(), oBuffer.size());
+    if (count >= 0) {
+      Consumed += static_cast<std::uint64_t>(count);
+      if (Copy != nullptr && std::fwrite(oBuffer.data(), 1, static_cast<std::size_t>(count), Copy) !=
+                                 static_cast<std::size_t>(count)) {
+        Failure = "cannot keep a copy of " + DisplayName + " in a temporary file";
+        return 0;
+      }
+      return static_cast<std::size_t>(count);
+    }
+    if (errno == EINTR) continue;
+    Failure = Reason(DisplayName, errno);
+    return 0;
+  }
+}
+
+bool InputFile::PrepareRestart() {
+  if (Seekable) return true;
+  Copy = std::tmpfile();
+  return Copy != nullptr;
+}
+
+bool InputFile::Restart() {
+  if (Seekable) {
+    if (::lseek(Descriptor, 0, SEEK_SET) != 0) return false;
+  } else {
+    if (Copy == nullptr || std::fflush(Copy) != 0 || std::fseek(Copy, 0, SEEK_SET) != 0) return false;
+    Replaying = true;
+  }
+  Consumed = 0;
+  return true;
+}
+
+}  // namespace TavexGps

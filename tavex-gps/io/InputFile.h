@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "io/ByteSource.h"
+
+namespace TavexGps {
+
+// A command's input: a file named on the command line, or standard input for "-".
+class InputFile final : public ByteSource {
+public:
+  // Opens iPath for reading. A file that does not exist, cannot be read or is a directory gives
+  // null and the reason, worded for the user, in oError.
+  static std::unique_ptr<InputFile> Open(const std::string& iPath, std::string& oError);
+  ~InputFile() override;
+
+  std::size_t Read(std::span<char> oBuffer) override;
+
+  // How messages name the input: the path, or <stdin>.
+  const std::string& Name() const { return DisplayName; }
+  // The size of a regular file, unknown for pipes and terminals.
+  std::optional<std::uint64_t> Size() const { return KnownSize; }
+  std::uint64_t BytesRead() const { return Consumed; }
+  // Why reading stopped early, empty when it reached the end of the input.
+  const std::string& ReadError() const { return Failure; }
+
+  // Makes Restart possible before anything is read: an input that cannot seek, a pipe, keeps a
+  // copy of what is read in an unnamed temporary file. False when that cannot be made.
+  bool PrepareRestart();
+  // Reads the input again from its start, once.
+  bool Restart();
+
+private:
+  InputFile(int iDescriptor, std::string iName, std::optional<std::uint64_t> iSize);
+
+  int Descriptor;
+  bool OwnsDescriptor;
+  std::string DisplayName;
+  std::optional<std::uint64_t> KnownSize;
+  std::uint64_t Consumed = 0;
+  std::string Failure;
+  bool Seekable = false;
+  std::FILE* Copy = nullptr;
+  bool Replaying = false;
+};
+
+}  // namespace TavexGps

@@ -1,0 +1,31 @@
+#include "io/OutputBuffer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace TavexGps {
+
+OutputBuffer::OutputBuffer() { Text.reserve(kBlockSize + (kBlockSize >> 2)); }
+
+OutputBuffer::~OutputBuffer() { Flush(); }
+
+bool OutputBuffer::Flush() {
+  Written += Text.size();
+  auto written = static_cast<std::size_t>(std::min<std::uint64_t>(Skipping, Text.size()));
+  Skipping -= written;
+  while (WriteError.empty() && written < Text.size()) {
+    const ssize_t count = ::write(STDOUT_FILENO, Text.data() + written, Text.size() - written);
+    if (count >= 0) {
+      written += static_cast<std::size_t>(count);
+    } else if (errno != EINTR) {
+      WriteError = std::string("cannot write the output: ") + std::strerror(errno);
+    }
+  }
+  Text.clear();
+  return WriteError.empty();
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,89 @@
+#include "io/Progress.h"
+
+#include <unistd.h>
+
+#include <charconv>
+
+namespace TavexGps {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kQuietStart = std::chrono::milliseconds(700);
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+constexpr std::size_t kBarWidth = 24;
+
+void WriteToTerminal(const std::string& iText) {
+  std::size_t written = 0;
+  while (written < iText.size()) {
+    const ssize_t count = ::write(STDERR_FILENO, iText.data() + written, iText.size() - written);
+    if (count <= 0) return;
+    written += static_cast<std::size_t>(count);
+  }
+}
+
+void AppendNumber(std::string& oText, double iValue, int iDecimals) {
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, iValue, std::chars_format::fixed, iDecimals);
+  oText.append(digits, result.ptr);
+}
+
+void AppendMegabytes(std::string& oText, std::uint64_t iBytes) {
+  AppendNumber(oText, static_cast<double>(iBytes) / 1e6, 1);
+  oText.append(" MB");
+}
+
+}  // namespace
+
+Progress::Progress(bool iQuiet, std::optional<std::uint64_t> iTotalBytes)
+    // Output printed to the same screen would run into the line, and shows how far the run is.
+    : Enabled(!iQuiet && iTotalBytes.has_value() && *iTotalBytes > 0 && ::isatty(STDERR_FILENO) == 1 &&
+              ::isatty(STDOUT_FILENO) == 0),
+      TotalBytes(iTotalBytes.value_or(0)),
+      Started(Clock::now()),
+      LastDrawn(Started) {}
+
+Progress::~Progress() { Clear(); }
+
+void Progress::Draw(std::uint64_t iBytesDone, std::uint64_t iObjectsDone) {
+  BytesAtLastLook = iBytesDone;
+  const Clock::time_point now = Clock::now();
+  if (now - Started < kQuietStart || now - LastDrawn < kRedrawInterval) return;
+  LastDrawn = now;
+  const double fraction =
+      iBytesDone >= TotalBytes ? 1.0 : static_cast<double>(iBytesDone) / static_cast<double>(TotalBytes);
+  const double seconds = std::chrono::duration<double>(now - Started).count();
+  const auto filled = static_cast<std::size_t>(fraction * kBarWidth);
+
+  Line.assign("\r[");
+  Line.append(filled, '#');
+  Line.append(kBarWidth - filled, '.');
+  Line.append("] ");
+  AppendNumber(Line, fraction * 100.0, 0);
+  Line.append("%  ");
+  AppendMegabytes(Line, iBytesDone);
+  Line.append(" of ");
+  AppendMegabytes(Line, TotalBytes);
+  Line.append(", ");
+  AppendNumber(Line, static_cast<double>(iObjectsDone), 0);
+  Line.append(" objects, ");
+  AppendNumber(Line, static_cast<double>(iBytesDone) / 1e6 / seconds, 1);
+  Line.append(" MB/s");
+  // Blanks over what a longer line drew before.
+  const std::size_t length = Line.size();
+  if (length < DrawnLength) Line.append(DrawnLength - length, ' ');
+  DrawnLength = length;
+  WriteToTerminal(Line);
+}
+
+void Progress::Clear() {
+  if (DrawnLength == 0) return;
+  std::string blank = "\r";
+  blank.append(DrawnLength, ' ');
+  blank.push_back('\r');
+  WriteToTerminal(blank);
+  DrawnLength = 0;
+}
+
+}  // namespace TavexGps

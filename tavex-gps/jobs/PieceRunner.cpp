@@ -1,0 +1,141 @@
+#include "jobs/PieceRunner.h"
+
+#include <sched.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace TavexGps {
+
+namespace {
+
+struct Slot {
+  InputPiece Piece;
+  PieceResult Result;
+  bool Done = false;
+};
+
+void Clear(PieceResult& oResult) {
+  oResult.Text.clear();
+  oResult.EventText.clear();
+  oResult.Events.clear();
+  oResult.Objects = 0;
+  oResult.LineEnds = 0;
+  oResult.AfterPrefix = false;
+  oResult.Failed = false;
+}
+
+// The pieces cut and not yet taken by a job, and the jobs' threads. Slots are owned by the
+// runner; a job marks its slot done under the lock.
+class JobQueue {
+ public:
+  explicit JobQueue(std::vector<std::unique_ptr<PieceWorker>>& ioWorkers) {
+    for (const std::unique_ptr<PieceWorker>& worker : ioWorkers) {
+      Threads.emplace_back([this, job = worker.get()] { Serve(*job); });
+    }
+  }
+  JobQueue(const JobQueue&) = delete;
+  JobQueue& operator=(const JobQueue&) = delete;
+  ~JobQueue() {
+    {
+      const std::lock_guard lock(Guard);
+      Stopping = true;
+      Waiting.clear();
+    }
+    Changed.notify_all();
+    for (std::thread& thread : Threads) thread.join();
+  }
+
+  void Submit(Slot& ioSlot) {
+    {
+      const std::lock_guard lock(Guard);
+      Waiting.push_back(&ioSlot);
+    }
+    Changed.notify_all();
+  }
+
+  void AwaitDone(const Slot& iSlot) {
+    std::unique_lock lock(Guard);
+    Changed.wait(lock, [&] { return iSlot.Done; });
+  }
+
+ private:
+  void Serve(PieceWorker& ioWorker) {
+    std::unique_lock lock(Guard);
+    for (;;) {
+      Changed.wait(lock, [&] { return Stopping || !Waiting.empty(); });
+      if (Stopping) return;
+      Slot& slot = *Waiting.front();
+      Waiting.pop_front();
+      lock.unlock();
+      ioWorker.Work(slot.Piece, slot.Result);
+      lock.lock();
+      slot.Done = true;
+      Changed.notify_all();
+    }
+  }
+
+  std::mutex Guard;
+  std::condition_variable Changed;
+  std::deque<Slot*> Waiting;
+  bool Stopping = false;
+  std::vector<std::thread> Threads;
+};
+
+}  // namespace
+
+bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>& ioWorkers, PieceWriter& ioWriter) {
+  // Enough pieces for every job and one ready for the next free job, no more.
+  const std::size_t inFlightLimit = ioWorkers.size() + 1;
+  std::deque<std::unique_ptr<Slot>> inFlight;
+  std::vector<std::unique_ptr<Slot>> spare;
+  bool allWent = true;
+  bool cutting = true;
+  {
+    JobQueue jobs(ioWorkers);
+    for (;;) {
+      while (cutting && inFlight.size() < inFlightLimit) {
+        std::unique_ptr<Slot> slot;
+        if (spare.empty()) {
+          slot = std::make_unique<Slot>();
+        } else {
+          slot = std::move(spare.back());
+          spare.pop_back();
+        }
+        if (!ioSource.Next(slot->Piece)) {
+          cutting = false;
+          break;
+        }
+        Clear(slot->Result);
+        slot->Done = false;
+        jobs.Submit(*slot);
+        inFlight.push_back(std::move(slot));
+      }
+      if (inFlight.empty()) break;
+      Slot& oldest = *inFlight.front();
+      jobs.AwaitDone(oldest);
+      if (oldest.Result.Failed) {
+        allWent = false;
+        break;
+      }
+      ioWriter.Write(oldest.Result);
+      spare.push_back(std::move(inFlight.front()));
+      inFlight.pop_front();
+    }
+    // Leaving the scope stops the jobs; pieces still waiting are dropped, those being worked end
+    // first, since the threads are joined before the slots go.
+  }
+  return allWent && !ioSource.GaveUp();
+}
+
+unsigned AvailableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "KELOsmTavexPlugin.h"
+#include "listing/ListingReader.h"
+#include "StandInObject.h"
+
+namespace TavexGps {
+
+// The objects of a listing as apply uses them: by id, their groups, and whether the document has
+// the object. Memory grows with the listing: an object keeps its groups' octets, and its block is
+// saved when a document needs it.
+class ListedObjects {
+ public:
+  struct Object {
+    // Each group as one byte, its index in KELGroupNames, its length as a std::uint32_t and its octets.
+    std::string Groups;
+    bool Found = false;
+  };
+
+  explicit ListedObjects(KELOsmTavex::Plugin& iPlugin) : Plugin(iPlugin) {}
+
+  // Reads the listing to its end; false at the first error, which iReader then holds. An id
+  // listed again takes the groups of its last listing.
+  bool Read(ListingReader& ioReader);
+
+  // What SaveProperties writes for the object's groups, one element a line, the lines ended by
+  // line feeds but the last, indented from the block's own start; empty when it writes nothing.
+  // Valid until the next call.
+  std::string_view SavedBlock(const Object& iObject);
+
+  bool Empty() const { return Objects.empty(); }
+  Object* Find(std::string_view iId) {
+    if (Objects.empty() || !MayHold(IdHash()(iId))) return nullptr;
+    const auto found = Objects.find(iId);
+    return found != Objects.end() ? &found->second : nullptr;
+  }
+
+  struct ObjectLine {
+    std::size_t Line;
+    std::string_view Id;
+  };
+  // The object lines, in listing order, whose object the document does not have.
+  std::vector<ObjectLine> Missing() const;
+
+ private:
+  struct IdHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view iId) const { return std::hash<std::string_view>()(iId); }
+  };
+
+  // One bit for each of the ids' hashes, in a table that fits in a cache where the objects do
+  // not: most ids of a document are not listed, and the bit says so without a look at the objects.
+  bool MayHold(std::size_t iHash) const { return (Filter[(iHash >> 6) & FilterMask] >> (iHash & 63)) & 1; }
+  void FillFilter();
+
+  KELOsmTavex::Plugin& Plugin;
+  std::vector<std::uint64_t> Filter;
+  std::size_t FilterMask = 0;
+  std::unordered_map<std::string, Object, IdHash, std::equal_to<>> Objects;
+  std::vector<std::pair<std::size_t, const std::string*>> Lines;
+  StandIn::Object Saving;
+  std::string Block;
+};
+
+}  // namespace TavexGps

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/ByteSource.h"
+#include "io/LineReader.h"
+
+namespace TavexGps {
+
+// One line of a property listing that carries something: an object, or a group of the current one.
+struct ListingItem {
+  enum class Kind { Object, Group };
+  Kind Type = Kind::Object;
+  std::string_view Id;                   // of an object
+  std::size_t Group = 0;                 // of a group: its index in KELGroupNames
+  std::span<const std::uint8_t> Octets;  // of a group
+};
+
+// Reads a property listing ("object <id>" lines, each followed by its group lines) and checks it
+// as it goes. Items borrow from the reader and stay valid until the next call.
+class ListingReader {
+ public:
+  explicit ListingReader(ByteSource& iSource, std::size_t iChunkSize = LineReader::kDefaultChunkSize);
+
+  // The next item; false at the end of the listing, or at the first error (then Failed()).
+  bool Next(ListingItem& oItem);
+
+  // The line of the item last returned.
+  std::size_t LineNumber() const { return Lines.LineNumber(); }
+
+  bool Failed() const { return !Error.empty(); }
+  // Where the error is and what is wrong with it, in words for the user.
+  std::size_t ErrorLine() const { return Lines.LineNumber(); }
+  const std::string& ErrorMessage() const { return Error; }
+
+ private:
+  // Each returns false after setting Error.
+  bool ReadObject(std::span<const std::string_view> iTokens, ListingItem& oItem);
+  bool ReadGroup(std::span<const std::string_view> iTokens, ListingItem& oItem);
+  bool Fail(std::string iMessage);
+
+  LineReader Lines;
+  std::vector<std::string_view> Tokens;
+  std::vector<std::uint8_t> Octets;
+  bool InObject = false;
+  // The line on which the current object gave each group, 0 for a group it has not given.
+  std::array<std::size_t, 6> GroupLines{};
+  std::string Error;
+};
+
+}  // namespace TavexGps

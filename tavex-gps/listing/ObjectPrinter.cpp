@@ -1,0 +1,103 @@
+#include "listing/ObjectPrinter.h"
+
+#include "io/Utf8.h"
+#include "listing/JsonLines.h"
+#include "listing/ListingFormat.h"
+
+namespace TavexGps {
+
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// An id as one token of the listing: what a listing cannot carry in an id (white space, control
+// characters, and '#', which starts a comment) becomes U+FFFD. Returns whether anything changed.
+bool AppendListingId(std::string& oText, std::string_view iId) {
+  bool changed = false;
+  for (std::size_t i = 0; i < iId.size();) {
+    // Most ids are printable ASCII, which a listing carries as it is.
+    const auto byte = static_cast<unsigned char>(iId[i]);
+    if (byte > ' ' && byte < 0x7F && byte != '#') {
+      oText.push_back(iId[i++]);
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(iId.substr(i));
+    const std::string_view character = iId.substr(i, length > 0 ? length : 1);
+    if (length == 0 || character == " " || character == "#" || IsControlCharacter(character)) {
+      oText.append(kReplacementCharacter);
+      changed = true;
+    } else {
+      oText.append(character);
+    }
+    i += character.size();
+  }
+  return changed;
+}
+
+// What a printer writes to: standard output's pending text, flushed at an element's end once
+// enough waits, or a piece's text that a writer hands on later (Output null).
+class PrinterTarget {
+ public:
+  PrinterTarget(std::string& oText, OutputBuffer* ioOutput) : Text(oText), Output(ioOutput) {}
+
+ protected:
+  void FlushIfFull() {
+    if (Output != nullptr) Output->FlushIfFull();
+  }
+
+  std::string& Text;
+
+ private:
+  OutputBuffer* Output;
+};
+
+class ListingPrinter final : public BlockReceiver, private PrinterTarget {
+ public:
+  using PrinterTarget::PrinterTarget;
+
+  bool StartBlock(std::string_view iId, bool) override {
+    Text.append("object ");
+    const bool changed = AppendListingId(Text, iId);
+    Text.push_back('\n');
+    return !changed;
+  }
+  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
+    AppendGroupLine(Text, iName, iOctets);
+  }
+  void EndElement() override { FlushIfFull(); }
+};
+
+class JsonPrinter final : public BlockReceiver, private PrinterTarget {
+ public:
+  using PrinterTarget::PrinterTarget;
+
+  bool StartBlock(std::string_view iId, bool) override {
+    Line.Start(Text, iId);
+    return true;
+  }
+  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
+    Line.StartGroup(Text, iName, iOctets);
+  }
+  void EndBlock() override { Line.End(Text); }
+  void EndElement() override { FlushIfFull(); }
+
+ private:
+  JsonObjectLine Line;
+};
+
+std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, std::string& oText, OutputBuffer* ioOutput) {
+  if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(oText, ioOutput);
+  return std::make_unique<ListingPrinter>(oText, ioOutput);
+}
+
+}  // namespace
+
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput) {
+  return MakePrinter(iFormat, ioOutput.Pending(), &ioOutput);
+}
+
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText) {
+  return MakePrinter(iFormat, oText, nullptr);
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,209 @@
+#include "xml/DocumentSplitter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace TavexGps {
+
+namespace {
+
+// How far past its chunk size a piece may grow while no cut comes.
+constexpr std::size_t kMaxOvershoot = std::size_t{4} << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kBlockElement = "Plugin";
+
+// iText on one line, as a parser reads it: each line end and tab becomes a blank. In attribute
+// values the parser makes the same change; between a tag's attributes any white space will do.
+void AppendOnOneLine(std::string& oText, std::string_view iText) {
+  for (std::size_t i = 0; i < iText.size(); ++i) {
+    const char character = iText[i];
+    if (character == '\r' && i + 1 < iText.size() && iText[i + 1] == '\n') continue;
+    oText.push_back(character == '\r' || character == '\n' || character == '\t' ? ' ' : character);
+  }
+}
+
+// What a piece needs of an open element's start tag: its name, its id and the namespaces it
+// declares, which the names inside it may use.
+void AppendAncestor(std::string& oPrefix, const XmlLexicalScanner::OpenElement& iElement) {
+  oPrefix.push_back('<');
+  oPrefix.append(iElement.Name());
+  std::size_t position = 0;
+  XmlRawAttribute attribute;
+  const std::string_view tag = iElement.StartTag();
+  while (NextRawAttribute(tag, position, attribute)) {
+    if (attribute.Name != "id" && attribute.Name != "xmlns" && !attribute.Name.starts_with("xmlns:")) continue;
+    const char quote = tag[position - 1];
+    oPrefix.push_back(' ');
+    oPrefix.append(attribute.Name);
+    oPrefix.push_back('=');
+    oPrefix.push_back(quote);
+    AppendOnOneLine(oPrefix, attribute.Value);
+    oPrefix.push_back(quote);
+  }
+  oPrefix.push_back('>');
+}
+
+// Whether a tag's name is that of a block's element; with the length known, the comparison is a
+// few loads.
+bool IsBlockElement(std::string_view iName) {
+  return iName.size() == kBlockElement.size() && std::memcmp(iName.data(), kBlockElement.data(), kBlockElement.size()) == 0;
+}
+
+bool IsAsciiCompatibleEncoding(std::string_view iName) {
+  std::string lower(iName);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char iCharacter) { return iCharacter >= 'A' && iCharacter <= 'Z' ? iCharacter - 'A' + 'a' : iCharacter; });
+  return lower == "utf-8" || lower == "us-ascii" || lower == "ascii";
+}
+
+}  // namespace
+
+DocumentSplitter::DocumentSplitter(ByteSource& ioInput, std::size_t iChunkSize)
+    : Input(ioInput), ChunkSize(std::max<std::size_t>(iChunkSize, 1)), MaxPieceSize(ChunkSize + kMaxOvershoot),
+      Scanner(*this) {
+  Scanner.ReportTagsOnly(kBlockElement, ChunkSize);
+}
+
+bool DocumentSplitter::Next(InputPiece& oPiece) {
+  for (;;) {
+    if (!Cuts.empty()) {
+      oPiece.Suffix = std::move(Cuts.front().Suffix);
+      const std::uint64_t end = Cuts.front().At;
+      std::string nextPrefix = std::move(Cuts.front().Prefix);
+      Cuts.pop_front();
+      TakePiece(end, oPiece);
+      UnsentPrefix = std::move(nextPrefix);
+      return true;
+    }
+    if (Refused || Finished) return false;
+    if (AtEnd) {
+      // The last piece, also when it is empty: its parser finds what is wrong with the end.
+      oPiece.Suffix.clear();
+      TakePiece(UnsentBegin + Unsent.size(), oPiece);
+      Finished = true;
+      return true;
+    }
+    ReadMore();
+  }
+}
+
+void DocumentSplitter::TakePiece(std::uint64_t iEnd, InputPiece& oPiece) {
+  const auto length = static_cast<std::size_t>(iEnd - UnsentBegin);
+  oPiece.Prefix = std::move(UnsentPrefix);
+  Unsent.TakeFront(length, oPiece.Bytes);
+  UnsentBegin = iEnd;
+  UnsentPrefix.clear();
+}
+
+void DocumentSplitter::ReadMore() {
+  const std::size_t old = Unsent.size();
+  const std::size_t count = Unsent.ReadFrom(Input);
+  if (count == 0) {
+    AtEnd = true;
+    return;
+  }
+  if (!Started) CheckStart();
+  Scanner.Feed(Unsent.Bytes().substr(old));
+  if (CutAfterTag && Scanner.InContent()) {
+    // Without a line start so far, the text after the tag may have one in the next bytes.
+    CutAfterTag = !CutInText(TagEnd, Scanner.Offset(), 0);
+    TagEnd = Scanner.Offset();
+  }
+  if (Cuts.empty() && Unsent.size() > MaxPieceSize) Refused = true;
+}
+
+// Only a document in UTF-8 or ASCII, without a byte order mark of another encoding, is cut: a
+// byte that is not ASCII, or a zero byte, at its start means some other encoding.
+void DocumentSplitter::CheckStart() {
+  Started = true;
+  if (Unsent.Bytes().starts_with(kByteOrderMark)) {
+    DocumentStart = kByteOrderMark.size();
+    return;
+  }
+  const std::string_view start = Unsent.Bytes().substr(0, 4);
+  if (static_cast<unsigned char>(start[0]) >= 0x80 || start.find('\0') != std::string_view::npos) Refused = true;
+}
+
+void DocumentSplitter::CheckDeclaration(const XmlMarkup& iMarkup) {
+  if (iMarkup.Clipped) {
+    Refused = true;
+    return;
+  }
+  // The declaration's pseudo-attributes read as a tag's attributes once "<?" is "<".
+  const std::string tag = "<" + std::string(iMarkup.Text.substr(2));
+  std::string_view encoding;
+  if (FindRawAttribute(tag, "encoding", encoding) && !IsAsciiCompatibleEncoding(encoding)) Refused = true;
+  AppendOnOneLine(Declaration, iMarkup.Text);
+}
+
+void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
+  if (CutAfterTag) {
+    CutAfterTag = false;
+    // A start tag is open already in the scanner; the cut before it is outside it.
+    CutInText(TagEnd, iMarkup.Begin, iMarkup.Type == XmlMarkup::Kind::StartTag ? 1 : 0);
+  }
+  // The open elements after the tag, and how many of them are marked: Plugin elements and the
+  // elements that have held one, inside which no cut may come. At an end tag the scanner still
+  // holds the element it ends.
+  std::size_t depthAfter = iMarkup.Depth;
+  std::size_t markedAfter = Scanner.MarkedOpen();
+  switch (iMarkup.Type) {
+    case XmlMarkup::Kind::ProcessingInstruction:
+      if (iMarkup.Begin == DocumentStart && iMarkup.Name == "xml") CheckDeclaration(iMarkup);
+      return;
+    case XmlMarkup::Kind::Doctype:
+      if (iMarkup.InternalSubset || iMarkup.Clipped) Refused = true;
+      AppendOnOneLine(Doctype, iMarkup.Text);
+      return;
+    case XmlMarkup::Kind::StartTag:
+    case XmlMarkup::Kind::EmptyTag:
+      if (IsBlockElement(iMarkup.Name)) {
+        // A block after a cut would not know that an earlier one stood in the same element.
+        if (iMarkup.Depth >= 2) Scanner.MarkOpen(iMarkup.Depth - 1);
+        if (iMarkup.Type == XmlMarkup::Kind::StartTag) Scanner.MarkOpen(iMarkup.Depth);
+        markedAfter = Scanner.MarkedOpen();
+      }
+      if (iMarkup.Type == XmlMarkup::Kind::EmptyTag) depthAfter = iMarkup.Depth - 1;
+      break;
+    case XmlMarkup::Kind::EndTag:
+      if (iMarkup.Depth == 0) return;
+      depthAfter = iMarkup.Depth - 1;
+      if (Scanner.Open().back().Marked()) --markedAfter;
+      break;
+    default: return;
+  }
+  if (depthAfter >= 1 && markedAfter == 0 && iMarkup.End - LastCut >= ChunkSize) {
+    CutAfterTag = true;
+    TagEnd = iMarkup.End;
+  }
+}
+
+bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::size_t iNewest) {
+  if (Refused) return false;
+  const auto from = static_cast<std::size_t>(iFrom - UnsentBegin);
+  const auto to = static_cast<std::size_t>(iTo - UnsentBegin);
+  const char* unsent = Unsent.Bytes().data();
+  const void* lineEnd = std::memchr(unsent + from, '\n', to - from);
+  if (lineEnd == nullptr) return false;
+  const std::span<const XmlLexicalScanner::OpenElement> open = Scanner.Open().first(Scanner.Open().size() - iNewest);
+  for (const XmlLexicalScanner::OpenElement& element : open) {
+    if (element.StartTag().size() >= XmlLexicalScanner::kMaxTextLength) return false;
+  }
+  Cut cut;
+  cut.At = UnsentBegin + static_cast<std::size_t>(static_cast<const char*>(lineEnd) - unsent) + 1;
+  cut.Prefix = Declaration + Doctype;
+  for (const XmlLexicalScanner::OpenElement& element : open) AppendAncestor(cut.Prefix, element);
+  cut.Prefix.push_back('\n');
+  for (auto element = open.rbegin(); element != open.rend(); ++element) {
+    cut.Suffix += "</";
+    cut.Suffix += element->Name();
+    cut.Suffix += '>';
+  }
+  LastCut = cut.At;
+  // Until the next piece holds its chunk size, only the tags that open blocks matter.
+  Scanner.ReportTagsOnly(kBlockElement, LastCut + ChunkSize);
+  Cuts.push_back(std::move(cut));
+  return true;
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,31 @@
+#include "xml/PropertyBlock.h"
+
+namespace TavexGps {
+
+namespace {
+
+constexpr std::string_view kBlockElement = "Plugin";
+constexpr std::string_view kBlockName = "GraphicPropertySet";
+
+// The unprefixed attribute iName, or null.
+const XmlAttribute* FindAttribute(const std::vector<XmlAttribute>& iAttributes, std::string_view iName) {
+  for (const XmlAttribute& attribute : iAttributes) {
+    if (attribute.Prefix.empty() && attribute.LocalName == iName) return &attribute;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsPropertyBlock(std::string_view iPrefix, std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
+  if (!iPrefix.empty() || iLocalName != kBlockElement) return false;
+  const XmlAttribute* name = FindAttribute(iAttributes, "name");
+  return name != nullptr && name->Value == kBlockName;
+}
+
+const std::string_view* OwnId(const std::vector<XmlAttribute>& iAttributes) {
+  const XmlAttribute* id = FindAttribute(iAttributes, "id");
+  return id != nullptr && !id->Value.empty() ? &id->Value : nullptr;
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,251 @@
+#include "xml/XmlDocumentParser.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/dict.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "xml/AttributeReferences.h"
+
+namespace TavexGps {
+
+namespace {
+
+// Network access off; no DTD loading and no entity substitution (the defaults), so that neither
+// external entities nor expanded entities reach the handlers; XML_PARSE_HUGE stays off so that
+// the parser's limits on entity expansion and on the size of names and texts hold.
+constexpr int kParserOptions = XML_PARSE_NONET;
+
+std::string_view Text(const xmlChar* iText) {
+  return iText != nullptr ? std::string_view(reinterpret_cast<const char*>(iText)) : std::string_view();
+}
+
+// What the parser's callbacks work with. The SAX2 defaults that stay in use take the parser
+// context as their argument, so every callback gets the context, and this state is its _private.
+struct ParseState {
+  ParseState(ByteSource& iInput, XmlElementHandler& ioHandler) : Input(iInput), Handler(ioHandler) {}
+
+  ByteSource& Input;
+  XmlElementHandler& Handler;
+  // The document's own parser: while it checks an entity's replacement text, the callbacks get
+  // the context of a parser of that text alone.
+  xmlParserCtxtPtr Document = nullptr;
+  std::vector<XmlAttribute> Attributes;
+  // Attribute values that needed decoding, kept for the call that reads them.
+  std::vector<std::string> DecodedValues;
+  // The length of every replacement text the parser has gone through, reference by reference.
+  std::uint64_t ExpandedBytes = 0;
+  std::string Error;
+};
+
+// Without substitution the parser still goes through an entity's replacement text at each
+// reference to it, so one large entity referred to many times asks for work that grows with the
+// product of the two, from a document of a few hundred kilobytes. What all references together
+// may expand to is bounded by an allowance plus a multiple of the document read so far.
+constexpr std::uint64_t kExpansionAllowance = std::uint64_t{16} << 20;
+constexpr std::uint64_t kExpansionPerDocumentByte = 10;
+
+constexpr const char* kExpansionRefused =
+    "entity references expand without bound (an entity that refers to itself, or nested entities "
+    "that multiply their text); the document is refused";
+
+ParseState& StateOf(void* iContext) {
+  return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(iContext)->_private);
+}
+
+// Where the parser stands in the document itself, also while it reads an entity's replacement
+// text, whose own lines and columns the user cannot find.
+XmlPosition DocumentPosition(const ParseState& iState) {
+  const xmlParserInput& input = *iState.Document->inputTab[0];
+  return {static_cast<std::size_t>(input.line), static_cast<std::size_t>(input.col)};
+}
+
+// The parser's message, in the user's words where the parser's own mislead.
+std::string ErrorText(const xmlError& iError) {
+  // The parser says "loop" also for entities that merely multiply each other's text.
+  if (iError.code == XML_ERR_ENTITY_LOOP) return kExpansionRefused;
+  std::string message = iError.message != nullptr ? iError.message : "malformed XML";
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
+// Keeps the first error of a load, placed where the parser stands in the document.
+void KeepFirstError(ParseState& ioState, std::string_view iMessage) {
+  if (!ioState.Error.empty()) return;
+  const XmlPosition position = DocumentPosition(ioState);
+  ioState.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": ";
+  ioState.Error.append(iMessage);
+}
+
+// Keeps the first error that ends the parse; warnings and namespace errors do not stop a load.
+void RecordError(void* iContext, xmlErrorPtr iError) {
+  if (iError == nullptr || iError->level != XML_ERR_FATAL) return;
+  ParseState& state = StateOf(iContext);
+  KeepFirstError(state, ErrorText(*iError));
+  // Nothing after the first fatal error is read. A parser of an entity's text is left to end by
+  // itself: stopping it would replace the error code from which the document's parser learns
+  // that it failed, and the document's parser would go on to the next reference.
+  if (iContext == state.Document) xmlStopParser(state.Document);
+}
+
+// Resolves an entity reference as the parser's own handler does, counting what the reference
+// expands to; past the budget the load stops with the refusal, and the reference resolves to
+// nothing.
+xmlEntityPtr GetEntity(void* iContext, const xmlChar* iName) {
+  xmlEntityPtr entity = xmlSAX2GetEntity(iContext, iName);
+  if (entity == nullptr || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return entity;
+  ParseState& state = StateOf(iContext);
+  state.ExpandedBytes += static_cast<std::uint64_t>(std::max(entity->length, 0));
+  const auto documentBytes = static_cast<std::uint64_t>(std::max(xmlByteConsumed(state.Document), 0L));
+  if (state.ExpandedBytes <= kExpansionAllowance + kExpansionPerDocumentByte * documentBytes) return entity;
+  KeepFirstError(state, kExpansionRefused);
+  xmlStopParser(state.Document);
+  return nullptr;
+}
+
+void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
+                  const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
+  ParseState& state = StateOf(iContext);
+  state.Attributes.clear();
+  std::size_t decoded = 0;
+  if (state.DecodedValues.size() < static_cast<std::size_t>(iAttributeCount)) {
+    state.DecodedValues.resize(static_cast<std::size_t>(iAttributeCount));
+  }
+  // Five pointers an attribute: local name, prefix, URI, value and the end of the value.
+  for (int i = 0; i < iAttributeCount; ++i) {
+    const xmlChar** attribute = iAttributes + 5 * i;
+    const auto* value = reinterpret_cast<const char*>(attribute[3]);
+    std::string_view text(value, static_cast<std::size_t>(attribute[4] - attribute[3]));
+    if (text.find('&') != std::string_view::npos) {
+      // Kept in the next unused entry, made beforehand, so that no value already taken moves.
+      std::string& kept = state.DecodedValues[decoded++];
+      kept.clear();
+      if (const char* error = ResolveAttributeReferences(iContext, GetEntity, text, kept)) KeepFirstError(state, error);
+      // An element whose value was refused, or that comes after the first error, is not loaded.
+      if (!state.Error.empty()) return;
+      text = kept;
+    }
+    state.Attributes.push_back({Text(attribute[1]), Text(attribute[0]), text});
+  }
+  state.Handler.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, DocumentPosition(state),
+                             iContext == state.Document);
+}
+
+void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
+  ParseState& state = StateOf(iContext);
+  state.Handler.EndElement(iContext == state.Document);
+}
+
+void StartDocument(void* iContext) {
+  xmlSAX2StartDocument(iContext);
+  ParseState& state = StateOf(iContext);
+  if (iContext == state.Document) state.Handler.StartDocument();
+}
+
+// Refuses every external entity and DTD, whatever the document names.
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+xmlSAXHandler MakeHandler() {
+  xmlSAXHandler handler{};
+  // The SAX2 defaults keep the internal subset's entity declarations, which well-formedness needs;
+  // everything that would build a tree or report content is switched off.
+  xmlSAXVersion(&handler, 2);
+  handler.startDocument = StartDocument;
+  handler.startElementNs = StartElement;
+  handler.endElementNs = EndElement;
+  handler.startElement = nullptr;
+  handler.endElement = nullptr;
+  handler.characters = nullptr;
+  handler.ignorableWhitespace = nullptr;
+  handler.cdataBlock = nullptr;
+  handler.comment = nullptr;
+  handler.processingInstruction = nullptr;
+  handler.reference = nullptr;
+  handler.warning = nullptr;
+  handler.error = nullptr;
+  handler.fatalError = nullptr;
+  handler.serror = RecordError;
+  handler.getEntity = GetEntity;
+  return handler;
+}
+
+int ReadForParser(void* iState, char* oBuffer, int iLength) {
+  ParseState& state = *static_cast<ParseState*>(iState);
+  return static_cast<int>(state.Input.Read(std::span<char>(oBuffer, static_cast<std::size_t>(iLength))));
+}
+
+struct ContextDeleter {
+  void operator()(xmlParserCtxtPtr iContext) const {
+    if (iContext->myDoc != nullptr) xmlFreeDoc(iContext->myDoc);
+    xmlFreeParserCtxt(iContext);
+  }
+};
+
+}  // namespace
+
+struct XmlDocumentParser::Context {
+  Context(ByteSource& iInput, XmlElementHandler& ioHandler) : State(iInput, ioHandler) {}
+
+  ParseState State;
+  xmlSAXHandler Handler = MakeHandler();
+  std::unique_ptr<xmlParserCtxt, ContextDeleter> Parser;
+};
+
+XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler)
+    : Parsing(std::make_unique<Context>(iInput, ioHandler)) {}
+
+XmlDocumentParser::~XmlDocumentParser() = default;
+
+void PrepareParsing() {
+  static const bool prepared = [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+    // The dictionaries of names set themselves up at the first one made, without a lock.
+    xmlDictFree(xmlDictCreate());
+    return true;
+  }();
+  static_cast<void>(prepared);
+}
+
+std::string XmlDocumentParser::Parse() {
+  PrepareParsing();
+  // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
+  // than one that is pushed chunks and must look ahead for each tag's end.
+  Parsing->Parser.reset(xmlCreateIOParserCtxt(&Parsing->Handler, nullptr, ReadForParser, nullptr, &Parsing->State,
+                                              XML_CHAR_ENCODING_NONE));
+  if (Parsing->Parser == nullptr) return "cannot start the XML parser";
+  Parsing->Parser->_private = &Parsing->State;
+  Parsing->State.Document = Parsing->Parser.get();
+  xmlCtxtUseOptions(Parsing->Parser.get(), kParserOptions);
+  xmlParseDocument(Parsing->Parser.get());
+  return Parsing->State.Error;
+}
+
+void XmlDocumentParser::Stop(std::string_view iMessage) {
+  KeepFirstError(Parsing->State, iMessage);
+  xmlStopParser(Parsing->State.Document);
+}
+
+std::string XmlDocumentParser::DecoderName() const {
+  const xmlParserCtxt* parser = Parsing->State.Document;
+  if (parser == nullptr || parser->input == nullptr || parser->input->buf == nullptr) return {};
+  const xmlCharEncodingHandler* decoder = parser->input->buf->encoder;
+  return decoder != nullptr && decoder->name != nullptr ? decoder->name : "";
+}
+
+namespace {
+
+void IgnoreMessage(void*, const char*, ...) {}
+
+}  // namespace
+
+// libxml2 keeps its message handler per thread.
+void SilenceParserMessagesOnThisThread() { xmlSetGenericErrorFunc(nullptr, IgnoreMessage); }
+
+}  // namespace TavexGps
