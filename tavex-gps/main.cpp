@@ -24,15 +24,16 @@ constexpr const char* kExamples =
     "  tavex-gps save objects.txt | tavex-gps load\n"
     "  tavex-gps load model.tavex.xml > props.txt; tavex-gps apply model.tavex.xml props.txt > edited.xml\n"
     "  tavex-gps report model.tavex.xml > model.html\n"
+    "  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n"
     "\n"
-    "Exit status: 0 success, 1 bad input, 2 wrong usage.";
+    "Exit status: 0 success, 1 bad input, 2 wrong usage, 3 for diff --exit-code when the documents differ.";
 
 struct Command {
   const char* Name;
   const char* Summary;
   const char* Example;
-  // What the command reads: nothing, one FILE, or a DOCUMENT and a LISTING.
-  enum class Inputs { None, File, DocumentAndListing } Reads;
+  // What the command reads: nothing, one FILE, a DOCUMENT and a LISTING, or an OLD and a NEW document.
+  enum class Inputs { None, File, DocumentAndListing, TwoDocuments } Reads;
   bool UsesPlugin;
   bool PrintsObjects;  // takes --format
   const char* ChunkSize;  // for the help of a command that takes --jobs and --chunk-size, else null
@@ -52,6 +53,9 @@ constexpr Command kCommands[] = {
      "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
      "tavex-gps apply model.tavex.xml props.txt > edited.xml", Command::Inputs::DocumentAndListing, true, false,
      nullptr, TavexGps::RunApply},
+    {"diff", "Lists the objects whose graphic properties differ between two XML documents, as apply takes them.",
+     "tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -",
+     Command::Inputs::TwoDocuments, true, true, "512 KiB", TavexGps::RunDiff},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
      "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, nullptr, TavexGps::RunReport},
 };
@@ -129,6 +133,13 @@ int main(int argc, char** argv) {
       sub->add_option("DOCUMENT", options.InputPath, "The XML document")->type_name("")->required();
       sub->add_option("LISTING", options.ListingPath, "The objects' properties; - or none reads standard input")
           ->type_name("");
+    } else if (command.Reads == Command::Inputs::TwoDocuments) {
+      sub->add_option("OLD", options.InputPath, "The document as it was; - reads standard input")
+          ->type_name("")
+          ->required();
+      sub->add_option("NEW", options.NewPath, "The document as it is now; - reads standard input")
+          ->type_name("")
+          ->required();
     }
     sub->callback([&chosen, &command] { chosen = &command; });
   }
@@ -145,6 +156,17 @@ int main(int argc, char** argv) {
       ->type_name("N")
       ->check(count);
 
+  CLI::App& apply = *app.get_subcommand("apply");
+  CLI::Option* inPlace = apply.add_flag("-i,--in-place", options.InPlace,
+                                        "Writes the output over DOCUMENT, only once it is whole (through a temporary "
+                                        "file beside it, with DOCUMENT's permissions)");
+  apply.add_option("-o,--output", options.OutputPath,
+                   "Writes the output to FILE, which may be DOCUMENT, only once it is whole, as --in-place does")
+      ->type_name("FILE")
+      ->excludes(inPlace);
+  app.get_subcommand("diff")->add_flag("--exit-code", options.ExitCode,
+                                       "Exit status 3 when the documents differ, 0 when they do not");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -158,14 +180,21 @@ int main(int argc, char** argv) {
     const std::vector<std::string> unknown = app.remaining();
     if (!unknown.empty())
       return UsageError("unknown command " + unknown.front() +
-                        ": the commands are decode, widths, save, load, apply and report");
-    return UsageError("a command is needed: decode, widths, save, load, apply or report");
+                        ": the commands are decode, widths, save, load, apply, report and diff");
+    return UsageError("a command is needed: decode, widths, save, load, apply, report or diff");
   } catch (const CLI::ParseError& e) {
     return UsageError(e.what());
   }
   if (options.InputPath == "-" && options.ListingPath == "-" && chosen != nullptr &&
       chosen->Reads == Command::Inputs::DocumentAndListing) {
     return UsageError("the document and the listing cannot both be standard input");
+  }
+  if (options.InputPath == "-" && options.NewPath == "-" && chosen != nullptr &&
+      chosen->Reads == Command::Inputs::TwoDocuments) {
+    return UsageError("the two documents cannot both be standard input");
+  }
+  if (options.InPlace && options.InputPath == "-") {
+    return UsageError("--in-place needs a DOCUMENT that is a file, not standard input");
   }
   return chosen != nullptr ? chosen->Run(options) : TavexGps::kExitUsage;
 }

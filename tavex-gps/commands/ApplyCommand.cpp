@@ -6,6 +6,7 @@
 #include "commands/CommandSetup.h"
 #include "commands/DocumentEditor.h"
 #include "commands/ExitStatus.h"
+#include "io/FileReplacement.h"
 #include "io/Messages.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
@@ -27,6 +28,13 @@ int RunApply(const CommandOptions& iOptions) {
   if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
   if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
 
+  // A document written to a file replaces the file only once it is whole and without error.
+  const std::string outputPath = iOptions.InPlace ? iOptions.InputPath : iOptions.OutputPath;
+  FileReplacement replacement;
+  if (!outputPath.empty()) {
+    if (!replacement.Begin(outputPath, error)) return run.Finish(error);
+    run.Output().WriteTo(replacement.Descriptor());
+  }
   error = EditDocument(run, listed);
   if (!error.empty()) return run.Finish(error);
   const int status = run.Finish();
@@ -36,7 +44,12 @@ int RunApply(const CommandOptions& iOptions) {
     ReportError(listingFile->Name() + ":" + std::to_string(object.Line) + ": object " + std::string(object.Id) +
                 " is not in " + run.Input().Name());
   }
-  return missing.empty() ? kExitSuccess : kExitBadInput;
+  if (!missing.empty()) return kExitBadInput;
+  if (!outputPath.empty() && !replacement.Commit(error)) {
+    ReportError(error);
+    return kExitBadInput;
+  }
+  return kExitSuccess;
 }
 
 }  // namespace TavexGps

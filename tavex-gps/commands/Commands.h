@@ -12,6 +12,11 @@ namespace TavexGps {
 struct CommandOptions {
   std::string InputPath = "-";  // apply: the document
   std::string ListingPath = "-";  // apply: the listing
+  std::string NewPath = "-";  // diff: the new document, InputPath the old
+  bool ExitCode = false;  // diff: exit status 3 when the documents differ
+  // apply: the file written instead of standard output, through a temporary file beside it
+  std::string OutputPath;
+  bool InPlace = false;  // apply: the output replaces the document
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
   OutputFormat Format = OutputFormat::Text;
@@ -37,5 +42,6 @@ int RunSave(const CommandOptions& iOptions);
 int RunLoad(const CommandOptions& iOptions);
 int RunApply(const CommandOptions& iOptions);
 int RunReport(const CommandOptions& iOptions);
+int RunDiff(const CommandOptions& iOptions);
 
 }  // namespace TavexGps

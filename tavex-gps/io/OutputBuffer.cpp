@@ -8,7 +8,7 @@
 
 namespace TavexGps {
 
-OutputBuffer::OutputBuffer() { Text.reserve(kBlockSize + (kBlockSize >> 2)); }
+OutputBuffer::OutputBuffer() : Descriptor(STDOUT_FILENO) { Text.reserve(kBlockSize + (kBlockSize >> 2)); }
 
 OutputBuffer::~OutputBuffer() { Flush(); }
 
@@ -17,7 +17,7 @@ bool OutputBuffer::Flush() {
   auto written = static_cast<std::size_t>(std::min<std::uint64_t>(Skipping, Text.size()));
   Skipping -= written;
   while (WriteError.empty() && written < Text.size()) {
-    const ssize_t count = ::write(STDOUT_FILENO, Text.data() + written, Text.size() - written);
+    const ssize_t count = ::write(Descriptor, Text.data() + written, Text.size() - written);
     if (count >= 0) {
       written += static_cast<std::size_t>(count);
     } else if (errno != EINTR) {

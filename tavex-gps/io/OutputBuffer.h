@@ -7,8 +7,8 @@
 
 namespace TavexGps {
 
-// Standard output, written in large blocks: text collects here and goes out once a megabyte has
-// gathered, at Flush, and never line by line.
+// Standard output, or the file a command writes instead, written in large blocks: text collects
+// here and goes out once a megabyte has gathered, at Flush, and never line by line.
 class OutputBuffer {
 public:
   OutputBuffer();
@@ -31,6 +31,8 @@ public:
   // Drops the next iCount bytes appended instead of writing them: a run that starts its output
   // again passes over what is on standard output already.
   void SkipNext(std::uint64_t iCount) { Skipping = iCount; }
+  // Writes to the open file iDescriptor from now on instead of standard output.
+  void WriteTo(int iDescriptor) { Descriptor = iDescriptor; }
   const std::string& Failure() const { return WriteError; }
 
 private:
@@ -40,6 +42,7 @@ private:
   std::string WriteError;
   std::uint64_t Written = 0;
   std::uint64_t Skipping = 0;
+  int Descriptor;
 };
 
 }  // namespace TavexGps

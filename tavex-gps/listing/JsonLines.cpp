@@ -39,8 +39,23 @@ void JsonObjectLine::AddMember(std::string& oText, std::string_view iKey) {
 
 void JsonObjectLine::End(std::string& oText) {
   if (!ObjectOpen) return;
+  CloseGroups(oText);
+  oText.append("}\n");
+}
+
+void JsonObjectLine::End(std::string& oText, std::string_view iKey, std::string_view iValue) {
+  if (!ObjectOpen) return;
+  CloseGroups(oText);
+  oText.append(", ");
+  AppendJsonString(oText, iKey);
+  oText.append(": ");
+  AppendJsonString(oText, iValue);
+  oText.append("}\n");
+}
+
+void JsonObjectLine::CloseGroups(std::string& oText) {
   if (GroupOpen) CloseGroup(oText);
-  oText.append("]}\n");
+  oText.push_back(']');
   ObjectOpen = false;
 }
 

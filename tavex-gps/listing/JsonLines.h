@@ -23,9 +23,12 @@ class JsonObjectLine {
   void AddMember(std::string& oText, std::string_view iKey);
   // Closes the object's line; nothing when none is open.
   void End(std::string& oText);
+  // Closes the object's line with one more member of the object after its groups, a string.
+  void End(std::string& oText, std::string_view iKey, std::string_view iValue);
 
  private:
   void CloseGroup(std::string& oText);
+  void CloseGroups(std::string& oText);
 
   bool ObjectOpen = false;
   bool GroupOpen = false;

@@ -100,4 +100,22 @@ std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::stri
   return MakePrinter(iFormat, oText, nullptr);
 }
 
+bool AppendRemarkedObject(OutputFormat iFormat, std::string& oText, std::string_view iId,
+                          std::span<const PrintedGroup> iGroups, std::string_view iRemark) {
+  if (iFormat == OutputFormat::Json) {
+    JsonObjectLine line;
+    line.Start(oText, iId);
+    for (const PrintedGroup& group : iGroups) line.StartGroup(oText, group.Name, group.Octets);
+    line.End(oText, "change", iRemark);
+    return true;
+  }
+  oText.append("object ");
+  const bool changed = AppendListingId(oText, iId);
+  oText.append(" # ");
+  oText.append(iRemark);
+  oText.push_back('\n');
+  for (const PrintedGroup& group : iGroups) AppendGroupLine(oText, group.Name, group.Octets);
+  return !changed;
+}
+
 }  // namespace TavexGps

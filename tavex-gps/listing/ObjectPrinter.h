@@ -18,4 +18,16 @@ std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuf
 // The same printer writing to oText, for a job whose text a writer puts out later.
 std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText);
 
+// One group of an object printed whole, as diff prints objects.
+struct PrintedGroup {
+  std::string_view Name;
+  std::span<const std::uint8_t> Octets;
+};
+
+// Appends one object as load prints it, in iFormat, with iRemark after it: the comment of its
+// object line ("object 7 # changed"), or the member "change" of its JSON line. Returns false when
+// the listing form cannot carry the id, which is then printed changed as load prints it.
+bool AppendRemarkedObject(OutputFormat iFormat, std::string& oText, std::string_view iId,
+                          std::span<const PrintedGroup> iGroups, std::string_view iRemark);
+
 }  // namespace TavexGps

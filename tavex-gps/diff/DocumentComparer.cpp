@@ -1,0 +1,126 @@
+#include "diff/DocumentComparer.h"
+
+#include "diff/BlockGroups.h"
+#include "io/Messages.h"
+#include "listing/ObjectPrinter.h"
+
+namespace TavexGps {
+
+bool DocumentComparer::AddNew(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount) {
+  if (const auto waiting = New.Find(iId)) {
+    New.Extend(*waiting, iBlocks, iBlockCount);
+    return true;
+  }
+  if (LetGo.MayHold(iId)) return false;
+  ++Tally.Objects;
+  const auto old = Match == Matching::AsTheyCome ? Old.Find(iId) : std::nullopt;
+  if (!old) {
+    New.Add(iId, iBlocks, iBlockCount, kWaiting);
+    return true;
+  }
+  const bool same = Compare(iId, Old.Blocks(*old, Scratch), Old.BlockCount(*old), iBlocks, iBlockCount);
+  Old.Remove(*old);
+  LetGo.Add(iId);
+  if (same) return true;
+  if (New.Empty()) {
+    Print(iId, iBlocks, "changed");
+    return true;
+  }
+  // Printed once the objects before it are.
+  New.Add(iId, iBlocks, iBlockCount, kChanged);
+  New.Unindex(*New.Find(iId));
+  return true;
+}
+
+bool DocumentComparer::AddOld(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount) {
+  if (const auto waiting = Old.Find(iId)) {
+    Old.Extend(*waiting, iBlocks, iBlockCount);
+    return true;
+  }
+  if (LetGo.MayHold(iId)) return false;
+  const auto waiting = Match == Matching::AsTheyCome ? New.Find(iId) : std::nullopt;
+  if (!waiting) {
+    Old.Add(iId, iBlocks, iBlockCount, kWaiting);
+    return true;
+  }
+  const bool same = Compare(iId, iBlocks, iBlockCount, New.Blocks(*waiting, Scratch), New.BlockCount(*waiting));
+  LetGo.Add(iId);
+  if (same) {
+    New.Remove(*waiting);
+  } else {
+    New.Unindex(*waiting);
+    New.SetMark(*waiting, kChanged);
+  }
+  PrintWaitingFront();
+  return true;
+}
+
+void DocumentComparer::Finish() {
+  New.ForEach([this](ObjectStore::Handle iObject) {
+    const std::string_view id = New.Id(iObject);
+    const std::string_view blocks = New.Blocks(iObject, Scratch);
+    if (New.MarkOf(iObject) == kChanged) {
+      Print(id, blocks, "changed");
+      return;
+    }
+    const auto old = Old.Find(id);
+    if (!old) {
+      ++Tally.Added;
+      Compare(id, {}, 0, blocks, New.BlockCount(iObject));
+      Print(id, blocks, "added");
+      return;
+    }
+    const bool same = Compare(id, Old.Blocks(*old, OtherScratch), Old.BlockCount(*old), blocks, New.BlockCount(iObject));
+    Old.Unindex(*old);
+    Old.SetMark(*old, kMatched);
+    if (!same) Print(id, blocks, "changed");
+  });
+  Old.ForEach([this](ObjectStore::Handle iObject) {
+    if (Old.MarkOf(iObject) == kMatched) return;
+    ++Tally.Objects;
+    ++Tally.Removed;
+    const std::string_view id = Old.Id(iObject);
+    if (!AppendRemarkedObject(Format, Text, id, {}, "removed")) {
+      WarnOfPrintedId(OldName, id);
+    }
+    FlushIfFull();
+  });
+}
+
+bool DocumentComparer::Compare(std::string_view iId, std::string_view iOldBlocks, std::uint32_t iOldBlockCount,
+                               std::string_view iNewBlocks, std::uint32_t iNewBlockCount) {
+  if (iOldBlockCount != 0 && iOldBlocks == iNewBlocks) return true;
+  if (iOldBlockCount != 0) ++Tally.Changed;
+  if (iOldBlockCount > 1 || iNewBlockCount > 1) {
+    Said.append("the object " + Quoted(iId) + " stands on " + std::to_string(iOldBlockCount) + " blocks of " + OldName + " and " +
+                std::to_string(iNewBlockCount) +
+                " of " + NewName + "; it is listed with the last, and apply writes that one set of groups into all its blocks\n");
+  }
+  return false;
+}
+
+void DocumentComparer::PrintWaitingFront() {
+  for (auto first = New.First(); first && New.MarkOf(*first) == kChanged; first = New.First()) {
+    Print(New.Id(*first), New.Blocks(*first, Scratch), "changed");
+    New.Remove(*first);
+  }
+}
+
+void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark) {
+  const FormGroups groups(LastBlockForm(iNewBlocks));
+  if (!AppendRemarkedObject(Format, Text, iId, groups.View(), iRemark)) {
+    WarnOfPrintedId(NewName, iId);
+  }
+  FlushIfFull();
+}
+
+}  // namespace TavexGps
+
+namespace TavexGps {
+
+void DocumentComparer::WarnOfPrintedId(const std::string& iDocument, std::string_view iId) {
+  Said.append(iDocument + ": the id " + Quoted(iId) +
+              " holds white space, a control character or '#'; each is printed as U+FFFD\n");
+}
+
+}  // namespace TavexGps

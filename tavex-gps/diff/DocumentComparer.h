@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "diff/ObjectStore.h"
+#include "diff/SeenIds.h"
+#include "listing/OutputFormat.h"
+
+namespace TavexGps {
+
+// How many objects differ, and of how many.
+struct DiffCounts {
+  std::uint64_t Changed = 0;
+  std::uint64_t Added = 0;
+  std::uint64_t Removed = 0;
+  std::uint64_t Objects = 0;  // every id of either document, once
+
+  std::uint64_t Differing() const { return Changed + Added + Removed; }
+};
+
+// Compares the objects of two documents as they come, one of each in turn, and prints those that
+// differ: NEW's order first, with NEW's groups, then those only OLD has, in OLD's order. An object
+// waits in a store only while its other side has not come: documents in the same order, also
+// with objects inserted or deleted, keep few waiting, and memory is bounded by the objects out of
+// step. Printing follows NEW's order, so the objects listed behind one still waiting wait too.
+class DocumentComparer {
+ public:
+  enum class Matching {
+    AsTheyCome,  // an object is compared once both sides have come, and then let go
+    AtTheEnd,    // every object is kept until both documents are read
+  };
+
+  // What is printed goes to oText, and iFlushIfFull is called after each object printed; the
+  // warnings name the documents iOldName and iNewName.
+  DocumentComparer(OutputFormat iFormat, Matching iMatching, std::string& oText, std::function<void()> iFlushIfFull,
+                   std::string iOldName, std::string iNewName)
+      : Format(iFormat),
+        Match(iMatching),
+        Text(oText),
+        FlushIfFull(std::move(iFlushIfFull)),
+        OldName(std::move(iOldName)),
+        NewName(std::move(iNewName)) {}
+
+  // The next object of either document. False, matching as they come, when the object's id came
+  // already on the other side and was let go, which only matching at the end compares right.
+  bool AddOld(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount);
+  bool AddNew(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount);
+  // Both documents are read: prints what waits.
+  void Finish();
+
+  const DiffCounts& Counts() const { return Tally; }
+  // The warnings for standard error: ids on several blocks, and ids the listing prints changed.
+  const std::string& Warnings() const { return Said; }
+  // The bytes the stores hold now, for tests of memory.
+  std::size_t Footprint() const { return Old.Footprint() + New.Footprint(); }
+
+ private:
+  enum Mark : ObjectStore::Mark { kWaiting, kChanged, kMatched };
+
+  // Compares the two sides of one object; true when they are the same. A listed object on
+  // several blocks is warned of.
+  bool Compare(std::string_view iId, std::string_view iOldBlocks, std::uint32_t iOldBlockCount,
+               std::string_view iNewBlocks, std::uint32_t iNewBlockCount);
+  void PrintWaitingFront();
+  void Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark);
+  void WarnOfPrintedId(const std::string& iDocument, std::string_view iId);
+
+  OutputFormat Format;
+  Matching Match;
+  std::string& Text;
+  std::function<void()> FlushIfFull;
+  std::string OldName;
+  std::string NewName;
+  ObjectStore Old;  // objects only OLD has had so far
+  ObjectStore New;  // NEW's objects not yet printed: waiting, or listed behind one waiting
+  SeenIds LetGo;
+  DiffCounts Tally;
+  std::string Said;
+  std::string Scratch;
+  std::string OtherScratch;
+};
+
+}  // namespace TavexGps
