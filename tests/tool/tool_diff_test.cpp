@@ -1,0 +1,258 @@
+// tavex-gps diff: the objects whose graphic properties differ between two documents, listed so
+// that apply gives the old document the new one's properties.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ToolProcess.h"
+
+namespace {
+
+using TavexToolTest::RunTool;
+using TavexToolTest::ScratchDirectory;
+using TavexToolTest::ToolResult;
+
+constexpr const char* kBlockStart = "<Plugin name=\"GraphicPropertySet\">";
+
+// One Object element: its id (none when empty) and its blocks' elements, a block each.
+struct Element {
+  std::string Id;
+  std::vector<std::string> Blocks;
+};
+
+std::string Document(const std::vector<Element>& iElements) {
+  std::string text = "<?xml version=\"1.0\"?>\n<Objects>\n";
+  for (const Element& element : iElements) {
+    text += iElements.empty() ? "" : "  <Object";
+    if (!element.Id.empty()) text += " id=\"" + element.Id + "\"";
+    text += ">\n";
+    for (const std::string& block : element.Blocks) text += std::string("    ") + kBlockStart + block + "</Plugin>\n";
+    text += "  </Object>\n";
+  }
+  return text + "</Objects>\n";
+}
+
+// A diff of two documents written as OLD and NEW files; in the messages, their paths read OLD and NEW.
+ToolResult Diff(const std::string& iOld, const std::string& iNew, std::vector<std::string> iOptions = {}) {
+  const ScratchDirectory directory;
+  const std::string oldPath = directory.Write("OLD", iOld);
+  const std::string newPath = directory.Write("NEW", iNew);
+  std::vector<std::string> arguments = {"diff"};
+  arguments.insert(arguments.end(), iOptions.begin(), iOptions.end());
+  arguments.push_back(oldPath);
+  arguments.push_back(newPath);
+  ToolResult result = RunTool(arguments);
+  for (const std::string& path : {oldPath, newPath}) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (std::size_t at = result.Errors.find(path); at != std::string::npos; at = result.Errors.find(path)) {
+      result.Errors.replace(at, path.size(), name);
+    }
+  }
+  return result;
+}
+
+const std::string kRed = "<VPMesh Color=\"ff0000\"/>";
+const std::string kGreen = "<VPMesh Color=\"00ff00\"/>";
+const std::string kDotted = "<VPEdge LineType=\"DOTTED\"/>";
+const std::string kHidden = "<VPGlobal Show=\"false\"/>";
+
+struct DiffCase {
+  const char* Name;
+  std::vector<Element> Old;
+  std::vector<Element> New;
+  std::string Listing;
+  std::string Errors;  // standard error, the summary line last
+};
+
+void PrintTo(const DiffCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
+
+class DiffCases : public testing::TestWithParam<DiffCase> {};
+
+TEST_P(DiffCases, ListsWhatDiffers) {
+  const DiffCase& c = GetParam();
+  const ToolResult result = Diff(Document(c.Old), Document(c.New));
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Output, c.Listing);
+  EXPECT_EQ(result.Errors, c.Errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, DiffCases,
+    testing::Values(
+        DiffCase{"the same document twice", {{"a", {kRed}}, {"b", {kGreen + kDotted}}},
+                 {{"a", {kRed}}, {"b", {kGreen + kDotted}}}, "",
+                 "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 2\n"},
+        DiffCase{"groups in another order are the same", {{"a", {kGreen + kDotted + kHidden}}},
+                 {{"a", {kHidden + kDotted + kGreen}}}, "",
+                 "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
+        DiffCase{"changed", {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
+                 {{"a", {kRed}}, {"b", {kGreen + kDotted}}, {"c", {kRed}}},
+                 "object b # changed\nVPMesh 84 01 00 ff 00\nVPEdge 84 08 02\n",
+                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
+        DiffCase{"a group less is a change", {{"a", {kRed + kHidden}}}, {{"a", {kRed}}},
+                 "object a # changed\nVPMesh 84 01 ff 00 00\n",
+                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
+        DiffCase{"added, where it stands in NEW", {{"a", {kRed}}, {"b", {}}, {"c", {kRed}}},
+                 {{"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}}, "object b # added\nVPMesh 84 01 00 ff 00\n",
+                 "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 3\n"},
+        DiffCase{"an empty block is an object without groups", {{"a", {kRed}}}, {{"a", {kRed}}, {"b", {""}}},
+                 "object b # added\n", "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 2\n"},
+        DiffCase{"removed, after NEW's objects in OLD's order",
+                 {{"x", {kRed}}, {"a", {kRed}}, {"y", {kRed}}, {"b", {kRed}}},
+                 {{"a", {kGreen}}, {"b", {kRed}}, {"x", {}}, {"y", {}}},
+                 "object a # changed\nVPMesh 84 01 00 ff 00\nobject x # removed\nobject y # removed\n",
+                 "tavex-gps: 3 objects differ (1 changed, 0 added, 2 removed) of 4\n"},
+        DiffCase{"moved objects are the same; the changed ones come in NEW's order",
+                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"d", {kRed}}, {"e", {kRed}}},
+                 {{"e", {kGreen}}, {"d", {kRed}}, {"c", {kRed}}, {"b", {kRed}}, {"a", {kGreen}}},
+                 "object e # changed\nVPMesh 84 01 00 ff 00\nobject a # changed\nVPMesh 84 01 00 ff 00\n",
+                 "tavex-gps: 2 objects differ (2 changed, 0 added, 0 removed) of 5\n"},
+        DiffCase{"an inserted object holds the rest back but changes nothing of them",
+                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
+                 {{"n", {kRed}}, {"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}},
+                 "object n # added\nVPMesh 84 01 ff 00 00\nobject b # changed\nVPMesh 84 01 00 ff 00\n",
+                 "tavex-gps: 2 objects differ (1 changed, 1 added, 0 removed) of 4\n"},
+        DiffCase{"blocks without an id are known by their number",
+                 {{"", {kRed}}, {"a", {kRed}}, {"", {kRed}}}, {{"", {kRed}}, {"a", {kRed}}, {"", {kGreen}}},
+                 "object 3 # changed\nVPMesh 84 01 00 ff 00\n",
+                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
+        DiffCase{"a group defined twice: the last definition counts", {{"a", {kRed + kGreen}}}, {{"a", {kGreen}}},
+                 "", "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
+        DiffCase{"an id on two blocks, the same in both", {{"a", {kRed, kGreen}}}, {{"a", {kRed, kGreen}}}, "",
+                 "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
+        DiffCase{"an id on two blocks, compared in order: listed once with NEW's last, and warned of",
+                 {{"a", {kRed, kGreen}}}, {{"a", {kGreen, kRed}}}, "object a # changed\nVPMesh 84 01 ff 00 00\n",
+                 "tavex-gps: the object \"a\" stands on 2 blocks of OLD and 2 of NEW; it is listed with the last, and "
+                 "apply writes that one set of groups into all its blocks\n"
+                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
+        DiffCase{"an id whose blocks stand apart, after it was compared",
+                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kRed}}},
+                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kGreen}}},
+                 "object a # changed\nVPMesh 84 01 00 ff 00\n",
+                 "tavex-gps: the object \"a\" stands on 2 blocks of OLD and 2 of NEW; it is listed with the last, and "
+                 "apply writes that one set of groups into all its blocks\n"
+                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"}));
+
+TEST(Diff, JsonLinesAsLoadWritesThemWithTheChange) {
+  const ToolResult result =
+      Diff(Document({{"a", {kRed}}, {"b", {kRed}}}), Document({{"a", {kGreen}}}), {"--format", "json", "--quiet"});
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Output,
+            "{\"id\": \"a\", \"groups\": [{\"name\": \"VPMesh\", \"octets\": \"84 01 00 ff 00\"}], \"change\": "
+            "\"changed\"}\n{\"id\": \"b\", \"groups\": [], \"change\": \"removed\"}\n");
+  EXPECT_EQ(result.Errors, "");
+}
+
+TEST(Diff, ExitCodeSaysWhetherTheDocumentsDiffer) {
+  const std::string red = Document({{"a", {kRed}}});
+  const std::string green = Document({{"a", {kGreen}}});
+  EXPECT_EQ(Diff(red, green, {"--exit-code", "-q"}).Status, 3);
+  EXPECT_EQ(Diff(red, red, {"--exit-code", "-q"}).Status, 0);
+  EXPECT_EQ(Diff(red, green, {"-q"}).Status, 0);
+}
+
+TEST(Diff, EitherDocumentMayBeStandardInput) {
+  const ScratchDirectory directory;
+  const std::string red = directory.Write("red.xml", Document({{"a", {kRed}}}));
+  const std::string green = Document({{"a", {kGreen}}});
+  const std::string listing = "object a # changed\nVPMesh 84 01 00 ff 00\n";
+  EXPECT_EQ(RunTool({"diff", "-q", red, "-"}, green).Output, listing);
+  EXPECT_EQ(RunTool({"diff", "-q", "-", red}, green).Output, "object a # changed\nVPMesh 84 01 ff 00 00\n");
+  const ToolResult both = RunTool({"diff", "-", "-"}, green);
+  EXPECT_EQ(both.Status, 2);
+  EXPECT_NE(both.Errors.find("cannot both be standard input"), std::string::npos) << both.Errors;
+}
+
+TEST(Diff, MalformedXmlInEitherDocumentIsReportedAsLoadReportsIt) {
+  const std::string good = Document({{"a", {kRed}}, {"b", {kRed}}});
+  const std::string broken = "<Objects>\n  <Object id=\"a\">" + std::string(kBlockStart) + kRed + "</Plugin>\n</Objects>\n";
+  for (const bool oldBroken : {true, false}) {
+    SCOPED_TRACE(oldBroken ? "OLD broken" : "NEW broken");
+    const ToolResult result = oldBroken ? Diff(broken, good) : Diff(good, broken);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Output, "");
+    const std::string name = oldBroken ? "OLD" : "NEW";
+    EXPECT_EQ(result.Errors.rfind("tavex-gps: " + name + ":3:11: ", 0), 0u) << result.Errors;
+  }
+}
+
+// Objects drawn at random, so that apply of OLD and the diff gives NEW's objects: every id stands
+// in both documents, as an element of its own with a block or none.
+class GeneratedPair {
+ public:
+  explicit GeneratedPair(unsigned iSeed) : Random(iSeed) {}
+
+  std::vector<Element> Draw(std::size_t iCount) {
+    std::vector<Element> elements;
+    for (std::size_t i = 0; i < iCount; ++i) elements.push_back({"o" + std::to_string(i), DrawBlocks()});
+    return elements;
+  }
+  // Each element's block changed, dropped or added now and then, and the order stirred.
+  std::vector<Element> Change(std::vector<Element> iElements) {
+    for (Element& element : iElements) {
+      if (Below(4) == 0) element.Blocks = DrawBlocks();
+    }
+    for (std::size_t i = 0; i + 1 < iElements.size(); ++i) {
+      if (Below(6) == 0) std::swap(iElements[i], iElements[i + 1 + Below(iElements.size() - i - 1)]);
+    }
+    return iElements;
+  }
+
+ private:
+  std::size_t Below(std::size_t iLimit) { return std::uniform_int_distribution<std::size_t>(0, iLimit - 1)(Random); }
+  std::vector<std::string> DrawBlocks() {
+    static const std::string kGroups[] = {kRed, kGreen, kDotted, kHidden, "<VPLine Width=\"1\"/>"};
+    if (Below(5) == 0) return {};
+    std::string block;
+    for (const std::string& group : kGroups) {
+      if (Below(2) == 0) block += group;
+    }
+    return {block};
+  }
+
+  std::mt19937 Random;
+};
+
+// The objects of a load as diff compares them: by id, each group's last definition. An object
+// without groups counts as none, since a block that holds nothing is no block apply writes.
+std::map<std::string, std::map<std::string, std::string>> LoadedObjects(const std::string& iListing) {
+  std::map<std::string, std::map<std::string, std::string>> objects;
+  std::istringstream lines(iListing);
+  std::string id;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t blank = line.find(' ');
+    const std::string first = line.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (first == "object") {
+      id = rest;
+    } else {
+      objects[id][first] = rest;
+    }
+  }
+  return objects;
+}
+
+TEST(Diff, ApplyOfTheDiffGivesNewsObjects) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    GeneratedPair pair(seed);
+    const std::vector<Element> oldElements = pair.Draw(40 + seed * 7);
+    const ScratchDirectory directory;
+    const std::string oldPath = directory.Write("old.xml", Document(oldElements));
+    const std::string newPath = directory.Write("new.xml", Document(pair.Change(oldElements)));
+    const ToolResult diff = RunTool({"diff", "-q", oldPath, newPath});
+    ASSERT_EQ(diff.Status, 0) << diff.Errors;
+    const ToolResult applied = RunTool({"apply", oldPath, "-"}, diff.Output);
+    ASSERT_EQ(applied.Status, 0) << applied.Errors;
+    const std::string appliedPath = directory.Write("applied.xml", applied.Output);
+    EXPECT_EQ(LoadedObjects(RunTool({"load", appliedPath}).Output), LoadedObjects(RunTool({"load", newPath}).Output));
+  }
+}
+
+}  // namespace
