@@ -164,6 +164,43 @@ ToolResult RunTool(std::vector<std::string> iArguments, std::string iInput) {
   return RunTool(call);
 }
 
+RunningTool::RunningTool(const std::vector<std::string>& iArguments) {
+  ::signal(SIGPIPE, SIG_IGN);
+  const Channel in = MakePipe(false);
+  const int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ToolCall call;
+  call.Arguments = iArguments;
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) StartTool(call, in, {discard, -1}, {discard, -1});
+  ::close(in.ToolEnd);
+  ::close(discard);
+  Child = child;
+  Input = in.TestEnd;
+}
+
+RunningTool::~RunningTool() {
+  if (Input >= 0) ::close(Input);
+  if (Child > 0) EndWith(SIGKILL);
+}
+
+void RunningTool::Write(const std::string& iText) {
+  for (std::size_t written = 0; written < iText.size();) {
+    const ssize_t count = ::write(Input, iText.data() + written, iText.size() - written);
+    if (count < 0 && errno != EINTR) throw std::runtime_error("the tool's input cannot be written");
+    if (count > 0) written += static_cast<std::size_t>(count);
+  }
+}
+
+int RunningTool::EndWith(int iSignal) {
+  ::kill(Child, iSignal);
+  int status = 0;
+  while (::waitpid(Child, &status, 0) < 0 && errno == EINTR) {
+  }
+  Child = -1;
+  return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
 ScratchDirectory::ScratchDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tavex-gps-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

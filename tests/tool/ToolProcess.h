@@ -41,6 +41,25 @@ bool UnprivilegedUserCanStartTheTool();
 // Shorthands for the common cases.
 ToolResult RunTool(std::vector<std::string> iArguments, std::string iInput = {});
 
+// A run of the tool that the test feeds by hand and ends with a signal: standard input is a pipe
+// the test writes to and keeps open, standard output and standard error are discarded.
+class RunningTool {
+ public:
+  explicit RunningTool(const std::vector<std::string>& iArguments);
+  RunningTool(const RunningTool&) = delete;
+  RunningTool& operator=(const RunningTool&) = delete;
+  ~RunningTool();
+
+  void Write(const std::string& iText);
+  // Sends iSignal and waits for the tool to end; returns the signal that ended it, or -1 when it
+  // exited of itself.
+  int EndWith(int iSignal);
+
+ private:
+  int Child = -1;
+  int Input = -1;
+};
+
 // A fresh directory for one test's files, removed with everything in it at the end of its scope.
 class ScratchDirectory {
  public:
