@@ -182,6 +182,42 @@ TEST(Diff, MalformedXmlInEitherDocumentIsReportedAsLoadReportsIt) {
   }
 }
 
+// Output past the megabyte held in memory, each document well past a batch of the threads
+// between reader and comparer, what the plug-in says of elements it does not know in both, and
+// an id that comes again at the end, after it was compared, which has the comparison made again.
+TEST(Diff, ALargeComparisonComesOutTheSameEveryTime) {
+  constexpr int kObjects = 30000;
+  const std::string unknown = "<VPTexture File=\"t.png\"/>";
+  std::vector<Element> oldElements;
+  std::vector<Element> newElements;
+  std::string expected;
+  for (int i = 0; i < kObjects; ++i) {
+    oldElements.push_back({"part-" + std::to_string(i), {kRed + (i % 1000 == 0 ? unknown : "")}});
+  }
+  for (int i = kObjects - 1; i >= 0; --i) {
+    const std::string id = "part-" + std::to_string(i);
+    newElements.push_back({id, {kGreen + (i % 999 == 0 ? unknown : "")}});
+    expected += "object " + id + " # changed\nVPMesh 84 01 00 ff 00\n";
+  }
+  oldElements.push_back({"part-0", {kRed}});
+  newElements.push_back({"part-0", {kRed}});
+  // part-0 is listed with NEW's last block.
+  expected.replace(expected.size() - 15, 15, "84 01 ff 00 00\n");
+  const std::string oldDocument = Document(oldElements);
+  const std::string newDocument = Document(newElements);
+  const ToolResult first = Diff(oldDocument, newDocument, {"-q"});
+  EXPECT_EQ(first.Status, 0);
+  // Compared as a whole: a line-by-line account of two texts this long takes gigabytes.
+  EXPECT_TRUE(first.Output == expected) << first.Output.substr(0, 200) << "\n...\n"
+                                        << first.Output.substr(first.Output.size() - std::min<std::size_t>(200, first.Output.size()));
+  EXPECT_NE(first.Errors.find("the object \"part-0\" stands on 2 blocks"), std::string::npos);
+  for (const char* jobs : {"1", "4"}) {
+    const ToolResult again = Diff(oldDocument, newDocument, {"-q", "-j", jobs});
+    EXPECT_TRUE(again.Output == first.Output);
+    EXPECT_EQ(again.Errors, first.Errors);
+  }
+}
+
 // Objects drawn at random, so that apply of OLD and the diff gives NEW's objects: every id stands
 // in both documents, as an element of its own with a block or none.
 class GeneratedPair {
