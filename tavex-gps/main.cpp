@@ -35,7 +35,7 @@ struct Command {
   // What the command reads: nothing, one FILE, a DOCUMENT and a LISTING, or an OLD and a NEW document.
   enum class Inputs { None, File, DocumentAndListing, TwoDocuments } Reads;
   bool UsesPlugin;
-  bool PrintsObjects;  // takes --format
+  bool PrintsObjects;     // takes --format
   const char* ChunkSize;  // for the help of a command that takes --jobs and --chunk-size, else null
   int (*Run)(const CommandOptions&);
 };
@@ -49,8 +49,7 @@ constexpr Command kCommands[] = {
      "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, "256 KiB", TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
      "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, "512 KiB", TavexGps::RunLoad},
-    {"apply",
-     "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
+    {"apply", "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
      "tavex-gps apply model.tavex.xml props.txt > edited.xml", Command::Inputs::DocumentAndListing, true, false,
      nullptr, TavexGps::RunApply},
     {"diff", "Lists the objects whose graphic properties differ between two XML documents, as apply takes them.",
@@ -65,7 +64,7 @@ const CLI::Validator kWholeNumberFromOne(
     [](const std::string& iText) {
       const bool digits = !iText.empty() && iText.find_first_not_of("0123456789") == std::string::npos;
       return digits && iText.find_first_not_of('0') != std::string::npos ? std::string()
-                                                                          : "must be a whole number, 1 or more";
+                                                                         : "must be a whole number, 1 or more";
     },
     "");
 
@@ -121,8 +120,9 @@ int main(int argc, char** argv) {
                       "processor)")
           ->type_name("N")
           ->check(CLI::Range(1u, 1024u).description(""));
-      sub->add_option("--chunk-size", options.ChunkSize,
-                      std::string("Bytes of input a job takes at a time, 1 or more (default: ") + command.ChunkSize + ")")
+      sub->add_option(
+             "--chunk-size", options.ChunkSize,
+             std::string("Bytes of input a job takes at a time, 1 or more (default: ") + command.ChunkSize + ")")
           ->type_name("BYTES")
           ->check(kWholeNumberFromOne);
     }
@@ -160,8 +160,9 @@ int main(int argc, char** argv) {
   CLI::Option* inPlace = apply.add_flag("-i,--in-place", options.InPlace,
                                         "Writes the output over DOCUMENT, only once it is whole (through a temporary "
                                         "file beside it, with DOCUMENT's permissions)");
-  apply.add_option("-o,--output", options.OutputPath,
-                   "Writes the output to FILE, which may be DOCUMENT, only once it is whole, as --in-place does")
+  apply
+      .add_option("-o,--output", options.OutputPath,
+                  "Writes the output to FILE, which may be DOCUMENT, only once it is whole, as --in-place does")
       ->type_name("FILE")
       ->excludes(inPlace);
   app.get_subcommand("diff")->add_flag("--exit-code", options.ExitCode,

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/Commands.h"
 #include "commands/CommandSetup.h"
+#include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
 #include "commands/ExitStatus.h"
 #include "io/FileReplacement.h"

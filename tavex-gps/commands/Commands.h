@@ -10,13 +10,13 @@ namespace TavexGps {
 
 // What the command line gave a command.
 struct CommandOptions {
-  std::string InputPath = "-";  // apply: the document
+  std::string InputPath = "-";    // apply: the document
   std::string ListingPath = "-";  // apply: the listing
-  std::string NewPath = "-";  // diff: the new document, InputPath the old
-  bool ExitCode = false;  // diff: exit status 3 when the documents differ
+  std::string NewPath = "-";      // diff: the new document, InputPath the old
+  bool ExitCode = false;          // diff: exit status 3 when the documents differ
   // apply: the file written instead of standard output, through a temporary file beside it
   std::string OutputPath;
-  bool InPlace = false;  // apply: the output replaces the document
+  bool InPlace = false;    // apply: the output replaces the document
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
   OutputFormat Format = OutputFormat::Text;

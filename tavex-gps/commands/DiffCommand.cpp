@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/Commands.h"
 #include "commands/CommandSetup.h"
+#include "commands/Commands.h"
 #include "commands/ExitStatus.h"
 #include "diff/DocumentComparer.h"
 #include "diff/DocumentReader.h"
@@ -37,8 +37,8 @@ class DocumentsCompared {
   void PassOver(std::uint64_t iUnknownElements) { Loader.PassOver(0, iUnknownElements); }
 
   Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching) {
-    DocumentComparer comparer(iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); },
-                              Run.Input().Name(), NewFile.Name());
+    DocumentComparer comparer(
+        iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
     DocumentReader oldReader(Run.Input(), Run.Host().NewPlugin());
     DocumentReader newReader(NewFile, Run.Host().NewPlugin());
     bool oldOpen = true;
@@ -128,10 +128,11 @@ int RunDiff(const CommandOptions& iOptions) {
   const bool mayRestart = run.Input().PrepareRestart() && newFile->PrepareRestart();
   HeldOutput held;
   auto documents = std::make_unique<DocumentsCompared>(run, *newFile, held);
-  auto outcome = documents->Compare(iOptions, mayRestart ? DocumentComparer::Matching::AsTheyCome
-                                                         : DocumentComparer::Matching::AtTheEnd);
+  auto outcome = documents->Compare(
+      iOptions, mayRestart ? DocumentComparer::Matching::AsTheyCome : DocumentComparer::Matching::AtTheEnd);
   if (outcome == DocumentsCompared::Outcome::MustMatchAtTheEnd) {
-    if (!run.Input().Restart() || !newFile->Restart()) return run.Finish("cannot read the documents again from their start");
+    if (!run.Input().Restart() || !newFile->Restart())
+      return run.Finish("cannot read the documents again from their start");
     held.Clear();
     const std::uint64_t said = documents->UnknownElementsSaid();
     documents = std::make_unique<DocumentsCompared>(run, *newFile, held);

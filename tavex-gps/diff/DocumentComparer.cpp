@@ -70,7 +70,8 @@ void DocumentComparer::Finish() {
       Print(id, blocks, "added");
       return;
     }
-    const bool same = Compare(id, Old.Blocks(*old, OtherScratch), Old.BlockCount(*old), blocks, New.BlockCount(iObject));
+    const bool same =
+        Compare(id, Old.Blocks(*old, OtherScratch), Old.BlockCount(*old), blocks, New.BlockCount(iObject));
     Old.Unindex(*old);
     Old.SetMark(*old, kMatched);
     if (!same) Print(id, blocks, "changed");
@@ -92,9 +93,9 @@ bool DocumentComparer::Compare(std::string_view iId, std::string_view iOldBlocks
   if (iOldBlockCount != 0 && iOldBlocks == iNewBlocks) return true;
   if (iOldBlockCount != 0) ++Tally.Changed;
   if (iOldBlockCount > 1 || iNewBlockCount > 1) {
-    Said.append("the object " + Quoted(iId) + " stands on " + std::to_string(iOldBlockCount) + " blocks of " + OldName + " and " +
-                std::to_string(iNewBlockCount) +
-                " of " + NewName + "; it is listed with the last, and apply writes that one set of groups into all its blocks\n");
+    Said.append("the object " + Quoted(iId) + " stands on " + std::to_string(iOldBlockCount) + " blocks of " + OldName +
+                " and " + std::to_string(iNewBlockCount) + " of " + NewName +
+                "; it is listed with the last, and apply writes that one set of groups into all its blocks\n");
   }
   return false;
 }

@@ -35,8 +35,13 @@ ObjectStore::Handle ObjectStore::Append(const Header& iHeader, std::string_view 
 
 void ObjectStore::Add(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount, Mark iMark) {
   PackIfSparse();
-  const Header header{static_cast<std::uint32_t>(iId.size()), static_cast<std::uint32_t>(iBlocks.size()), iBlockCount,
-                      kIndexed, iMark, kNone, kNone};
+  const Header header{static_cast<std::uint32_t>(iId.size()),
+                      static_cast<std::uint32_t>(iBlocks.size()),
+                      iBlockCount,
+                      kIndexed,
+                      iMark,
+                      kNone,
+                      kNone};
   const Handle record = Append(header, iId, iBlocks);
   IndexInsert(IdHash(iId), record);
   ++LiveObjects;

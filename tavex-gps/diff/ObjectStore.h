@@ -74,7 +74,9 @@ class ObjectStore {
 
   Header Read(Handle iRecord) const;
   void Write(Handle iRecord, const Header& iHeader);
-  std::size_t RecordSize(const Header& iHeader) const { return sizeof(Header) + iHeader.IdLength + iHeader.BlocksLength; }
+  std::size_t RecordSize(const Header& iHeader) const {
+    return sizeof(Header) + iHeader.IdLength + iHeader.BlocksLength;
+  }
   std::size_t Physical(Handle iRecord) const { return static_cast<std::size_t>(iRecord - Dropped); }
   Handle End() const { return Dropped + Bytes.size(); }
   Handle Append(const Header& iHeader, std::string_view iId, std::string_view iBlocks);
@@ -91,7 +93,7 @@ class ObjectStore {
   std::size_t FrontDead = 0;  // bytes of removed records at the front, not yet dropped
   std::size_t RemovedBytes = 0;
   std::size_t LiveObjects = 0;
-  std::vector<Slot> Index;    // open addressing, linear probing, at most half full
+  std::vector<Slot> Index;  // open addressing, linear probing, at most half full
   std::size_t Indexed = 0;
 };
 

@@ -57,7 +57,8 @@ std::string DirectoryOf(const std::string& iPath) {
 std::string ResolvedTarget(const std::string& iPath) {
   char resolved[PATH_MAX];
   struct stat status {};
-  if (::lstat(iPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && ::realpath(iPath.c_str(), resolved) != nullptr) {
+  if (::lstat(iPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
+      ::realpath(iPath.c_str(), resolved) != nullptr) {
     return resolved;
   }
   return iPath;

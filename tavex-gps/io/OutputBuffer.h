@@ -10,7 +10,7 @@ namespace TavexGps {
 // Standard output, or the file a command writes instead, written in large blocks: text collects
 // here and goes out once a megabyte has gathered, at Flush, and never line by line.
 class OutputBuffer {
-public:
+ public:
   OutputBuffer();
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -35,7 +35,7 @@ public:
   void WriteTo(int iDescriptor) { Descriptor = iDescriptor; }
   const std::string& Failure() const { return WriteError; }
 
-private:
+ private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
   std::string Text;

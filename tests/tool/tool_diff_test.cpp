@@ -85,24 +85,36 @@ TEST_P(DiffCases, ListsWhatDiffers) {
 INSTANTIATE_TEST_SUITE_P(
     Pairs, DiffCases,
     testing::Values(
-        DiffCase{"the same document twice", {{"a", {kRed}}, {"b", {kGreen + kDotted}}},
-                 {{"a", {kRed}}, {"b", {kGreen + kDotted}}}, "",
+        DiffCase{"the same document twice",
+                 {{"a", {kRed}}, {"b", {kGreen + kDotted}}},
+                 {{"a", {kRed}}, {"b", {kGreen + kDotted}}},
+                 "",
                  "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 2\n"},
-        DiffCase{"groups in another order are the same", {{"a", {kGreen + kDotted + kHidden}}},
-                 {{"a", {kHidden + kDotted + kGreen}}}, "",
+        DiffCase{"groups in another order are the same",
+                 {{"a", {kGreen + kDotted + kHidden}}},
+                 {{"a", {kHidden + kDotted + kGreen}}},
+                 "",
                  "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
-        DiffCase{"changed", {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
+        DiffCase{"changed",
+                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
                  {{"a", {kRed}}, {"b", {kGreen + kDotted}}, {"c", {kRed}}},
                  "object b # changed\nVPMesh 84 01 00 ff 00\nVPEdge 84 08 02\n",
                  "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
-        DiffCase{"a group less is a change", {{"a", {kRed + kHidden}}}, {{"a", {kRed}}},
+        DiffCase{"a group less is a change",
+                 {{"a", {kRed + kHidden}}},
+                 {{"a", {kRed}}},
                  "object a # changed\nVPMesh 84 01 ff 00 00\n",
                  "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
-        DiffCase{"added, where it stands in NEW", {{"a", {kRed}}, {"b", {}}, {"c", {kRed}}},
-                 {{"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}}, "object b # added\nVPMesh 84 01 00 ff 00\n",
+        DiffCase{"added, where it stands in NEW",
+                 {{"a", {kRed}}, {"b", {}}, {"c", {kRed}}},
+                 {{"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}},
+                 "object b # added\nVPMesh 84 01 00 ff 00\n",
                  "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 3\n"},
-        DiffCase{"an empty block is an object without groups", {{"a", {kRed}}}, {{"a", {kRed}}, {"b", {""}}},
-                 "object b # added\n", "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 2\n"},
+        DiffCase{"an empty block is an object without groups",
+                 {{"a", {kRed}}},
+                 {{"a", {kRed}}, {"b", {""}}},
+                 "object b # added\n",
+                 "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 2\n"},
         DiffCase{"removed, after NEW's objects in OLD's order",
                  {{"x", {kRed}}, {"a", {kRed}}, {"y", {kRed}}, {"b", {kRed}}},
                  {{"a", {kGreen}}, {"b", {kRed}}, {"x", {}}, {"y", {}}},
@@ -119,15 +131,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "object n # added\nVPMesh 84 01 ff 00 00\nobject b # changed\nVPMesh 84 01 00 ff 00\n",
                  "tavex-gps: 2 objects differ (1 changed, 1 added, 0 removed) of 4\n"},
         DiffCase{"blocks without an id are known by their number",
-                 {{"", {kRed}}, {"a", {kRed}}, {"", {kRed}}}, {{"", {kRed}}, {"a", {kRed}}, {"", {kGreen}}},
+                 {{"", {kRed}}, {"a", {kRed}}, {"", {kRed}}},
+                 {{"", {kRed}}, {"a", {kRed}}, {"", {kGreen}}},
                  "object 3 # changed\nVPMesh 84 01 00 ff 00\n",
                  "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
-        DiffCase{"a group defined twice: the last definition counts", {{"a", {kRed + kGreen}}}, {{"a", {kGreen}}},
-                 "", "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
-        DiffCase{"an id on two blocks, the same in both", {{"a", {kRed, kGreen}}}, {{"a", {kRed, kGreen}}}, "",
+        DiffCase{"a group defined twice: the last definition counts",
+                 {{"a", {kRed + kGreen}}},
+                 {{"a", {kGreen}}},
+                 "",
+                 "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
+        DiffCase{"an id on two blocks, the same in both",
+                 {{"a", {kRed, kGreen}}},
+                 {{"a", {kRed, kGreen}}},
+                 "",
                  "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
         DiffCase{"an id on two blocks, compared in order: listed once with NEW's last, and warned of",
-                 {{"a", {kRed, kGreen}}}, {{"a", {kGreen, kRed}}}, "object a # changed\nVPMesh 84 01 ff 00 00\n",
+                 {{"a", {kRed, kGreen}}},
+                 {{"a", {kGreen, kRed}}},
+                 "object a # changed\nVPMesh 84 01 ff 00 00\n",
                  "tavex-gps: the object \"a\" stands on 2 blocks of OLD and 2 of NEW; it is listed with the last, and "
                  "apply writes that one set of groups into all its blocks\n"
                  "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
@@ -171,7 +192,8 @@ TEST(Diff, EitherDocumentMayBeStandardInput) {
 
 TEST(Diff, MalformedXmlInEitherDocumentIsReportedAsLoadReportsIt) {
   const std::string good = Document({{"a", {kRed}}, {"b", {kRed}}});
-  const std::string broken = "<Objects>\n  <Object id=\"a\">" + std::string(kBlockStart) + kRed + "</Plugin>\n</Objects>\n";
+  const std::string broken =
+      "<Objects>\n  <Object id=\"a\">" + std::string(kBlockStart) + kRed + "</Plugin>\n</Objects>\n";
   for (const bool oldBroken : {true, false}) {
     SCOPED_TRACE(oldBroken ? "OLD broken" : "NEW broken");
     const ToolResult result = oldBroken ? Diff(broken, good) : Diff(good, broken);
@@ -209,7 +231,8 @@ TEST(Diff, ALargeComparisonComesOutTheSameEveryTime) {
   EXPECT_EQ(first.Status, 0);
   // Compared as a whole: a line-by-line account of two texts this long takes gigabytes.
   EXPECT_TRUE(first.Output == expected) << first.Output.substr(0, 200) << "\n...\n"
-                                        << first.Output.substr(first.Output.size() - std::min<std::size_t>(200, first.Output.size()));
+                                        << first.Output.substr(first.Output.size() -
+                                                               std::min<std::size_t>(200, first.Output.size()));
   EXPECT_NE(first.Errors.find("the object \"part-0\" stands on 2 blocks"), std::string::npos);
   for (const char* jobs : {"1", "4"}) {
     const ToolResult again = Diff(oldDocument, newDocument, {"-q", "-j", jobs});
