@@ -50,11 +50,11 @@ constexpr Command kCommands[] = {
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
      "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, "512 KiB", TavexGps::RunLoad},
     {"apply", "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
-     "tavex-gps apply model.tavex.xml props.txt > edited.xml", Command::Inputs::DocumentAndListing, true, false,
-     nullptr, TavexGps::RunApply},
+     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, nullptr,
+     TavexGps::RunApply},
     {"diff", "Lists the objects whose graphic properties differ between two XML documents, as apply takes them.",
      "tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -",
-     Command::Inputs::TwoDocuments, true, true, "512 KiB", TavexGps::RunDiff},
+     Command::Inputs::TwoDocuments, true, true, "256 KiB", TavexGps::RunDiff},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
      "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, nullptr, TavexGps::RunReport},
 };
@@ -157,14 +157,13 @@ int main(int argc, char** argv) {
       ->check(count);
 
   CLI::App& apply = *app.get_subcommand("apply");
-  CLI::Option* inPlace = apply.add_flag("-i,--in-place", options.InPlace,
-                                        "Writes the output over DOCUMENT, only once it is whole (through a temporary "
-                                        "file beside it, with DOCUMENT's permissions)");
+  apply.add_flag("-i,--in-place", options.InPlace,
+                 "Writes the output over DOCUMENT, only once it is whole (through a temporary file beside it, with "
+                 "DOCUMENT's permissions)");
   apply
       .add_option("-o,--output", options.OutputPath,
                   "Writes the output to FILE, which may be DOCUMENT, only once it is whole, as --in-place does")
-      ->type_name("FILE")
-      ->excludes(inPlace);
+      ->type_name("FILE");
   app.get_subcommand("diff")->add_flag("--exit-code", options.ExitCode,
                                        "Exit status 3 when the documents differ, 0 when they do not");
 
@@ -194,6 +193,7 @@ int main(int argc, char** argv) {
       chosen->Reads == Command::Inputs::TwoDocuments) {
     return UsageError("the two documents cannot both be standard input");
   }
+  if (options.InPlace && !options.OutputPath.empty()) return UsageError("--in-place and --output exclude each other");
   if (options.InPlace && options.InputPath == "-") {
     return UsageError("--in-place needs a DOCUMENT that is a file, not standard input");
   }

@@ -34,6 +34,8 @@ struct CommandOptions {
 inline constexpr std::size_t kLoadChunkSize = std::size_t{512} << 10;
 inline constexpr std::size_t kSaveChunkSize = std::size_t{256} << 10;
 inline constexpr std::size_t kDecodeChunkSize = std::size_t{128} << 10;
+// diff: what each document's thread reads at a time.
+inline constexpr std::size_t kDiffChunkSize = std::size_t{256} << 10;
 
 // Each runs one command to its end and returns the program's exit status.
 int RunDecode(const CommandOptions& iOptions);

@@ -39,8 +39,9 @@ class DocumentsCompared {
   Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching) {
     DocumentComparer comparer(
         iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
-    DocumentReader oldReader(Run.Input(), Run.Host().NewPlugin());
-    DocumentReader newReader(NewFile, Run.Host().NewPlugin());
+    const std::size_t chunkSize = iOptions.ChunkSizeOr(kDiffChunkSize);
+    DocumentReader oldReader(Run.Input(), Run.Host().NewPlugin(), chunkSize);
+    DocumentReader newReader(NewFile, Run.Host().NewPlugin(), chunkSize);
     bool oldOpen = true;
     bool newOpen = true;
     while (oldOpen || newOpen) {

@@ -90,9 +90,9 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   std::string Batch;
 };
 
-DocumentReader::DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin)
+DocumentReader::DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::size_t iChunkSize)
     : Plugin(std::move(iPlugin)) {
-  Thread = std::thread([this, &ioInput] { ReadDocument(ioInput, *Plugin); });
+  Thread = std::thread([this, &ioInput, iChunkSize] { ReadDocument(ioInput, *Plugin, iChunkSize); });
 }
 
 DocumentReader::~DocumentReader() {
@@ -104,12 +104,12 @@ DocumentReader::~DocumentReader() {
   Thread.join();
 }
 
-void DocumentReader::ReadDocument(InputFile& ioInput, KELOsmTavex::Plugin& ioPlugin) {
+void DocumentReader::ReadDocument(InputFile& ioInput, KELOsmTavex::Plugin& ioPlugin, std::size_t iChunkSize) {
   SilenceParserMessagesOnThisThread();
   Collector collector(*this);
   BlockLoader loader(ioPlugin, collector, ioInput.Name());
   loader.DeferTo(collector);
-  BlockedSource input(ioInput);
+  BlockedSource input(ioInput, {}, iChunkSize);
   XmlDocumentParser parser(input, loader);
   collector.Watch(parser);
   const std::string error = parser.Parse();

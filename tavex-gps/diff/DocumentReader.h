@@ -35,7 +35,8 @@ struct DocumentItem {
 // element it does not know is handed on too, for the reading thread to have it said in order.
 class DocumentReader {
  public:
-  DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin);
+  // The document is read iChunkSize bytes at a time.
+  DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::size_t iChunkSize);
   DocumentReader(const DocumentReader&) = delete;
   DocumentReader& operator=(const DocumentReader&) = delete;
   // Stops the reading thread if it is still at work, and waits for it.
@@ -51,7 +52,7 @@ class DocumentReader {
  private:
   class Collector;
 
-  void ReadDocument(InputFile& ioInput, KELOsmTavex::Plugin& ioPlugin);
+  void ReadDocument(InputFile& ioInput, KELOsmTavex::Plugin& ioPlugin, std::size_t iChunkSize);
   // For the reading thread: hands a filled batch on, waiting for room; false once the reader is
   // being stopped. The batch comes back empty, in storage that was handed on before.
   bool Hand(std::string& ioBatch);

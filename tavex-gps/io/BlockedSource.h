@@ -16,15 +16,16 @@ class BlockedSource final : public ByteSource {
   static constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
   // iAfterBlock, when given, runs after each block is read: a progress line follows it.
-  explicit BlockedSource(ByteSource& ioSource, std::function<void()> iAfterBlock = {})
-      : Source(ioSource), AfterBlock(std::move(iAfterBlock)) {}
+  explicit BlockedSource(ByteSource& ioSource, std::function<void()> iAfterBlock = {},
+                         std::size_t iBlockSize = kBlockSize)
+      : Source(ioSource), AfterBlock(std::move(iAfterBlock)), Block(iBlockSize) {}
 
   std::size_t Read(std::span<char> oBuffer) override;
 
  private:
   ByteSource& Source;
   std::function<void()> AfterBlock;
-  std::vector<char> Block = std::vector<char>(kBlockSize);
+  std::vector<char> Block;
   std::size_t Next = 0;
   std::size_t End = 0;
 };

@@ -26,27 +26,45 @@ void PrintTo(const UsageCase& iCase, std::ostream* oStream) { *oStream << iCase.
 // A wrong command line ends with status 2 and a message on standard error, nothing on standard
 // output.
 const UsageCase kUsageErrors[] = {
-    {"NoCommand", {}, "a command is needed: decode, widths, save, load, apply or report (see tavex-gps --help)"},
+    {"NoCommand", {}, "a command is needed: decode, widths, save, load, apply, report or diff (see tavex-gps --help)"},
     {"UnknownCommand",
      {"convert"},
-     "unknown command convert: the commands are decode, widths, save, load, apply and report (see tavex-gps --help)"},
+     "unknown command convert: the commands are decode, widths, save, load, apply, report and diff (see tavex-gps "
+     "--help)"},
     {"UnknownFormat", {"load", "--format", "xml"}, "--format: xml not in {text,json} (see tavex-gps --help)"},
-    {"FormatForSave", {"save", "--format", "json"},
+    {"FormatForSave",
+     {"save", "--format", "json"},
      "The following argument was not expected: --format (see tavex-gps --help)"},
     {"ApplyWithoutDocument", {"apply"}, "DOCUMENT is required (see tavex-gps --help)"},
-    {"ApplyBothFromStandardInput", {"apply", "-", "-"},
+    {"ApplyBothFromStandardInput",
+     {"apply", "-", "-"},
      "the document and the listing cannot both be standard input (see tavex-gps --help)"},
     {"ApplyToMissingDocument", {"apply", "DIR/nothing.xml"}, "cannot read DIR/nothing.xml: No such file or directory"},
     {"ApplyToDirectory", {"apply", "DIR"}, "cannot read DIR: Is a directory"},
-    {"ApplyMissingListing", {"apply", "/dev/null", "DIR/nothing.txt"},
+    {"ApplyMissingListing",
+     {"apply", "/dev/null", "DIR/nothing.txt"},
      "cannot read DIR/nothing.txt: No such file or directory"},
+    {"InPlaceAndOutput",
+     {"apply", "--in-place", "-o", "x.xml", "/dev/null", "/dev/null"},
+     "--in-place and --output exclude each other (see tavex-gps --help)"},
+    {"DiffWithOneDocument", {"diff", "/dev/null"}, "NEW is required (see tavex-gps --help)"},
+    {"DiffBothFromStandardInput",
+     {"diff", "-", "-"},
+     "the two documents cannot both be standard input (see tavex-gps --help)"},
+    {"DiffWithMissingDocument",
+     {"diff", "/dev/null", "DIR/nothing.xml"},
+     "cannot read DIR/nothing.xml: No such file or directory"},
     {"UnknownOption", {"save", "--fast"}, "The following argument was not expected: --fast (see tavex-gps --help)"},
     {"TwoFiles", {"decode", "a.txt", "b.txt"}, "The following argument was not expected: b.txt (see tavex-gps --help)"},
     {"FileForWidths", {"widths", "a.txt"}, "The following argument was not expected: a.txt (see tavex-gps --help)"},
     {"PluginWithoutPath", {"load", "--plugin"}, "--plugin: 1 required PATH missing (see tavex-gps --help)"},
     {"NoJobs", {"load", "-j", "0"}, "--jobs: Value 0 not in range 1 to 1024 (see tavex-gps --help)"},
-    {"EmptyChunks", {"save", "--chunk-size", "0"}, "--chunk-size: must be a whole number, 1 or more (see tavex-gps --help)"},
-    {"JobsForWidths", {"widths", "--jobs", "2"}, "The following arguments were not expected: 2 --jobs (see tavex-gps --help)"},
+    {"EmptyChunks",
+     {"save", "--chunk-size", "0"},
+     "--chunk-size: must be a whole number, 1 or more (see tavex-gps --help)"},
+    {"JobsForWidths",
+     {"widths", "--jobs", "2"},
+     "The following arguments were not expected: 2 --jobs (see tavex-gps --help)"},
     {"MissingFile", {"save", "DIR/nothing.txt"}, "cannot read DIR/nothing.txt: No such file or directory"},
     {"MissingFileToLoad", {"load", "DIR/nothing.xml"}, "cannot read DIR/nothing.xml: No such file or directory"},
     {"Directory", {"decode", "DIR"}, "cannot read DIR: Is a directory"},
@@ -114,7 +132,10 @@ TEST(Help, OfTheProgramShowsUsageCommandsAndAnExample) {
           "  load                  Loads the graphic-property blocks of an XML document through the "
           "plug-in, as a listing.\n",
           "  tavex-gps save objects.txt | tavex-gps load\n", "--version", "--quiet", "--plugin PATH",
-          "Exit status: 0 success, 1 bad input, 2 wrong usage."}) {
+          "  diff                  Lists the objects whose graphic properties differ between two XML "
+          "documents, as apply takes them.\n",
+          "  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n",
+          "Exit status: 0 success, 1 bad input, 2 wrong usage, 3 for diff --exit-code when the documents differ."}) {
       EXPECT_NE(help.find(line), std::string::npos) << line;
     }
   }
@@ -140,12 +161,17 @@ const CommandHelpCase kCommandHelp[] = {
       "Example:\n  tavex-gps save objects.txt > model.tavex.xml\n"}},
     {"load",
      "Usage: tavex-gps load [OPTIONS] [FILE]\n",
-     {"FILE ", "standard input", "--plugin PATH", "--quiet", "--format FORMAT", "-j,--jobs N",
-      "(default: 512 KiB)", "Example:\n  tavex-gps load model.tavex.xml\n"}},
+     {"FILE ", "standard input", "--plugin PATH", "--quiet", "--format FORMAT", "-j,--jobs N", "(default: 512 KiB)",
+      "Example:\n  tavex-gps load model.tavex.xml\n"}},
     {"apply",
      "Usage: tavex-gps apply [OPTIONS] DOCUMENT [LISTING]\n",
-     {"DOCUMENT ", "LISTING ", "standard input", "--plugin PATH", "--quiet",
-      "Example:\n  tavex-gps apply model.tavex.xml props.txt > edited.xml\n"}},
+     {"DOCUMENT ", "LISTING ", "standard input", "--plugin PATH", "--quiet", "-i,--in-place", "-o,--output FILE",
+      "Example:\n  tavex-gps apply --in-place model.tavex.xml props.txt\n"}},
+    {"diff",
+     "Usage: tavex-gps diff [OPTIONS] OLD NEW\n",
+     {"OLD ", "NEW ", "standard input", "--plugin PATH", "--quiet", "--format FORMAT", "--exit-code", "-j,--jobs N",
+      "(default: 256 KiB)",
+      "Example:\n  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n"}},
 };
 
 class CommandHelp : public testing::TestWithParam<CommandHelpCase> {};
