@@ -1,4 +1,5 @@
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,11 @@ class DocumentsCompared {
     DocumentComparer comparer(
         iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
     const std::size_t chunkSize = iOptions.ChunkSizeOr(kDiffChunkSize);
-    DocumentReader oldReader(Run.Input(), Run.Host().NewPlugin(), chunkSize);
-    DocumentReader newReader(NewFile, Run.Host().NewPlugin(), chunkSize);
+    // One job: the two readers take turns.
+    std::mutex turn;
+    std::mutex* sharedTurn = iOptions.Jobs == 1 ? &turn : nullptr;
+    DocumentReader oldReader(Run.Input(), Run.Host().NewPlugin(), chunkSize, sharedTurn);
+    DocumentReader newReader(NewFile, Run.Host().NewPlugin(), chunkSize, sharedTurn);
     bool oldOpen = true;
     bool newOpen = true;
     while (oldOpen || newOpen) {

@@ -52,6 +52,7 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
 
   // The document is read: the last object and batch go too.
   void Finish() {
+    Parser = nullptr;
     EndObject();
     if (!Batch.empty()) Reader.Hand(Batch);
   }
@@ -90,9 +91,15 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   std::string Batch;
 };
 
-DocumentReader::DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::size_t iChunkSize)
+DocumentReader::DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin,
+                               std::size_t iChunkSize, std::mutex* ioTurn)
     : Plugin(std::move(iPlugin)) {
-  Thread = std::thread([this, &ioInput, iChunkSize] { ReadDocument(ioInput, *Plugin, iChunkSize); });
+  if (ioTurn != nullptr) Turn = std::unique_lock<std::mutex>(*ioTurn, std::defer_lock);
+  Thread = std::thread([this, &ioInput, iChunkSize] {
+    if (Turn.mutex() != nullptr) Turn.lock();
+    ReadDocument(ioInput, *Plugin, iChunkSize);
+    if (Turn.owns_lock()) Turn.unlock();
+  });
 }
 
 DocumentReader::~DocumentReader() {
@@ -124,6 +131,14 @@ void DocumentReader::ReadDocument(InputFile& ioInput, KELOsmTavex::Plugin& ioPlu
 
 bool DocumentReader::Hand(std::string& ioBatch) {
   std::unique_lock<std::mutex> guard(Lock);
+  if (Turn.owns_lock() && !Stopping && Batches.size() == kBatchesQueued) {
+    // The other reader takes its turn while this one waits for room.
+    Turn.unlock();
+    Changed.wait(guard, [this] { return Stopping || Batches.size() < kBatchesQueued; });
+    guard.unlock();
+    Turn.lock();
+    guard.lock();
+  }
   Changed.wait(guard, [this] { return Stopping || Batches.size() < kBatchesQueued; });
   if (Stopping) return false;
   Batches.push_back(std::move(ioBatch));

@@ -35,8 +35,10 @@ struct DocumentItem {
 // element it does not know is handed on too, for the reading thread to have it said in order.
 class DocumentReader {
  public:
-  // The document is read iChunkSize bytes at a time.
-  DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::size_t iChunkSize);
+  // The document is read iChunkSize bytes at a time. With ioTurn, the reader works only while it
+  // holds it, and lets it go whenever it waits: readers that share one take turns, as one job.
+  DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::size_t iChunkSize,
+                 std::mutex* ioTurn);
   DocumentReader(const DocumentReader&) = delete;
   DocumentReader& operator=(const DocumentReader&) = delete;
   // Stops the reading thread if it is still at work, and waits for it.
@@ -60,6 +62,7 @@ class DocumentReader {
 
   static constexpr std::size_t kBatchesQueued = 4;
 
+  std::unique_lock<std::mutex> Turn;  // of the reading thread
   std::mutex Lock;
   std::condition_variable Changed;
   std::deque<std::string> Batches;

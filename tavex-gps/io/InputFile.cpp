@@ -56,7 +56,7 @@ std::size_t InputFile::Read(std::span<char> oBuffer) {
   if (Replaying) {
     const std::size_t count = std::fread(oBuffer.data(), 1, oBuffer.size(), Copy);
     if (count > 0) {
-      Consumed += count;
+      Consumed.fetch_add(count, std::memory_order_relaxed);
       return count;
     }
     if (std::ferror(Copy) != 0) {
@@ -71,7 +71,7 @@ std::size_t InputFile::Read(std::span<char> oBuffer) {
   for (;;) {
     const ssize_t count = ::read(Descriptor, oBuffer.data(), oBuffer.size());
     if (count >= 0) {
-      Consumed += static_cast<std::uint64_t>(count);
+      Consumed.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
       if (Copy != nullptr && std::fwrite(oBuffer.data(), 1, static_cast<std::size_t>(count), Copy) !=
                                  static_cast<std::size_t>(count)) {
         Failure = "cannot keep a copy of " + DisplayName + " in a temporary file";
@@ -98,7 +98,7 @@ bool InputFile::Restart() {
     if (Copy == nullptr || std::fflush(Copy) != 0 || std::fseek(Copy, 0, SEEK_SET) != 0) return false;
     Replaying = true;
   }
-  Consumed = 0;
+  Consumed.store(0, std::memory_order_relaxed);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -24,7 +25,8 @@ public:
   const std::string& Name() const { return DisplayName; }
   // The size of a regular file, unknown for pipes and terminals.
   std::optional<std::uint64_t> Size() const { return KnownSize; }
-  std::uint64_t BytesRead() const { return Consumed; }
+  // For the progress line, also while another thread reads the input.
+  std::uint64_t BytesRead() const { return Consumed.load(std::memory_order_relaxed); }
   // Why reading stopped early, empty when it reached the end of the input.
   const std::string& ReadError() const { return Failure; }
 
@@ -41,7 +43,7 @@ private:
   bool OwnsDescriptor;
   std::string DisplayName;
   std::optional<std::uint64_t> KnownSize;
-  std::uint64_t Consumed = 0;
+  std::atomic<std::uint64_t> Consumed{0};
   std::string Failure;
   bool Seekable = false;
   std::FILE* Copy = nullptr;
