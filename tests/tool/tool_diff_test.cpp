@@ -298,10 +298,11 @@ std::map<std::string, std::map<std::string, std::string>> LoadedObjects(const st
 }
 
 TEST(Diff, ApplyOfTheDiffGivesNewsObjects) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  // The last pair is large enough for the objects waiting to be packed anew as others leave.
+  for (unsigned seed = 1; seed <= 13; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     GeneratedPair pair(seed);
-    const std::vector<Element> oldElements = pair.Draw(40 + seed * 7);
+    const std::vector<Element> oldElements = pair.Draw(seed < 13 ? 40 + seed * 7 : 8000);
     const ScratchDirectory directory;
     const std::string oldPath = directory.Write("old.xml", Document(oldElements));
     const std::string newPath = directory.Write("new.xml", Document(pair.Change(oldElements)));
