@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <random>
@@ -239,6 +240,46 @@ TEST(Diff, ALargeComparisonComesOutTheSameEveryTime) {
     EXPECT_TRUE(again.Output == first.Output);
     EXPECT_EQ(again.Errors, first.Errors);
   }
+}
+
+// Documents in the same order keep few objects waiting, with objects inserted and deleted too:
+// the peak for documents ten times as large grows by the table of the ids' hashes alone, 8 bytes
+// an object in a table at most half full, 4 MiB for 200,000 objects and 2 more while it grows.
+// Were the objects kept, 200,000 of them would take some 20 MiB more.
+TEST(Diff, KeepsMemoryFlatForDocumentsInTheSameOrder) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "skipped under a sanitizer, whose own memory counts as the program's";
+#endif
+  const ScratchDirectory directory;
+  const auto peakFor = [&](int iObjects) {
+    // Written line by line, never held whole: the tool begins as a copy of this process, so what
+    // the test holds when it starts the tool would count as the tool's.
+    const std::string oldPath = directory.Path() + "/old.xml";
+    const std::string newPath = directory.Path() + "/new.xml";
+    {
+      std::ofstream oldDocument(oldPath, std::ios::binary);
+      std::ofstream newDocument(newPath, std::ios::binary);
+      oldDocument << "<m>\n";
+      newDocument << "<m>\n";
+      for (int i = 0; i < iObjects; ++i) {
+        const std::string id = "o" + std::to_string(i);
+        const std::string block = std::string(kBlockStart) + (i % 100 == 0 ? kGreen : kRed) + "</Plugin>";
+        oldDocument << "  <o id='" << id << "'>" << std::string(kBlockStart) << kRed << "</Plugin></o>\n";
+        if (i % 1000 != 0) newDocument << "  <o id='" << id << "'>" << block << "</o>\n";
+        if (i % 700 == 0) newDocument << "  <o id='new-" << id << "'>" << block << "</o>\n";
+      }
+      oldDocument << "</m>\n";
+      newDocument << "</m>\n";
+    }
+    TavexToolTest::ToolCall call;
+    call.Arguments = {"diff", "-q", oldPath, newPath};
+    const ToolResult result = RunTool(call);
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+    return result.PeakKilobytes;
+  };
+  const long small = peakFor(20000);
+  const long large = peakFor(200000);
+  EXPECT_LE(large, small + 7 * 1024) << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects";
 }
 
 // Objects drawn at random, so that apply of OLD and the diff gives NEW's objects: every id stands
