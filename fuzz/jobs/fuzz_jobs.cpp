@@ -1,6 +1,7 @@
 // Any bytes, loaded as a document and saved as a listing, on one job and on several jobs with
 // chunk sizes down to one byte: standard output, standard error and the exit status must be the
-// same every time.
+// same every time. The bytes are also compared with themselves as two documents by diff, which
+// must find no difference.
 #include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/mman.h>
@@ -101,14 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
   static MemoryFile input("fuzz_jobs_input");
   input.Replace(std::string(reinterpret_cast<const char*>(iData), iSize));
   const std::pair<const char*, int (*)(const TavexGps::CommandOptions&)> commands[] = {
-      {"load", TavexGps::RunLoad}, {"save", TavexGps::RunSave}};
+      {"load", TavexGps::RunLoad}, {"save", TavexGps::RunSave}, {"diff", TavexGps::RunDiff}};
   for (const auto& [name, command] : commands) {
     TavexGps::CommandOptions options;
     options.InputPath = input.Path();
+    options.NewPath = input.Path();
     options.PluginPath = TAVEX_PLUGIN_PATH;
     options.Quiet = true;
     options.Jobs = 1;
     const Outcome one = streams.Run(command, options);
+    if (command == TavexGps::RunDiff && !one.Output.empty()) {
+      std::fprintf(stderr, "fuzz_jobs: diff of a document with itself printed\n%s\n", one.Output.c_str());
+      std::abort();
+    }
     for (const auto& split : kSplits) {
       options.Jobs = split.first;
       options.ChunkSize = split.second;

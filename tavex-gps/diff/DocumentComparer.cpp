@@ -18,7 +18,7 @@ bool DocumentComparer::AddNew(std::string_view iId, std::string_view iBlocks, st
     New.Add(iId, iBlocks, iBlockCount, kWaiting);
     return true;
   }
-  const bool same = Compare(iId, Old.Blocks(*old, Scratch), Old.BlockCount(*old), iBlocks, iBlockCount);
+  const bool same = Same(iId, Old.Blocks(*old, Scratch), Old.BlockCount(*old), iBlocks, iBlockCount);
   Old.Remove(*old);
   LetGo.Add(iId);
   if (same) return true;
@@ -43,7 +43,7 @@ bool DocumentComparer::AddOld(std::string_view iId, std::string_view iBlocks, st
     Old.Add(iId, iBlocks, iBlockCount, kWaiting);
     return true;
   }
-  const bool same = Compare(iId, iBlocks, iBlockCount, New.Blocks(*waiting, Scratch), New.BlockCount(*waiting));
+  const bool same = Same(iId, iBlocks, iBlockCount, New.Blocks(*waiting, Scratch), New.BlockCount(*waiting));
   LetGo.Add(iId);
   if (same) {
     New.Remove(*waiting);
@@ -66,12 +66,11 @@ void DocumentComparer::Finish() {
     const auto old = Old.Find(id);
     if (!old) {
       ++Tally.Added;
-      Compare(id, {}, 0, blocks, New.BlockCount(iObject));
+      WarnOfSeveralBlocks(id, 0, New.BlockCount(iObject));
       Print(id, blocks, "added");
       return;
     }
-    const bool same =
-        Compare(id, Old.Blocks(*old, OtherScratch), Old.BlockCount(*old), blocks, New.BlockCount(iObject));
+    const bool same = Same(id, Old.Blocks(*old, OtherScratch), Old.BlockCount(*old), blocks, New.BlockCount(iObject));
     Old.Unindex(*old);
     Old.SetMark(*old, kMatched);
     if (!same) Print(id, blocks, "changed");
@@ -88,16 +87,26 @@ void DocumentComparer::Finish() {
   });
 }
 
-bool DocumentComparer::Compare(std::string_view iId, std::string_view iOldBlocks, std::uint32_t iOldBlockCount,
-                               std::string_view iNewBlocks, std::uint32_t iNewBlockCount) {
-  if (iOldBlockCount != 0 && iOldBlocks == iNewBlocks) return true;
-  if (iOldBlockCount != 0) ++Tally.Changed;
-  if (iOldBlockCount > 1 || iNewBlockCount > 1) {
-    Said.append("the object " + Quoted(iId) + " stands on " + std::to_string(iOldBlockCount) + " blocks of " + OldName +
-                " and " + std::to_string(iNewBlockCount) + " of " + NewName +
-                "; it is listed with the last, and apply writes that one set of groups into all its blocks\n");
-  }
+bool DocumentComparer::Same(std::string_view iId, std::string_view iOldBlocks, std::uint32_t iOldBlockCount,
+                            std::string_view iNewBlocks, std::uint32_t iNewBlockCount) {
+  if (iOldBlocks == iNewBlocks) return true;
+  ++Tally.Changed;
+  WarnOfSeveralBlocks(iId, iOldBlockCount, iNewBlockCount);
   return false;
+}
+
+namespace {
+
+std::string Blocks(std::uint32_t iCount) { return std::to_string(iCount) + (iCount == 1 ? " block" : " blocks"); }
+
+}  // namespace
+
+void DocumentComparer::WarnOfSeveralBlocks(std::string_view iId, std::uint32_t iOldBlockCount,
+                                           std::uint32_t iNewBlockCount) {
+  if (iOldBlockCount <= 1 && iNewBlockCount <= 1) return;
+  Said.append("the object " + Quoted(iId) + " has " + Blocks(iOldBlockCount) + " in " + OldName + " and " +
+              Blocks(iNewBlockCount) + " in " + NewName +
+              "; it is listed with the last, and apply writes that one set of groups into all its blocks\n");
 }
 
 void DocumentComparer::PrintWaitingFront() {
@@ -114,10 +123,6 @@ void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, 
   }
   FlushIfFull();
 }
-
-}  // namespace TavexGps
-
-namespace TavexGps {
 
 void DocumentComparer::WarnOfPrintedId(const std::string& iDocument, std::string_view iId) {
   Said.append(iDocument + ": the id " + Quoted(iId) +

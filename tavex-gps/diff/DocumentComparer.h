@@ -60,10 +60,11 @@ class DocumentComparer {
  private:
   enum Mark : ObjectStore::Mark { kWaiting, kChanged, kMatched };
 
-  // Compares the two sides of one object; true when they are the same. A listed object on
-  // several blocks is warned of.
-  bool Compare(std::string_view iId, std::string_view iOldBlocks, std::uint32_t iOldBlockCount,
-               std::string_view iNewBlocks, std::uint32_t iNewBlockCount);
+  // Whether the two sides of an object are the same; when not, the change is counted.
+  bool Same(std::string_view iId, std::string_view iOldBlocks, std::uint32_t iOldBlockCount,
+            std::string_view iNewBlocks, std::uint32_t iNewBlockCount);
+  // A listed object on several blocks, which apply writes one set of groups into.
+  void WarnOfSeveralBlocks(std::string_view iId, std::uint32_t iOldBlockCount, std::uint32_t iNewBlockCount);
   void PrintWaitingFront();
   void Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark);
   void WarnOfPrintedId(const std::string& iDocument, std::string_view iId);

@@ -91,8 +91,8 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   std::string Batch;
 };
 
-DocumentReader::DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin,
-                               std::size_t iChunkSize, std::mutex* ioTurn)
+DocumentReader::DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::size_t iChunkSize,
+                               std::mutex* ioTurn)
     : Plugin(std::move(iPlugin)) {
   if (ioTurn != nullptr) Turn = std::unique_lock<std::mutex>(*ioTurn, std::defer_lock);
   Thread = std::thread([this, &ioInput, iChunkSize] {

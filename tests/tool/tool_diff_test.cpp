@@ -150,14 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a", {kRed, kGreen}}},
                  {{"a", {kGreen, kRed}}},
                  "object a # changed\nVPMesh 84 01 ff 00 00\n",
-                 "tavex-gps: the object \"a\" stands on 2 blocks of OLD and 2 of NEW; it is listed with the last, and "
+                 "tavex-gps: the object \"a\" has 2 blocks in OLD and 2 blocks in NEW; it is listed with the last, and "
                  "apply writes that one set of groups into all its blocks\n"
                  "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
         DiffCase{"an id whose blocks stand apart, after it was compared",
                  {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kRed}}},
                  {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kGreen}}},
                  "object a # changed\nVPMesh 84 01 00 ff 00\n",
-                 "tavex-gps: the object \"a\" stands on 2 blocks of OLD and 2 of NEW; it is listed with the last, and "
+                 "tavex-gps: the object \"a\" has 2 blocks in OLD and 2 blocks in NEW; it is listed with the last, and "
                  "apply writes that one set of groups into all its blocks\n"
                  "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"}));
 
@@ -234,7 +234,7 @@ TEST(Diff, ALargeComparisonComesOutTheSameEveryTime) {
   EXPECT_TRUE(first.Output == expected) << first.Output.substr(0, 200) << "\n...\n"
                                         << first.Output.substr(first.Output.size() -
                                                                std::min<std::size_t>(200, first.Output.size()));
-  EXPECT_NE(first.Errors.find("the object \"part-0\" stands on 2 blocks"), std::string::npos);
+  EXPECT_NE(first.Errors.find("the object \"part-0\" has 2 blocks"), std::string::npos);
   for (const char* jobs : {"1", "4"}) {
     const ToolResult again = Diff(oldDocument, newDocument, {"-q", "-j", jobs});
     EXPECT_TRUE(again.Output == first.Output);
@@ -279,7 +279,8 @@ TEST(Diff, KeepsMemoryFlatForDocumentsInTheSameOrder) {
   };
   const long small = peakFor(20000);
   const long large = peakFor(200000);
-  EXPECT_LE(large, small + 7 * 1024) << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects";
+  EXPECT_LE(large, small + 7 * 1024) << "peak " << large << " KiB against " << small
+                                     << " KiB for a tenth of the objects";
 }
 
 // Objects drawn at random, so that apply of OLD and the diff gives NEW's objects: every id stands
