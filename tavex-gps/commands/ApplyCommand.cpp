@@ -16,12 +16,9 @@ namespace TavexGps {
 int RunApply(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
+  const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
+  if (listingFile == nullptr) return kExitUsage;
   std::string error;
-  const std::unique_ptr<InputFile> listingFile = InputFile::Open(iOptions.ListingPath, error);
-  if (listingFile == nullptr) {
-    ReportError(error);
-    return kExitUsage;
-  }
   // The whole listing is read, and any mistake in it reported, before a byte of the document is written.
   ListedObjects listed(run.Host().Plugin());
   ListingReader reader(*listingFile);

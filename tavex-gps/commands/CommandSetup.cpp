@@ -25,6 +25,13 @@ CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) {
   Ready = true;
 }
 
+std::unique_ptr<InputFile> OpenSecondInput(const std::string& iPath) {
+  std::string error;
+  std::unique_ptr<InputFile> file = InputFile::Open(iPath, error);
+  if (file == nullptr) ReportError(error);
+  return file;
+}
+
 namespace {
 
 // A failed read is the cause of whatever the reader then made of the input's early end.

@@ -18,6 +18,10 @@ namespace TavexGps {
 // read to its end; empty when the listing was read whole.
 std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReader);
 
+// Opens the second input of a command that reads two (apply's listing, diff's new document); null,
+// once the reason is reported as a usage error, when it cannot be opened.
+std::unique_ptr<InputFile> OpenSecondInput(const std::string& iPath);
+
 // What one run of a command works with: its input, the plug-in, standard output and the progress
 // line. The input and the plug-in are opened in this order, and a failure to open either is
 // reported as a usage error.

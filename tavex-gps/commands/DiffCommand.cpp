@@ -120,12 +120,8 @@ std::string Summary(const DiffCounts& iCounts) {
 int RunDiff(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
-  std::string error;
-  const std::unique_ptr<InputFile> newFile = InputFile::Open(iOptions.NewPath, error);
-  if (newFile == nullptr) {
-    ReportError(error);
-    return kExitUsage;
-  }
+  const std::unique_ptr<InputFile> newFile = OpenSecondInput(iOptions.NewPath);
+  if (newFile == nullptr) return kExitUsage;
   PrepareParsing();
   // Objects are let go once compared, unless an id comes again later; then the documents are
   // compared once more, every object kept to the end. Nothing is printed before the comparison
