@@ -74,11 +74,16 @@ int UsageError(const std::string& iMessage) {
   return TavexGps::kExitUsage;
 }
 
+constexpr const char* kVersion =
+    "tavex-gps " TAVEX_GPS_VERSION
+    "\nCopyright 2026 the KELTavexGraphicProperty developers"
+    "\nLicensed under the Apache License, Version 2.0: https://www.apache.org/licenses/LICENSE-2.0";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app(kDescription, "tavex-gps");
-  app.set_version_flag("--version", "tavex-gps " TAVEX_GPS_VERSION);
+  app.set_version_flag("--version", kVersion);
   app.require_subcommand(1);
   app.footer(kExamples);
   app.get_formatter()->column_width(24);

@@ -33,7 +33,8 @@ file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
 list(SORT files)
 set(expected usr/bin/tavex-gps usr/lib/tavex-gps/bin/tavex-gps usr/lib/tavex-gps/lib/${FRAMEWORK}
     usr/lib/tavex-gps/lib/${PLUGIN} usr/share/doc/tavex-gps/changelog.gz usr/share/doc/tavex-gps/copyright
-    usr/share/man/man1/tavex-gps.1.gz)
+    usr/share/man/man1/tavex-gps.1.gz usr/share/tavex-gps/schema/GraphicPropertyElements.xsd
+    usr/share/tavex-gps/schema/GraphicPropertySet.xsd usr/share/tavex-gps/schema/SavedDocument.xsd)
 list(SORT expected)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "${package} holds:\n${files}\nexpected:\n${expected}")

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "PlatformSkip.h"
 #include "ToolProcess.h"
 
 namespace {
@@ -167,9 +168,7 @@ TEST(Report, RefusesALimitThatIsNoCount) {
 // Memory stays flat with a document ten times as large, even when every block has a colour of
 // its own, beyond what the palette's table takes; the palette then says what it did not tell apart.
 TEST(Report, KeepsMemoryFlat) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so resident memory grows with the work";
-#endif
+  TAVEX_SKIP_UNDER_SANITIZERS();
   const ScratchDirectory directory;
   const auto peakFor = [&directory](int iBlocks) {
     std::string path;

@@ -1,9 +1,11 @@
 # Installs the build into a fresh directory, checks that it holds the program (in lib/tavex-gps/,
-# with a link in bin/), the plug-in, the host framework library, the manual page and the documents
-# of the Debian package and nothing else, moves it elsewhere, and runs the moved program's save and
-# load on their own; where a plain C host is given, it opens the moved plug-in too.
+# with a link in bin/), the plug-in, the host framework library, the manual page, the XML schemas
+# and the documents of the Debian package and nothing else, moves it elsewhere, and runs the moved
+# program's save and load on their own; the saved document is valid against the moved schemas, and
+# where a plain C host is given, it opens the moved plug-in too.
 # Arguments: -DBUILD=<build directory> -DWORK=<scratch directory> -DPLUGIN=<file name of the plug-in>
-#   -DFRAMEWORK=<file name of the framework library> [-DHOST=<plain C host> [-DPYTHON=python3]]
+#   -DFRAMEWORK=<file name of the framework library> -DXMLLINT=<xmllint>
+#   [-DHOST=<plain C host> [-DPYTHON=python3]]
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../boundary/RunPlainHost.cmake)
 
@@ -17,7 +19,9 @@ endif()
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
 set(expected bin/tavex-gps lib/tavex-gps/bin/tavex-gps lib/tavex-gps/lib/${FRAMEWORK} lib/tavex-gps/lib/${PLUGIN}
-    share/doc/tavex-gps/changelog.gz share/doc/tavex-gps/copyright share/man/man1/tavex-gps.1.gz)
+    share/doc/tavex-gps/changelog.gz share/doc/tavex-gps/copyright share/man/man1/tavex-gps.1.gz
+    share/tavex-gps/schema/GraphicPropertyElements.xsd share/tavex-gps/schema/GraphicPropertySet.xsd
+    share/tavex-gps/schema/SavedDocument.xsd)
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
@@ -40,6 +44,11 @@ endif()
 set(expected_listing "object part-1\nVPGlobal 84 0b 00\nVPMesh 84 01 ff 80 00\nVPLine 84 18 04 06\n")
 if(NOT listing STREQUAL expected_listing)
   message(FATAL_ERROR "the installed save | load gave:\n${listing}\nexpected:\n${expected_listing}")
+endif()
+execute_process(COMMAND ${XMLLINT} --noout --schema ${moved}/share/tavex-gps/schema/SavedDocument.xsd ${WORK}/model.xml
+                OUTPUT_QUIET ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the saved document is not valid against the installed schemas (${status}): ${errors}")
 endif()
 if(HOST)
   tavex_run_plain_host(${moved}/lib/tavex-gps/lib/${PLUGIN})

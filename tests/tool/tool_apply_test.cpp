@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformSkip.h"
 #include "ToolProcess.h"
 
 namespace {
@@ -390,9 +391,7 @@ TEST(Apply, ChangesTheListedObjectsAndNothingElse) {
 // Memory does not grow with the document: the peak for a document ten times as large, with the
 // same listing, stays within a little of the smaller one's.
 TEST(Apply, KeepsMemoryFlatInTheDocumentsSize) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so resident memory grows with the work";
-#endif
+  TAVEX_SKIP_UNDER_SANITIZERS();
   const ScratchDirectory directory;
   const std::string listing = directory.Write("props.txt", "object o7\nVPMesh 84 01 00 00 ff\nobject o8\n");
   const auto peakFor = [&](int iObjects) {

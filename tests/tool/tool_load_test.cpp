@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "PlatformSkip.h"
 #include "ToolProcess.h"
 
 namespace {
@@ -293,9 +294,7 @@ TEST(Load, TakesAttributesOfNestedEntitiesThatTheParserAccepts) {
 // Memory does not grow with the document, also when one block holds a great many elements: the
 // peak for a block ten times as large stays within a little of the smaller one's.
 TEST(Load, KeepsMemoryFlatForABlockOfManyElements) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so resident memory grows with the work";
-#endif
+  TAVEX_SKIP_UNDER_SANITIZERS();
   const ScratchDirectory directory;
   const auto peakFor = [&directory](int iElements) {
     // From a file, and made before the tool starts: the tool begins as a copy of this process, so

@@ -194,7 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp, testing::ValuesIn(kCommandHelp),
 TEST(Version, IsPrintedOnStandardOutput) {
   const auto result = RunTool({"--version"});
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Output, "tavex-gps " TAVEX_GPS_VERSION "\n");
+  EXPECT_EQ(result.Output, "tavex-gps " TAVEX_GPS_VERSION
+                           "\nCopyright 2026 the KELTavexGraphicProperty developers"
+                           "\nLicensed under the Apache License, Version 2.0: https://www.apache.org/licenses/LICENSE-2.0\n");
   EXPECT_EQ(result.Errors, "");
 }
 
