@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformSkip.h"
 #include "ToolProcess.h"
 
 namespace {
@@ -247,9 +248,7 @@ TEST(Diff, ALargeComparisonComesOutTheSameEveryTime) {
 // an object in a table at most half full, 4 MiB for 200,000 objects and 2 more while it grows.
 // Were the objects kept, 200,000 of them would take some 20 MiB more.
 TEST(Diff, KeepsMemoryFlatForDocumentsInTheSameOrder) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "skipped under a sanitizer, whose own memory counts as the program's";
-#endif
+  TAVEX_SKIP_UNDER_SANITIZERS();
   const ScratchDirectory directory;
   const auto peakFor = [&](int iObjects) {
     // Written line by line, never held whole: the tool begins as a copy of this process, so what
