@@ -51,9 +51,10 @@ constexpr Command kCommands[] = {
     {"apply",
      "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
      "tavex-gps apply model.tavex.xml props.txt > edited.xml", Command::Inputs::DocumentAndListing, true, false,
-     nullptr, TavexGps::RunApply},
+     "512 KiB", TavexGps::RunApply},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
-     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, nullptr, TavexGps::RunReport},
+     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, "512 KiB",
+     TavexGps::RunReport},
 };
 
 // A count of bytes, digits only and not 0.
