@@ -43,7 +43,7 @@ class LoadWriter final : public PieceWriter {
   LoadWriter(BlockLoader& ioLoader, BlockReceiver& ioPrinter, CommandRun& ioRun)
       : Replayer(ioLoader, ioPrinter, ioRun.Output()), Run(ioRun) {}
 
-  void Write(const PieceResult& iResult) override {
+  void Write(const InputPiece&, const PieceResult& iResult) override {
     Replayer.Replay(iResult);
     Run.ShowProgress(Replayer.BlocksDone());
   }

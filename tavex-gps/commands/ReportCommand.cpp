@@ -88,7 +88,7 @@ class ReportWriter final : public PieceWriter {
                TableFull& oFull)
       : Run(ioRun), Loader(ioLoader), Tally(ioTally), Rows(ioRows), Full(oFull) {}
 
-  void Write(const PieceResult& iResult) override {
+  void Write(const InputPiece&, const PieceResult& iResult) override {
     for (const PieceEvent& event : iResult.Events) {
       Loader.ReplayUnknownElement(std::string_view(iResult.EventText).substr(event.At, event.Length));
     }

@@ -129,7 +129,7 @@ bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>&
         allWent = false;
         break;
       }
-      ioWriter.Write(oldest.Result);
+      ioWriter.Write(oldest.Piece, oldest.Result);
       spare.push_back(std::move(inFlight.front()));
       inFlight.pop_front();
     }

@@ -82,11 +82,11 @@ class PieceSource {
   virtual bool GaveUp() const = 0;
 };
 
-// Receives each piece's result in input order, on the calling thread.
+// Receives each piece, with its result, in input order, on the calling thread.
 class PieceWriter {
  public:
   virtual ~PieceWriter() = default;
-  virtual void Write(const PieceResult& iResult) = 0;
+  virtual void Write(const InputPiece& iPiece, const PieceResult& iResult) = 0;
 };
 
 // Works the pieces of iSource on one thread per worker and writes their results in order, with

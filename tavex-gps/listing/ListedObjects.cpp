@@ -15,6 +15,7 @@ bool ListedObjects::Read(ListingReader& ioReader) {
     if (item.Type == ListingItem::Kind::Object) {
       const auto [entry, added] = Objects.try_emplace(std::string(item.Id));
       current = &entry->second;
+      if (added) current->Number = Objects.size() - 1;
       current->Groups.clear();
       Lines.emplace_back(ioReader.LineNumber(), &entry->first);
     } else {
@@ -26,6 +27,7 @@ bool ListedObjects::Read(ListingReader& ioReader) {
     }
   }
   if (ioReader.Failed()) return false;
+  Found.assign(Objects.size(), false);
   FillFilter();
   return true;
 }
@@ -65,7 +67,7 @@ std::string_view ListedObjects::SavedBlock(const Object& iObject) {
 std::vector<ListedObjects::ObjectLine> ListedObjects::Missing() const {
   std::vector<ObjectLine> missing;
   for (const auto& [line, id] : Lines) {
-    if (!Objects.find(*id)->second.Found) missing.push_back({line, *id});
+    if (!Found[Objects.find(*id)->second.Number]) missing.push_back({line, *id});
   }
   return missing;
 }
