@@ -20,15 +20,19 @@ namespace TavexGps {
 
 namespace {
 
-// One job of an apply in pieces: finds where the blocks of the listed objects go in each piece.
+// One job of an apply in pieces: finds where the blocks of the listed objects go in each piece,
+// and saves them with its own plug-in object.
 class PieceLocator final : public PieceWorker {
  public:
-  explicit PieceLocator(const ListedObjects& iListed) : Listed(iListed) {}
+  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin) : Listed(iListed) {
+    Saver.Plugin = std::move(iPlugin);
+  }
 
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
     SilenceParserMessagesOnThisThread();
     if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceEdits>();
-    EditRecorder recorder(static_cast<PieceEdits&>(*oResult.Findings), iPiece.Prefix.size(), iPiece.Bytes.View().size());
+    EditRecorder recorder(static_cast<PieceEdits&>(*oResult.Findings), Saver, iPiece.Prefix.size(),
+                          iPiece.Bytes.View().size());
     PieceBytes input(iPiece);
     DocumentEditor editor(input, Listed, recorder);
     oResult.Failed = !editor.Edit().empty();
@@ -37,6 +41,7 @@ class PieceLocator final : public PieceWorker {
 
  private:
   const ListedObjects& Listed;
+  JobSaver Saver;
 };
 
 // Copies the pieces in document order with their edits.
@@ -67,7 +72,9 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjec
   PrepareParsing();
   DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kApplyChunkSize));
   std::vector<std::unique_ptr<PieceWorker>> workers;
-  for (unsigned job = 0; job < iOptions.Jobs; ++job) workers.push_back(std::make_unique<PieceLocator>(ioListed));
+  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
+    workers.push_back(std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()));
+  }
   DocumentWriter writer(ioRun.Output(), ioListed);
   EditWriter pieces(ioRun, writer);
   if (!RunPieces(splitter, workers, pieces)) return false;

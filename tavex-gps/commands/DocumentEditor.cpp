@@ -167,7 +167,7 @@ void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLo
     if (parent != nullptr && parent->HasId) {
       if (parent->Listed == nullptr) return;
       parent->BlockReplaced = true;
-      Edits.StartBlock(tag->Begin, *parent->Listed);
+      Edits.StartBlock(tag->Begin, *parent->Listed, {});
       BlockEdited = true;
     } else if (!Listed.Empty()) {
       Edits.StartNumberedBlock(tag->Begin, BlockCount);
@@ -195,8 +195,8 @@ void DocumentEditor::EndElement(bool iInDocument) {
   if (tag == nullptr) return;
   const OpenElement& element = Open[depth - 1];
   if (element.Listed == nullptr || !element.InDocument || !Writing) return;
-  Edits.EndListedElement(
-      {tag->Type == XmlMarkup::Kind::EmptyTag, tag->Begin, tag->End, element.Name, element.BlockReplaced});
+  Edits.EndListedElement({element.Listed, tag->Type == XmlMarkup::Kind::EmptyTag, tag->Begin, tag->End, element.Name,
+                          element.BlockReplaced, {}});
 }
 
 std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed) {

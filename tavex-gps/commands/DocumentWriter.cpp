@@ -16,43 +16,44 @@ void DocumentWriter::SkipTo(std::uint64_t iOffset) {
   if (iOffset > Done) Done = iOffset;
 }
 
-void DocumentWriter::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject) {
+void DocumentWriter::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) {
   Listed.MarkFound(iObject);
   CopyTo(iBegin);
   Copier.StartBlock();
   Replacing = &iObject;
+  ReplacingSaved = iSaved;
 }
 
 void DocumentWriter::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
-  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartBlock(iBegin, *object);
+  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartBlock(iBegin, *object, {});
 }
 
 void DocumentWriter::EndBlock(std::uint64_t iEnd) {
   if (Replacing == nullptr) return;
   SkipTo(iEnd);
-  Copier.EndBlock(Listed.SavedBlock(*Replacing));
+  Copier.EndBlock(ReplacingSaved ? *ReplacingSaved : Listed.SavedBlock(*Replacing));
   Replacing = nullptr;
 }
 
 void DocumentWriter::StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) {
   Listed.MarkFound(iObject);
   CopyTo(iBegin);
-  OpenElements.push_back({Copier.LineIndent(), &iObject});
+  Indents.push_back(Copier.LineIndent());
 }
 
 void DocumentWriter::EndListedElement(const ListedElementEnd& iEnd) {
-  const OpenListed element = std::move(OpenElements.back());
-  OpenElements.pop_back();
+  const std::string indent = std::move(Indents.back());
+  Indents.pop_back();
   if (iEnd.BlockReplaced) return;
-  const std::string_view block = Listed.SavedBlock(*element.Object);
+  const std::string_view block = iEnd.Saved ? *iEnd.Saved : Listed.SavedBlock(*iEnd.Object);
   if (block.empty()) return;
   if (iEnd.EmptyTag) {
     CopyTo(iEnd.End - 2);
     SkipTo(iEnd.End);
-    Copier.InsertIntoEmptyTag(block, element.Indent, iEnd.Name);
+    Copier.InsertIntoEmptyTag(block, indent, iEnd.Name);
   } else {
     CopyTo(iEnd.Begin);
-    Copier.InsertBeforeEndTag(block, element.Indent);
+    Copier.InsertBeforeEndTag(block, indent);
   }
 }
 

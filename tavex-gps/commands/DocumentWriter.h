@@ -24,7 +24,7 @@ class DocumentWriter final : public DocumentEdits {
     WindowBase = iBase;
   }
   void CopyTo(std::uint64_t iOffset) override;
-  void StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject) override;
+  void StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) override;
   void StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) override;
   void EndBlock(std::uint64_t iEnd) override;
   void StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) override;
@@ -43,12 +43,9 @@ class DocumentWriter final : public DocumentEdits {
   std::uint64_t WindowBase = 0;
   std::uint64_t Done = 0;  // the document offset up to which bytes are written or passed over
   const ListedObjects::Object* Replacing = nullptr;  // the object of the block being replaced
-  // The listed elements open: the blanks that start the line of each one's start tag, and its object.
-  struct OpenListed {
-    std::string Indent;
-    const ListedObjects::Object* Object;
-  };
-  std::vector<OpenListed> OpenElements;
+  SavedBlockText ReplacingSaved;
+  // The blanks that start the line of each open listed element's start tag.
+  std::vector<std::string> Indents;
 };
 
 }  // namespace TavexGps

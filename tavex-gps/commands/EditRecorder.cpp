@@ -4,10 +4,10 @@ namespace TavexGps {
 
 using Edit = PieceEdits::Edit;
 
-EditRecorder::EditRecorder(PieceEdits& oEdits, std::size_t iPrefixSize, std::size_t iBytesSize)
-    : Found(oEdits), PrefixSize(iPrefixSize), BytesEnd(iPrefixSize + iBytesSize) {
+EditRecorder::EditRecorder(PieceEdits& oEdits, JobSaver& ioSaver, std::size_t iPrefixSize, std::size_t iBytesSize)
+    : Found(oEdits), Saver(ioSaver), PrefixSize(iPrefixSize), BytesEnd(iPrefixSize + iBytesSize) {
   Found.Edits.clear();
-  Found.Names.clear();
+  Found.Texts.clear();
 }
 
 Edit& EditRecorder::Add(Edit::Kind iKind, std::uint64_t iAt) {
@@ -17,8 +17,18 @@ Edit& EditRecorder::Add(Edit::Kind iKind, std::uint64_t iAt) {
   return edit;
 }
 
-void EditRecorder::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject) {
-  Add(Edit::Kind::StartBlock, iBegin).Object = &iObject;
+void EditRecorder::Save(Edit& ioEdit, const ListedObjects::Object& iObject) {
+  ListedObjects::SaveBlock(iObject, *Saver.Plugin, Saver.Holder, Saver.Block);
+  ioEdit.Saved = true;
+  ioEdit.SavedAt = Found.Texts.size();
+  ioEdit.SavedLength = Saver.Block.size();
+  Found.Texts.append(Saver.Block);
+}
+
+void EditRecorder::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) {
+  Edit& edit = Add(Edit::Kind::StartBlock, iBegin);
+  edit.Object = &iObject;
+  Save(edit, iObject);
 }
 
 void EditRecorder::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
@@ -35,26 +45,30 @@ void EditRecorder::StartListedElement(std::uint64_t iBegin, const ListedObjects:
 void EditRecorder::EndListedElement(const ListedElementEnd& iEnd) {
   if (iEnd.Begin >= BytesEnd) return;
   Edit& edit = Add(Edit::Kind::EndListedElement, iEnd.End);
+  edit.Object = iEnd.Object;
   edit.Begin = iEnd.Begin - PrefixSize;
-  edit.NameAt = Found.Names.size();
+  edit.NameAt = Found.Texts.size();
   edit.NameLength = iEnd.Name.size();
   edit.EmptyTag = iEnd.EmptyTag;
   edit.BlockReplaced = iEnd.BlockReplaced;
-  Found.Names.append(iEnd.Name);
+  Found.Texts.append(iEnd.Name);
+  if (!iEnd.BlockReplaced) Save(edit, *iEnd.Object);
 }
 
 void ReplayEdits(const PieceEdits& iFound, std::uint64_t iBase, std::uint64_t iBlocksBefore, DocumentEdits& ioEdits) {
+  const std::string_view texts = iFound.Texts;
   for (const Edit& edit : iFound.Edits) {
     const std::uint64_t at = iBase + edit.At;
+    const SavedBlockText saved =
+        edit.Saved ? SavedBlockText(texts.substr(edit.SavedAt, edit.SavedLength)) : SavedBlockText();
     switch (edit.Type) {
-      case Edit::Kind::StartBlock: ioEdits.StartBlock(at, *edit.Object); break;
+      case Edit::Kind::StartBlock: ioEdits.StartBlock(at, *edit.Object, saved); break;
       case Edit::Kind::StartNumberedBlock: ioEdits.StartNumberedBlock(at, iBlocksBefore + edit.Number); break;
       case Edit::Kind::EndBlock: ioEdits.EndBlock(at); break;
       case Edit::Kind::StartListedElement: ioEdits.StartListedElement(at, *edit.Object); break;
       case Edit::Kind::EndListedElement:
-        ioEdits.EndListedElement({edit.EmptyTag, iBase + edit.Begin, at,
-                                  std::string_view(iFound.Names).substr(edit.NameAt, edit.NameLength),
-                                  edit.BlockReplaced});
+        ioEdits.EndListedElement({edit.Object, edit.EmptyTag, iBase + edit.Begin, at,
+                                  texts.substr(edit.NameAt, edit.NameLength), edit.BlockReplaced, saved});
         break;
     }
   }

@@ -34,7 +34,13 @@ class ListedObjects {
   // What SaveProperties writes for the object's groups, one element a line, the lines ended by
   // line feeds but the last, indented from the block's own start; empty when it writes nothing.
   // Valid until the next call.
-  std::string_view SavedBlock(const Object& iObject);
+  std::string_view SavedBlock(const Object& iObject) {
+    SaveBlock(iObject, Plugin, Saving, Block);
+    return Block;
+  }
+  // The same with another plug-in object, on any thread: ioHolder holds the groups, oBlock the block.
+  static void SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlugin, StandIn::Object& ioHolder,
+                        std::string& oBlock);
 
   bool Empty() const { return Objects.empty(); }
   const Object* Find(std::string_view iId) const {
