@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -137,7 +138,8 @@ std::string Describe(const ToolResult& iResult) {
 // Runs iCommand on iInput as one job and split every way, and expects the same from each; apply
 // reads iListing after the document.
 void ExpectSameOnAnyJobs(const std::string& iCommand, const std::string& iInput, const std::string& iWhat,
-                         const std::string& iListing = {}) {
+                         const std::string& iListing = {},
+                         const std::vector<std::pair<int, int>>& iSplits = kSplits) {
   ScratchDirectory directory;
   const std::string path = directory.Write("input", iInput);
   const std::vector<std::string> listing =
@@ -151,7 +153,7 @@ void ExpectSameOnAnyJobs(const std::string& iCommand, const std::string& iInput,
   const ToolResult single = RunTool(arguments);
   ASSERT_FALSE(single.Hung);
   std::size_t index = 0;
-  for (const auto& [jobs, chunk] : kSplits) {
+  for (const auto& [jobs, chunk] : iSplits) {
     // Every other split reads a pipe, which cannot be read twice.
     const bool fromPipe = index++ % 2 == 1;
     ToolCall call;
@@ -247,6 +249,26 @@ INSTANTIATE_TEST_SUITE_P(
         Corpus{"DocumentFilledWithBlocks", "apply", DocumentToFill(15, 60, "\n"), GeneratedListing(16, 60)},
         Corpus{"DocumentWithCrLfFilledWithBlocks", "apply", DocumentToFill(17, 40, "\r\n"), GeneratedListing(18, 40)},
         Corpus{"GeneratedDocumentAppliedWithoutListing", "apply", GeneratedDocument(19, 40), "# nothing\n"}));
+
+// The report's palette takes colours up to its capacity, in the order of their first use: pieces
+// tallied apart must keep the colours of earlier pieces that come again after the table filled,
+// and leave out one first used after that.
+TEST(AnyJobs, ReportAFullPalette) {
+  std::string document = "<m>\n";
+  const auto addBlock = [&document](std::uint32_t iColour) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%08x", iColour);
+    document += " <o>" + std::string(kBlock) + "<VPMesh Color='" + colour + "'/></Plugin></o>\n";
+  };
+  for (std::uint32_t early = 0; early < 3; ++early) addBlock(0xabcdef00 + early);
+  for (std::uint32_t colour = 0; colour < 66000; ++colour) addBlock(colour);
+  for (std::uint32_t late = 0; late < 3; ++late) {
+    addBlock(0xabcdef00 + late);
+    addBlock(0xfedcba00);
+  }
+  // Pieces of a few hundred blocks and of a few thousand: a piece a line would take long.
+  ExpectSameOnAnyJobs("report --limit 3", document + "</m>\n", "a full palette", {}, {{4, 20000}, {8, 300000}});
+}
 
 // Load's, report's and apply's own output of a saved listing, which is how most documents they
 // read are made.
