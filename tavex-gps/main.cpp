@@ -50,13 +50,14 @@ constexpr Command kCommands[] = {
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
      "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, "512 KiB", TavexGps::RunLoad},
     {"apply", "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
-     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, nullptr,
+     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, "512 KiB",
      TavexGps::RunApply},
     {"diff", "Lists the objects whose graphic properties differ between two XML documents, as apply takes them.",
      "tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -",
      Command::Inputs::TwoDocuments, true, true, "256 KiB", TavexGps::RunDiff},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
-     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, nullptr, TavexGps::RunReport},
+     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, "512 KiB",
+     TavexGps::RunReport},
 };
 
 // A count of bytes, digits only and not 0.

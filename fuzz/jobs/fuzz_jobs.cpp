@@ -1,7 +1,7 @@
-// Any bytes, loaded as a document and saved as a listing, on one job and on several jobs with
-// chunk sizes down to one byte: standard output, standard error and the exit status must be the
-// same every time. The bytes are also compared with themselves as two documents by diff, which
-// must find no difference.
+// Any bytes, loaded, reported and applied to as a document and saved as a listing, on one job and
+// on several jobs with chunk sizes down to one byte: standard output, standard error and the exit
+// status must be the same every time. The bytes are also compared with themselves as two documents
+// by diff, which must find no difference.
 #include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/mman.h>
@@ -101,12 +101,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
   static Streams streams;
   static MemoryFile input("fuzz_jobs_input");
   input.Replace(std::string(reinterpret_cast<const char*>(iData), iSize));
+  // Objects by a parent's id, by a block's number, without groups (their blocks go) and absent.
+  static MemoryFile listing("fuzz_jobs_listing");
+  listing.Replace("object 1\nVPMesh 84 03 12 34 56 80\nobject o\nVPEdge 84 01\nobject x\nobject 3\n");
   const std::pair<const char*, int (*)(const TavexGps::CommandOptions&)> commands[] = {
-      {"load", TavexGps::RunLoad}, {"save", TavexGps::RunSave}, {"diff", TavexGps::RunDiff}};
+      {"load", TavexGps::RunLoad},
+      {"save", TavexGps::RunSave},
+      {"report", TavexGps::RunReport},
+      {"apply", TavexGps::RunApply},
+      {"diff", TavexGps::RunDiff}};
   for (const auto& [name, command] : commands) {
     TavexGps::CommandOptions options;
     options.InputPath = input.Path();
     options.NewPath = input.Path();
+    options.ListingPath = listing.Path();
+    options.Limit = 3;
     options.PluginPath = TAVEX_PLUGIN_PATH;
     options.Quiet = true;
     options.Jobs = 1;

@@ -5,13 +5,94 @@
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
+#include "commands/DocumentWriter.h"
+#include "commands/EditRecorder.h"
 #include "commands/ExitStatus.h"
+#include "commands/PieceRecorder.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
+#include "jobs/PieceRunner.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
+#include "xml/DocumentSplitter.h"
+#include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
+
+namespace {
+
+// One job of an apply in pieces: finds where the blocks of the listed objects go in each piece,
+// and saves them with its own plug-in object.
+class PieceLocator final : public PieceWorker {
+ public:
+  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin) : Listed(iListed) {
+    Saver.Plugin = std::move(iPlugin);
+  }
+
+  void Work(const InputPiece& iPiece, PieceResult& oResult) override {
+    SilenceParserMessagesOnThisThread();
+    if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceEdits>();
+    EditRecorder recorder(static_cast<PieceEdits&>(*oResult.Findings), Saver, iPiece.Prefix.size(),
+                          iPiece.Bytes.View().size());
+    PieceBytes input(iPiece);
+    DocumentEditor editor(input, Listed, recorder);
+    oResult.Failed = !editor.Edit().empty();
+    oResult.Objects = editor.Blocks();
+  }
+
+ private:
+  const ListedObjects& Listed;
+  JobSaver Saver;
+};
+
+// Copies the pieces in document order with their edits.
+class EditWriter final : public PieceWriter {
+ public:
+  EditWriter(CommandRun& ioRun, DocumentWriter& ioWriter) : Run(ioRun), Writer(ioWriter) {}
+
+  void Write(const InputPiece& iPiece, const PieceResult& iResult) override {
+    const std::string_view bytes = iPiece.Bytes.View();
+    Writer.Bytes(bytes, Base);
+    ReplayEdits(static_cast<const PieceEdits&>(*iResult.Findings), Base, Blocks, Writer);
+    Base += bytes.size();
+    Writer.CopyTo(Base);
+    Blocks += iResult.Objects;
+    Run.ShowProgress(Blocks);
+  }
+
+ private:
+  CommandRun& Run;
+  DocumentWriter& Writer;
+  std::uint64_t Base = 0;
+  std::uint64_t Blocks = 0;
+};
+
+// Writes the document in pieces located on iOptions.Jobs jobs. False when it must be written
+// as one job after all, as load is, the output so far standing.
+bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
+  PrepareParsing();
+  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kApplyChunkSize));
+  std::vector<std::unique_ptr<PieceWorker>> workers;
+  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
+    workers.push_back(std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()));
+  }
+  DocumentWriter writer(ioRun.Output(), ioListed);
+  EditWriter pieces(ioRun, writer);
+  if (!RunPieces(splitter, workers, pieces)) return false;
+  writer.Finish();
+  return true;
+}
+
+// The document written with its edits: in pieces on several jobs when it can be, else as one job.
+std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
+  if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
+    if (EditInPieces(iOptions, ioRun, ioListed)) return ioRun.InputError({});
+    if (std::string error = ioRun.Restart(); !error.empty()) return error;
+  }
+  return EditDocument(ioRun, ioListed);
+}
+
+}  // namespace
 
 int RunApply(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
@@ -32,7 +113,7 @@ int RunApply(const CommandOptions& iOptions) {
     if (!replacement.Begin(outputPath, error)) return run.Finish(error);
     run.Output().WriteTo(replacement.Descriptor());
   }
-  error = EditDocument(run, listed);
+  error = WriteEdited(iOptions, run, listed);
   if (!error.empty()) return run.Finish(error);
   const int status = run.Finish();
   if (status != kExitSuccess) return status;

@@ -21,7 +21,7 @@ struct CommandOptions {
   bool Quiet = false;
   OutputFormat Format = OutputFormat::Text;
   std::uint64_t Limit = 1000;  // report: the objects listed one by one
-  // Load, save and decode: how many jobs share the work, and how much input each takes at a time
+  // Commands that read in pieces: how many jobs share the work, and how much input each takes at a time
   // (0: the command's own default, which keeps a piece's output near a megabyte).
   unsigned Jobs = 1;
   std::size_t ChunkSize = 0;
@@ -34,6 +34,8 @@ struct CommandOptions {
 inline constexpr std::size_t kLoadChunkSize = std::size_t{512} << 10;
 inline constexpr std::size_t kSaveChunkSize = std::size_t{256} << 10;
 inline constexpr std::size_t kDecodeChunkSize = std::size_t{128} << 10;
+inline constexpr std::size_t kReportChunkSize = std::size_t{512} << 10;
+inline constexpr std::size_t kApplyChunkSize = std::size_t{512} << 10;
 // diff: what each document's thread reads at a time.
 inline constexpr std::size_t kDiffChunkSize = std::size_t{256} << 10;
 

@@ -13,7 +13,7 @@ namespace {
 class TextWriter final : public PieceWriter {
  public:
   explicit TextWriter(CommandRun& ioRun) : Run(ioRun) {}
-  void Write(const PieceResult& iResult) override {
+  void Write(const InputPiece&, const PieceResult& iResult) override {
     Run.Output().Pending().append(iResult.Text);
     Run.Output().FlushIfFull();
     Objects += iResult.Objects;

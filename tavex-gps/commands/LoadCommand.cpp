@@ -26,16 +26,9 @@ class PieceLoader final : public PieceWorker {
       : Plugin(std::move(iPlugin)), Format(iFormat) {}
 
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
-    SilenceParserMessagesOnThisThread();
     PieceRecorder recorder(oResult, Format);
-    BlockLoader loader(*Plugin, recorder, {});
-    loader.DeferTo(recorder);
-    PieceBytes input(iPiece);
-    XmlDocumentParser parser(input, loader);
-    oResult.Failed = !parser.Parse().empty();
-    loader.Finish();
+    LoadPiece(iPiece, *Plugin, recorder, recorder, oResult);
     recorder.Finish();
-    oResult.Objects = loader.BlocksLoaded();
     oResult.LineEnds = CountLineEnds(iPiece.Bytes.View());
     oResult.AfterPrefix = !iPiece.Prefix.empty();
   }
@@ -50,7 +43,7 @@ class LoadWriter final : public PieceWriter {
   LoadWriter(BlockLoader& ioLoader, BlockReceiver& ioPrinter, CommandRun& ioRun)
       : Replayer(ioLoader, ioPrinter, ioRun.Output()), Run(ioRun) {}
 
-  void Write(const PieceResult& iResult) override {
+  void Write(const InputPiece&, const PieceResult& iResult) override {
     Replayer.Replay(iResult);
     Run.ShowProgress(Replayer.BlocksDone());
   }

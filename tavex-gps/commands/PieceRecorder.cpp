@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "listing/ObjectPrinter.h"
+#include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
@@ -60,12 +61,7 @@ void PieceRecorder::StartBlock(std::string_view iId, bool iNewObject, XmlPositio
 
 PieceEvent& PieceRecorder::Add(PieceEvent::Kind iKind, std::string_view iText) {
   AddOutput();
-  PieceEvent& event = Result.Events.emplace_back();
-  event.Type = iKind;
-  event.At = Result.EventText.size();
-  event.Length = iText.size();
-  Result.EventText.append(iText);
-  return event;
+  return Result.AddEvent(iKind, iText);
 }
 
 void PieceRecorder::AddOutput() {
@@ -101,6 +97,18 @@ void PieceReplayer::Replay(const PieceResult& iResult) {
   Receiver.EndElement();
   Blocks += iResult.Objects;
   LineEnds += iResult.LineEnds;
+}
+
+void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockReceiver& ioReceiver,
+               BlockDeferrals& ioDeferrals, PieceResult& oResult) {
+  SilenceParserMessagesOnThisThread();
+  BlockLoader loader(ioPlugin, ioReceiver, {});
+  loader.DeferTo(ioDeferrals);
+  PieceBytes input(iPiece);
+  XmlDocumentParser parser(input, loader);
+  oResult.Failed = !parser.Parse().empty();
+  loader.Finish();
+  oResult.Objects = loader.BlocksLoaded();
 }
 
 std::size_t PieceBytes::Read(std::span<char> oBuffer) {

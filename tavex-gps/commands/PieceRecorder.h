@@ -62,6 +62,11 @@ class PieceReplayer {
   std::uint64_t LineEnds = 0;
 };
 
+// Loads the blocks of a piece as a job does, into ioReceiver, with what only the writer may do
+// left to ioDeferrals; oResult says whether the piece parsed and how many blocks it held.
+void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockReceiver& ioReceiver,
+               BlockDeferrals& ioDeferrals, PieceResult& oResult);
+
 // A piece as its parser reads it: the prefix, the piece's bytes, the suffix.
 class PieceBytes final : public ByteSource {
  public:

@@ -1,70 +1,134 @@
-#include <span>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/Commands.h"
 #include "commands/CommandSetup.h"
 #include "commands/DocumentParser.h"
 #include "commands/ExitStatus.h"
+#include "commands/PieceRecorder.h"
+#include "commands/ReportCollector.h"
+#include "jobs/PieceRunner.h"
 #include "plugin/BlockLoader.h"
 #include "report/ReportPage.h"
+#include "xml/DocumentSplitter.h"
+#include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
 namespace {
 
-// Decodes what the plug-in defines for each block into the block's records, and hands every
-// finished block to the counts and, while there is room, to the table of objects.
-class ReportCollector final : public BlockReceiver {
-public:
-  ReportCollector(ReportTally& ioTally, ReportObjectRows& ioRows) : Tally(ioTally), Rows(ioRows) {}
-
-  // The page carries any id, escaped as HTML text.
-  bool StartBlock(std::string_view iId, bool iNewObject) override {
-    EndBlock();
-    const std::uint64_t number = Block.Number + 1;
-    Block = ReportBlock{};
-    Block.Number = number;
-    Block.Id.assign(iId);
-    Block.NewObject = iNewObject;
-    Open = true;
-    return true;
+// The whole document's blocks, read by one job: each counted, and shown while there is room.
+class WholeDocument final : public ReportBlockSink {
+ public:
+  WholeDocument(ReportTally& ioTally, ReportObjectRows& ioRows) : Tally(ioTally), Rows(ioRows) {}
+  void Take(const ReportBlock& iBlock) override {
+    Tally.Add(iBlock);
+    Rows.Add(iBlock);
   }
 
-  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
-    for (std::size_t group = 0; group < kGroupCount; ++group) {
-      if (iName != KELGroupNames[group]) continue;
-      // The decoders take the address of the octets even for an empty sequence.
-      static constexpr std::uint8_t kNoOctets[1] = {0};
-      const std::uint8_t* octets = iOctets.empty() ? kNoOctets : iOctets.data();
-      const auto length = static_cast<std::int32_t>(iOctets.size());
-      KELGraphicPropertyValues& record = Block.Records[group];
-      record.Clear();
-      const HRESULT status = group == static_cast<std::size_t>(KELGroup::Global) ? DecodeGlobal(&record, octets, length)
-                                                                                  : DecodeValue(&record, octets, length);
-      Block.Has[group] = true;
-      Block.Decoded[group] = status == S_OK;
-      return;
-    }
-    SkipUnknownElement();
-  }
-
-  void SkipUnknownElement() override { ++Block.UnknownElements; }
-
-  // Also at the end of the document, for a block that a malformed document left open.
-  void EndBlock() override {
-    if (!Open) return;
-    Open = false;
-    Tally.Add(Block);
-    Rows.Add(Block);
-  }
-
-private:
+ private:
   ReportTally& Tally;
   ReportObjectRows& Rows;
-  ReportBlock Block;
-  bool Open = false;
 };
+
+// Whether the table of objects has all its rows, which the writer says once it has: from then on
+// the jobs keep no blocks for it.
+using TableFull = std::atomic<bool>;
+
+// What a job makes of a piece: its tally, and its first blocks, as many as the table may show,
+// which only the writer can number.
+struct PieceReport final : public PieceFindings, public ReportBlockSink {
+  PieceReport(std::uint64_t iLimit, const TableFull& iFull) : Limit(iLimit), Full(iFull) {}
+  void Take(const ReportBlock& iBlock) override {
+    Tally.Add(iBlock);
+    if (Shown.size() < Limit && !Full.load(std::memory_order_relaxed)) Shown.push_back(iBlock);
+  }
+
+  std::uint64_t Limit;
+  const TableFull& Full;
+  ReportTally Tally{ReportTally::kEveryColour};
+  std::vector<ReportBlock> Shown;
+};
+
+class PieceReporter final : public PieceWorker {
+ public:
+  PieceReporter(std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::uint64_t iLimit, const TableFull& iFull)
+      : Plugin(std::move(iPlugin)), Limit(iLimit), Full(iFull) {}
+
+  void Work(const InputPiece& iPiece, PieceResult& oResult) override {
+    if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceReport>(Limit, Full);
+    auto& report = static_cast<PieceReport&>(*oResult.Findings);
+    report.Tally = ReportTally(ReportTally::kEveryColour);
+    report.Shown.clear();
+    ReportCollector collector(report, &oResult);
+    LoadPiece(iPiece, *Plugin, collector, collector, oResult);
+  }
+
+ private:
+  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  std::uint64_t Limit;
+  const TableFull& Full;
+};
+
+// The receiver of the writer's loader, which only has the plug-in say what it does not know:
+// the blocks are the jobs' business.
+class NoBlocks final : public BlockReceiver {
+ public:
+  bool StartBlock(std::string_view, bool) override { return true; }
+  void DefineProperty(std::string_view, std::span<const std::uint8_t>) override {}
+};
+
+// Merges the pieces' tallies in document order and numbers their blocks on from the pieces before.
+class ReportWriter final : public PieceWriter {
+ public:
+  ReportWriter(CommandRun& ioRun, BlockLoader& ioLoader, ReportTally& ioTally, ReportObjectRows& ioRows,
+               TableFull& oFull)
+      : Run(ioRun), Loader(ioLoader), Tally(ioTally), Rows(ioRows), Full(oFull) {}
+
+  void Write(const InputPiece&, const PieceResult& iResult) override {
+    for (const PieceEvent& event : iResult.Events) {
+      Loader.ReplayUnknownElement(std::string_view(iResult.EventText).substr(event.At, event.Length));
+    }
+    const auto& report = static_cast<const PieceReport&>(*iResult.Findings);
+    Tally.Merge(report.Tally);
+    for (const ReportBlock& shown : report.Shown) {
+      if (Rows.Shown() == Rows.Limit()) break;
+      ReportBlock block = shown;
+      block.Number += Blocks;
+      if (block.IdIsNumber) block.Id = std::to_string(block.Number);
+      Rows.Add(block);
+    }
+    if (Rows.Shown() == Rows.Limit()) Full.store(true, std::memory_order_relaxed);
+    Blocks += iResult.Objects;
+    Run.ShowProgress(Blocks);
+  }
+
+ private:
+  CommandRun& Run;
+  BlockLoader& Loader;
+  ReportTally& Tally;
+  ReportObjectRows& Rows;
+  TableFull& Full;
+  std::uint64_t Blocks = 0;
+};
+
+// Tallies the document in pieces on iOptions.Jobs jobs. False when it must be read as one job
+// after all, as load is.
+bool ReportInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader& ioLoader, ReportTally& ioTally,
+                    ReportObjectRows& ioRows) {
+  PrepareParsing();
+  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kReportChunkSize));
+  TableFull full{iOptions.Limit == 0};
+  std::vector<std::unique_ptr<PieceWorker>> workers;
+  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
+    workers.push_back(std::make_unique<PieceReporter>(ioRun.Host().NewPlugin(), iOptions.Limit, full));
+  }
+  ReportWriter writer(ioRun, ioLoader, ioTally, ioRows, full);
+  return RunPieces(splitter, workers, writer);
+}
 
 }  // namespace
 
@@ -72,14 +136,29 @@ int RunReport(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
   const std::array<float, 256> widths = run.Host().ThicknessTable();
+  const auto finish = [&](const ReportTally& iTally, const ReportObjectRows& iRows, const std::string& iError) {
+    AppendReportPage(run.Output().Pending(), iTally, iRows,
+                     {.DocumentName = run.Input().Name(), .Error = iError, .Widths = widths});
+    return run.Finish(iError);
+  };
+  // The plug-in's messages that the jobs had it give, which a report as one job after them passes over.
+  std::uint64_t unknownElements = 0;
+  if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
+    NoBlocks noBlocks;
+    BlockLoader loader(run.Host().Plugin(), noBlocks, run.Input().Name());
+    ReportTally tally;
+    ReportObjectRows rows(iOptions.Limit, widths);
+    if (ReportInPieces(iOptions, run, loader, tally, rows)) return finish(tally, rows, run.InputError({}));
+    unknownElements = loader.UnknownElementsGiven();
+    if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
+  }
   ReportTally tally;
   ReportObjectRows rows(iOptions.Limit, widths);
-  ReportCollector collector(tally, rows);
+  WholeDocument whole(tally, rows);
+  ReportCollector collector(whole);
   BlockLoader loader(run.Host().Plugin(), collector, run.Input().Name());
-  const std::string error = ParseDocument(run, loader);
-  AppendReportPage(run.Output().Pending(), tally, rows,
-                   {.DocumentName = run.Input().Name(), .Error = error, .Widths = widths});
-  return run.Finish(error);
+  loader.PassOver(0, unknownElements);
+  return finish(tally, rows, ParseDocument(run, loader));
 }
 
 }  // namespace TavexGps

@@ -86,6 +86,15 @@ class JobQueue {
 
 }  // namespace
 
+PieceEvent& PieceResult::AddEvent(PieceEvent::Kind iKind, std::string_view iText) {
+  PieceEvent& event = Events.emplace_back();
+  event.Type = iKind;
+  event.At = EventText.size();
+  event.Length = iText.size();
+  EventText.append(iText);
+  return event;
+}
+
 bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>& ioWorkers, PieceWriter& ioWriter) {
   // Enough pieces for every job and one ready for the next free job, no more.
   const std::size_t inFlightLimit = ioWorkers.size() + 1;
@@ -120,7 +129,7 @@ bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>&
         allWent = false;
         break;
       }
-      ioWriter.Write(oldest.Result);
+      ioWriter.Write(oldest.Piece, oldest.Result);
       spare.push_back(std::move(inFlight.front()));
       inFlight.pop_front();
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/ByteBuffer.h"
@@ -41,6 +42,13 @@ struct PieceEvent {
   std::size_t Column = 0;
 };
 
+// What a command's jobs find in a piece beyond text and events, of the command's own kind: made
+// by its worker, kept with the piece's slot for the pieces after it, and read by its writer.
+class PieceFindings {
+ public:
+  virtual ~PieceFindings() = default;
+};
+
 // What one job made of one piece: the text to write (a listing's, or what a document's blocks
 // print) and, for a document, the events.
 struct PieceResult {
@@ -52,6 +60,10 @@ struct PieceResult {
   bool AfterPrefix = false;    // the piece was parsed after a prefix line
   // The piece did not go through: the command runs again as one job.
   bool Failed = false;
+  std::unique_ptr<PieceFindings> Findings;
+
+  // Adds an event of iKind whose text is iText.
+  PieceEvent& AddEvent(PieceEvent::Kind iKind, std::string_view iText);
 };
 
 // One job: what it keeps between pieces (its own plug-in object, say) and how it works a piece.
@@ -70,11 +82,11 @@ class PieceSource {
   virtual bool GaveUp() const = 0;
 };
 
-// Receives each piece's result in input order, on the calling thread.
+// Receives each piece, with its result, in input order, on the calling thread.
 class PieceWriter {
  public:
   virtual ~PieceWriter() = default;
-  virtual void Write(const PieceResult& iResult) = 0;
+  virtual void Write(const InputPiece& iPiece, const PieceResult& iResult) = 0;
 };
 
 // Works the pieces of iSource on one thread per worker and writes their results in order, with

@@ -15,6 +15,7 @@ bool ListedObjects::Read(ListingReader& ioReader) {
     if (item.Type == ListingItem::Kind::Object) {
       const auto [entry, added] = Objects.try_emplace(std::string(item.Id));
       current = &entry->second;
+      if (added) current->Number = Objects.size() - 1;
       current->Groups.clear();
       Lines.emplace_back(ioReader.LineNumber(), &entry->first);
     } else {
@@ -26,6 +27,7 @@ bool ListedObjects::Read(ListingReader& ioReader) {
     }
   }
   if (ioReader.Failed()) return false;
+  Found.assign(Objects.size(), false);
   FillFilter();
   return true;
 }
@@ -42,30 +44,30 @@ void ListedObjects::FillFilter() {
   }
 }
 
-std::string_view ListedObjects::SavedBlock(const Object& iObject) {
-  Saving.Clear();
+void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlugin, StandIn::Object& ioHolder,
+                              std::string& oBlock) {
+  ioHolder.Clear();
   const std::string_view groups = iObject.Groups;
   for (std::size_t at = 0; at < groups.size();) {
     const auto group = static_cast<std::size_t>(groups[at]);
     std::uint32_t length = 0;
     std::memcpy(&length, groups.data() + at + 1, sizeof length);
     const auto* octets = reinterpret_cast<const std::uint8_t*>(groups.data() + at + 1 + sizeof length);
-    Saving.AssignProperty(KELGroupNames[group], std::span<const std::uint8_t>(octets, length));
+    ioHolder.AssignProperty(KELGroupNames[group], std::span<const std::uint8_t>(octets, length));
     at += 1 + sizeof length + length;
   }
-  Block.clear();
+  oBlock.clear();
   {
-    KELOmxTextStream xml(Block);
-    Plugin.SaveProperties(xml, &Saving);
+    KELOmxTextStream xml(oBlock);
+    ioPlugin.SaveProperties(xml, &ioHolder);
   }
-  if (!Block.empty() && Block.back() == '\n') Block.pop_back();
-  return Block;
+  if (!oBlock.empty() && oBlock.back() == '\n') oBlock.pop_back();
 }
 
 std::vector<ListedObjects::ObjectLine> ListedObjects::Missing() const {
   std::vector<ObjectLine> missing;
   for (const auto& [line, id] : Lines) {
-    if (!Objects.find(*id)->second.Found) missing.push_back({line, *id});
+    if (!Found[Objects.find(*id)->second.Number]) missing.push_back({line, *id});
   }
   return missing;
 }

@@ -15,13 +15,14 @@ namespace TavexGps {
 
 // The objects of a listing as apply uses them: by id, their groups, and whether the document has
 // the object. Memory grows with the listing: an object keeps its groups' octets, and its block is
-// saved when a document needs it.
+// saved when a document needs it. Once read, the objects may be looked up from any thread; only
+// one marks them found and saves their blocks.
 class ListedObjects {
  public:
   struct Object {
     // Each group as one byte, its index in KELGroupNames, its length as a std::uint32_t and its octets.
     std::string Groups;
-    bool Found = false;
+    std::size_t Number = 0;  // counting the listing's distinct ids from 0
   };
 
   explicit ListedObjects(KELOsmTavex::Plugin& iPlugin) : Plugin(iPlugin) {}
@@ -33,10 +34,16 @@ class ListedObjects {
   // What SaveProperties writes for the object's groups, one element a line, the lines ended by
   // line feeds but the last, indented from the block's own start; empty when it writes nothing.
   // Valid until the next call.
-  std::string_view SavedBlock(const Object& iObject);
+  std::string_view SavedBlock(const Object& iObject) {
+    SaveBlock(iObject, Plugin, Saving, Block);
+    return Block;
+  }
+  // The same with another plug-in object, on any thread: ioHolder holds the groups, oBlock the block.
+  static void SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlugin, StandIn::Object& ioHolder,
+                        std::string& oBlock);
 
   bool Empty() const { return Objects.empty(); }
-  Object* Find(std::string_view iId) {
+  const Object* Find(std::string_view iId) const {
     if (Objects.empty() || !MayHold(IdHash()(iId))) return nullptr;
     const auto found = Objects.find(iId);
     return found != Objects.end() ? &found->second : nullptr;
@@ -46,6 +53,8 @@ class ListedObjects {
     std::size_t Line;
     std::string_view Id;
   };
+  // The document has the object.
+  void MarkFound(const Object& iObject) { Found[iObject.Number] = true; }
   // The object lines, in listing order, whose object the document does not have.
   std::vector<ObjectLine> Missing() const;
 
@@ -65,6 +74,7 @@ class ListedObjects {
   std::size_t FilterMask = 0;
   std::unordered_map<std::string, Object, IdHash, std::equal_to<>> Objects;
   std::vector<std::pair<std::size_t, const std::string*>> Lines;
+  std::vector<bool> Found;  // by Object::Number
   StandIn::Object Saving;
   std::string Block;
 };

@@ -26,6 +26,7 @@ public:
 
   const std::string& Html() const { return Rows; }
   std::uint64_t Shown() const { return ShownCount; }
+  std::uint64_t Limit() const { return MaxRows; }
 
 private:
   void AppendGroup(KELGroup iGroup, const ReportBlock& iBlock);

@@ -35,16 +35,6 @@ bool ColourOf(const Record& iRecord, GroupColour& oColour) {
   return true;
 }
 
-ReportTally::ReportTally() : Curves(kCurveKeys * kCurveKeys) {
-  for (std::size_t lineType = 0; lineType < kCurveKeys; ++lineType) {
-    for (std::size_t thickness = 0; thickness < kCurveKeys; ++thickness) {
-      CurveUse& use = Curves[lineType * kCurveKeys + thickness];
-      use.LineType = lineType;
-      use.Thickness = thickness;
-    }
-  }
-}
-
 void ReportTally::Add(const ReportBlock& iBlock) {
   ++BlockCount;
   if (iBlock.NewObject) ++ObjectCount;
@@ -57,39 +47,85 @@ void ReportTally::Add(const ReportBlock& iBlock) {
     if (!iBlock.Decoded[group]) ++UndecodedCount;
   }
   for (std::size_t group = 1; group < kGroupCount; ++group) {
-    if (const Record* record = iBlock.Group(static_cast<KELGroup>(group))) AddColour(*record, group);
+    const Record* record = iBlock.Group(static_cast<KELGroup>(group));
+    GroupColour colour;
+    if (record == nullptr || !ColourOf(*record, colour)) continue;
+    ++ColourUseCount;
+    AddColour(colour, 1, static_cast<std::uint8_t>(1U << group));
   }
   for (std::size_t curve = 0; curve < kCurveGroups.size(); ++curve) {
     const Record* record = iBlock.Group(kCurveGroups[curve]);
     if (record == nullptr || (record->Mask & (Record::HasLineType | Record::HasThickness)) == 0) continue;
     const std::size_t lineType = (record->Mask & Record::HasLineType) != 0 ? record->LineType : kNotGiven;
     const std::size_t thickness = (record->Mask & Record::HasThickness) != 0 ? record->Thickness : kNotGiven;
-    ++Curves[lineType * kCurveKeys + thickness].Uses[curve];
+    CurveUse& use = Curves[lineType * kCurveKeys + thickness];
+    use.LineType = lineType;
+    use.Thickness = thickness;
+    ++use.Uses[curve];
   }
   if (const Record* point = iBlock.Group(KELGroup::Point)) ++Symbols[point->Symbol];
 }
 
-void ReportTally::AddColour(const Record& iRecord, std::size_t iGroup) {
-  GroupColour colour;
-  if (!ColourOf(iRecord, colour)) return;
-  ++ColourUseCount;
-  const std::uint64_t key = ColourKey(colour);
-  auto found = Palette.find(key);
-  if (found == Palette.end()) {
-    if (Palette.size() == kPaletteCapacity) {
-      ++UntrackedUses;
+void ReportTally::Merge(const ReportTally& iLater) {
+  BlockCount += iLater.BlockCount;
+  ObjectCount += iLater.ObjectCount;
+  for (std::size_t group = 0; group < kGroupCount; ++group) GroupCounts[group] += iLater.GroupCounts[group];
+  HiddenCount += iLater.HiddenCount;
+  UnpickableCount += iLater.UnpickableCount;
+  UnknownCount += iLater.UnknownCount;
+  UndecodedCount += iLater.UndecodedCount;
+  ColourUseCount += iLater.ColourUseCount;
+  // In the order of their first use, as one by one: a colour new here finds the table as full as
+  // it would have been then, and a colour the table takes has all its later uses counted.
+  for (const ColourUse& use : iLater.Palette) AddColour(use.Colour, use.Uses, use.Groups);
+  UntrackedUses += iLater.UntrackedUses;
+  for (const auto& [key, use] : iLater.Curves) {
+    CurveUse& merged = Curves[key];
+    merged.LineType = use.LineType;
+    merged.Thickness = use.Thickness;
+    for (std::size_t curve = 0; curve < kCurveGroups.size(); ++curve) merged.Uses[curve] += use.Uses[curve];
+  }
+  for (std::size_t symbol = 0; symbol < Symbols.size(); ++symbol) Symbols[symbol] += iLater.Symbols[symbol];
+}
+
+void ReportTally::AddColour(const GroupColour& iColour, std::uint64_t iUses, std::uint8_t iGroups) {
+  const std::uint64_t key = ColourKey(iColour);
+  std::size_t slot = FindSlot(key);
+  if (PaletteSlots[slot].Index == PaletteSlot::kEmpty) {
+    if (Palette.size() == PaletteCapacity) {
+      UntrackedUses += iUses;
       return;
     }
-    found = Palette.emplace(key, ColourUse{colour, 0, 0}).first;
+    if ((Palette.size() + 1) * 2 > PaletteSlots.size()) {
+      GrowSlots();
+      slot = FindSlot(key);
+    }
+    PaletteSlots[slot] = {key, static_cast<std::uint32_t>(Palette.size())};
+    Palette.push_back(ColourUse{iColour, 0, 0});
   }
-  ++found->second.Uses;
-  found->second.Groups |= static_cast<std::uint8_t>(1U << iGroup);
+  ColourUse& use = Palette[PaletteSlots[slot].Index];
+  use.Uses += iUses;
+  use.Groups |= iGroups;
+}
+
+std::size_t ReportTally::FindSlot(std::uint64_t iKey) const {
+  // Fibonacci hashing spreads the few bits in which colours differ over the whole index.
+  const std::size_t mask = PaletteSlots.size() - 1;
+  std::size_t slot = static_cast<std::size_t>((iKey * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
+  while (PaletteSlots[slot].Index != PaletteSlot::kEmpty && PaletteSlots[slot].Key != iKey) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void ReportTally::GrowSlots() {
+  PaletteSlots.assign(PaletteSlots.size() * 2, PaletteSlot{});
+  for (std::size_t index = 0; index < Palette.size(); ++index) {
+    const std::uint64_t key = ColourKey(Palette[index].Colour);
+    PaletteSlots[FindSlot(key)] = {key, static_cast<std::uint32_t>(index)};
+  }
 }
 
 std::vector<ReportTally::ColourUse> ReportTally::MostUsedColours(std::size_t iLimit) const {
-  std::vector<ColourUse> colours;
-  colours.reserve(Palette.size());
-  for (const auto& [key, use] : Palette) colours.push_back(use);
+  std::vector<ColourUse> colours = Palette;
   const auto moreUsed = [](const ColourUse& iLeft, const ColourUse& iRight) {
     if (iLeft.Uses != iRight.Uses) return iLeft.Uses > iRight.Uses;
     return ColourKey(iLeft.Colour) < ColourKey(iRight.Colour);
@@ -102,10 +138,12 @@ std::vector<ReportTally::ColourUse> ReportTally::MostUsedColours(std::size_t iLi
 
 std::vector<ReportTally::CurveUse> ReportTally::CurvesInUse() const {
   std::vector<CurveUse> curves;
-  std::copy_if(Curves.begin(), Curves.end(), std::back_inserter(curves),
-               [](const CurveUse& iUse) { return iUse.Total() > 0; });
-  std::stable_sort(curves.begin(), curves.end(),
-                   [](const CurveUse& iLeft, const CurveUse& iRight) { return iLeft.Total() > iRight.Total(); });
+  curves.reserve(Curves.size());
+  for (const auto& [key, use] : Curves) curves.push_back(use);
+  std::sort(curves.begin(), curves.end(), [](const CurveUse& iLeft, const CurveUse& iRight) {
+    if (iLeft.Total() != iRight.Total()) return iLeft.Total() > iRight.Total();
+    return iLeft.LineType != iRight.LineType ? iLeft.LineType < iRight.LineType : iLeft.Thickness < iRight.Thickness;
+  });
   return curves;
 }
 

@@ -20,6 +20,8 @@ inline constexpr std::size_t kGroupCount = KELGroupNames.size();
 struct ReportBlock {
   std::uint64_t Number = 0;  // counting from 1
   std::string Id;
+  // The parent has no id, and Id is the block's number, to be set where the number is known.
+  bool IdIsNumber = false;
   bool NewObject = true;
   std::array<bool, kGroupCount> Has{};
   std::array<bool, kGroupCount> Decoded{};
@@ -38,7 +40,8 @@ struct ReportBlock {
 bool ColourOf(const KELGraphicPropertyValues& iRecord, GroupColour& oColour);
 
 // What the report counts over the whole document, in memory that does not grow with it: a fixed
-// number of counters, and the palette's table, which stops taking new colours when full.
+// number of counters, and the palette's table, which stops taking new colours when full. A tally
+// of each piece of a document, merged in document order, gives the tally of the whole.
 class ReportTally {
 public:
   // Distinct colours counted one by one; any further colour is only counted as a use.
@@ -63,9 +66,15 @@ public:
     std::uint64_t Uses = 0;
   };
 
-  ReportTally();
+  // A piece's tally takes every colour (kEveryColour), so that merging it loses none that the
+  // whole would keep: its memory grows with the piece alone.
+  static constexpr std::size_t kEveryColour = SIZE_MAX;
+  explicit ReportTally(std::size_t iPaletteCapacity = kPaletteCapacity) : PaletteCapacity(iPaletteCapacity) {}
 
   void Add(const ReportBlock& iBlock);
+  // Counts iLater, the tally of the blocks that follow those counted so far, as if they had been
+  // added here one by one.
+  void Merge(const ReportTally& iLater);
 
   std::uint64_t Blocks() const { return BlockCount; }
   std::uint64_t Objects() const { return ObjectCount; }
@@ -83,14 +92,19 @@ public:
   std::uint64_t UntrackedColourUses() const { return UntrackedUses; }
   std::uint64_t ColourUses() const { return ColourUseCount; }
 
-  // Every combination of line type and thickness in use, most used first.
+  // Every combination of line type and thickness in use, most used first, then by line type and
+  // thickness.
   std::vector<CurveUse> CurvesInUse() const;
   // Every symbol in use, most used first.
   std::vector<SymbolUse> SymbolsInUse() const;
 
 private:
-  void AddColour(const KELGraphicPropertyValues& iRecord, std::size_t iGroup);
+  void AddColour(const GroupColour& iColour, std::uint64_t iUses, std::uint8_t iGroups);
+  // The slot of iKey in PaletteSlots: the colour's, or the empty one where it would go.
+  std::size_t FindSlot(std::uint64_t iKey) const;
+  void GrowSlots();
 
+  std::size_t PaletteCapacity;
   std::uint64_t BlockCount = 0;
   std::uint64_t ObjectCount = 0;
   std::array<std::uint64_t, kGroupCount> GroupCounts{};
@@ -98,11 +112,21 @@ private:
   std::uint64_t UnpickableCount = 0;
   std::uint64_t UnknownCount = 0;
   std::uint64_t UndecodedCount = 0;
-  std::unordered_map<std::uint64_t, ColourUse> Palette;
+  // The colours in the order of their first use, which decides which ones a full table takes.
+  std::vector<ColourUse> Palette;
+  // Where each colour of Palette is, by its key: open addressing, kept at most half full, since
+  // the writer of a report in pieces looks up every colour of every piece.
+  struct PaletteSlot {
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    std::uint64_t Key = 0;
+    std::uint32_t Index = kEmpty;
+  };
+  std::vector<PaletteSlot> PaletteSlots = std::vector<PaletteSlot>(1024);
   std::uint64_t UntrackedUses = 0;
   std::uint64_t ColourUseCount = 0;
-  // By line type, then thickness, each 0 to 255 or kNotGiven.
-  std::vector<CurveUse> Curves;
+  // The combinations in use, by line type and thickness (each 0 to 255 or kNotGiven) as one key:
+  // a document uses few of them.
+  std::unordered_map<std::size_t, CurveUse> Curves;
   std::array<std::uint64_t, 256> Symbols{};
 };
 

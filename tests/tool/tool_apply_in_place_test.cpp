@@ -167,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Apply, Destinations,
                                          Destination{"to another file", {"-o", "OTHER"}, false}));
 
 // The document comes from a pipe that the test holds open, so the tool is surely in the middle
-// of its output when the signal comes.
+// of its output when the signal comes. One job: on several, the thread that writes the pieces out
+// also reads the pipe, and waits there for more before it writes what the jobs did.
 TEST(ApplyInPlace, ASignalLeavesTheFileAsItWasAndNoTemporaryFile) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
@@ -175,7 +176,7 @@ TEST(ApplyInPlace, ASignalLeavesTheFileAsItWasAndNoTemporaryFile) {
     const std::string output = directory.Write("out.xml", "before\n");
     const std::string listing = directory.Write("props.txt", kListing);
     const std::set<std::string> before = FilesIn(directory.Path());
-    RunningTool tool({"apply", "-q", "-o", output, "-", listing});
+    RunningTool tool({"apply", "-q", "--jobs", "1", "-o", output, "-", listing});
     // More than the megabyte that the tool writes at once.
     tool.Write(Document(20000, ""));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

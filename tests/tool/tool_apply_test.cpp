@@ -407,7 +407,8 @@ TEST(Apply, KeepsMemoryFlatInTheDocumentsSize) {
       document << "</m>\n";
     }
     TavexToolTest::ToolCall call;
-    call.Arguments = {"apply", path, listing};
+    // Jobs hold a few pieces each, which both documents fill.
+    call.Arguments = {"apply", "--jobs", "4", path, listing};
     const auto result = RunTool(call);
     EXPECT_EQ(result.Status, 0) << result.Errors;
     return result.PeakKilobytes;

@@ -1,9 +1,11 @@
-// tavex-gps load, save and decode on several jobs: standard output, standard error and the exit
-// status are those of one job, whatever the number of jobs and the chunk size, for documents and
-// listings well-formed or not, whole, cut short or with a byte changed, from a file or a pipe.
+// tavex-gps load, save, decode, report and apply on several jobs: standard output, standard error
+// and the exit status are those of one job, whatever the number of jobs and the chunk size, for
+// documents and listings well-formed or not, whole, cut short or with a byte changed, from a file
+// or a pipe.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -82,6 +84,27 @@ std::string GeneratedListing(std::uint32_t iSeed, int iObjects) {
   return text;
 }
 
+// Elements with listed ids and no block, where apply puts one, among elements with blocks, on
+// lines that end in iLineEnd.
+std::string DocumentToFill(std::uint32_t iSeed, int iObjects, const std::string& iLineEnd) {
+  SeededDraw variety(iSeed);
+  std::string text = "<?xml version=\"1.0\"?>" + iLineEnd + "<Model>" + iLineEnd;
+  for (int i = 0; i < iObjects; ++i) {
+    const std::string id = "id-" + std::to_string(i);
+    switch (variety.Next(5)) {
+      case 0: text += "  <Part id=\"" + id + "\"/>" + iLineEnd; break;
+      case 1: text += "  <Part id=\"" + id + "\"><Note>n</Note></Part>" + iLineEnd; break;
+      case 2: text += "    <Part id=\"" + id + "\">" + iLineEnd + "      <Note/>" + iLineEnd + "  </Part>" + iLineEnd; break;
+      case 3:
+        text += "  <Part id=\"" + id + "\">" + iLineEnd + "    " + kBlock + "<VPMesh Color=\"12\"/></Plugin>  " + iLineEnd +
+                "  </Part>" + iLineEnd;
+        break;
+      default: text += "  <Part>" + std::string(kBlock) + "<VPEdge Width=\"0.5\"/></Plugin></Part>" + iLineEnd; break;
+    }
+  }
+  return text + "</Model>" + iLineEnd;
+}
+
 // The input whole, cut short at a few places and with a byte changed at a few others.
 std::vector<std::string> Variants(const std::string& iInput, std::uint32_t iSeed) {
   std::vector<std::string> variants = {iInput};
@@ -96,43 +119,54 @@ std::vector<std::string> Variants(const std::string& iInput, std::uint32_t iSeed
   return variants;
 }
 
+std::string Replaced(const std::string& iText, const std::string& iName, const std::string& iBy) {
+  std::string text;
+  for (std::size_t at = 0;;) {
+    const std::size_t found = iText.find(iName, at);
+    text.append(iText, at, found == std::string::npos ? std::string::npos : found - at);
+    if (found == std::string::npos) return text;
+    text.append(iBy);
+    at = found + iName.size();
+  }
+}
+
 std::string Describe(const ToolResult& iResult) {
   return "status " + std::to_string(iResult.Status) + "\n--- output\n" + iResult.Output + "\n--- errors\n" +
          iResult.Errors;
 }
 
-// Runs iCommand on iInput as one job and split every way, and expects the same from each.
-void ExpectSameOnAnyJobs(const std::string& iCommand, const std::string& iInput, const std::string& iWhat) {
+// Runs iCommand on iInput as one job and split every way, and expects the same from each; apply
+// reads iListing after the document.
+void ExpectSameOnAnyJobs(const std::string& iCommand, const std::string& iInput, const std::string& iWhat,
+                         const std::string& iListing = {},
+                         const std::vector<std::pair<int, int>>& iSplits = kSplits) {
   ScratchDirectory directory;
   const std::string path = directory.Write("input", iInput);
+  const std::vector<std::string> listing =
+      iListing.empty() ? std::vector<std::string>() : std::vector<std::string>{directory.Write("listing", iListing)};
   // The command and its options, as one text with blanks between.
   std::istringstream words(iCommand);
   const std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};
   std::vector<std::string> arguments = command;
   arguments.insert(arguments.end(), {"--jobs", "1", path});
+  arguments.insert(arguments.end(), listing.begin(), listing.end());
   const ToolResult single = RunTool(arguments);
   ASSERT_FALSE(single.Hung);
   std::size_t index = 0;
-  for (const auto& [jobs, chunk] : kSplits) {
+  for (const auto& [jobs, chunk] : iSplits) {
     // Every other split reads a pipe, which cannot be read twice.
     const bool fromPipe = index++ % 2 == 1;
     ToolCall call;
     call.Arguments = command;
     call.Arguments.insert(call.Arguments.end(), {"-j", std::to_string(jobs), "--chunk-size", std::to_string(chunk)});
     call.Arguments.push_back(fromPipe ? "-" : path);
+    call.Arguments.insert(call.Arguments.end(), listing.begin(), listing.end());
     if (fromPipe) call.Input = iInput;
     ToolResult split = RunTool(call);
     if (fromPipe) {
-      // Messages name the input as the user named it.
-      std::string errors;
-      for (std::size_t at = 0;;) {
-        const std::size_t found = split.Errors.find("<stdin>", at);
-        errors.append(split.Errors, at, found == std::string::npos ? std::string::npos : found - at);
-        if (found == std::string::npos) break;
-        errors.append(path);
-        at = found + 7;
-      }
-      split.Errors = errors;
+      // Messages and the report's page name the input as the user named it.
+      split.Errors = Replaced(split.Errors, "<stdin>", path);
+      if (iCommand.starts_with("report")) split.Output = Replaced(split.Output, "&lt;stdin&gt;", path);
     }
     ASSERT_EQ(Describe(split), Describe(single))
         << iWhat << ": " << iCommand << " --jobs " << jobs << " --chunk-size " << chunk << (fromPipe ? " from a pipe" : "");
@@ -143,6 +177,7 @@ struct Corpus {
   const char* Name;
   const char* Command;
   std::string Input;
+  std::string Listing = {};  // for apply
   friend void PrintTo(const Corpus& iCorpus, std::ostream* oStream) { *oStream << iCorpus.Name; }
 };
 
@@ -152,7 +187,7 @@ TEST_P(AnyJobs, GiveTheOutputOfOneJob) {
   const Corpus& corpus = GetParam();
   const std::vector<std::string> variants = Variants(corpus.Input, static_cast<std::uint32_t>(corpus.Input.size()));
   for (std::size_t i = 0; i < variants.size(); ++i) {
-    ExpectSameOnAnyJobs(corpus.Command, variants[i], "variant " + std::to_string(i));
+    ExpectSameOnAnyJobs(corpus.Command, variants[i], "variant " + std::to_string(i), corpus.Listing);
     if (HasFatalFailure()) return;
   }
 }
@@ -196,13 +231,53 @@ INSTANTIATE_TEST_SUITE_P(
         Corpus{"GeneratedDocumentAsJson", "load --format json", GeneratedDocument(10, 40)},
         Corpus{"GeneratedListingDecodedAsJson", "decode --format json", GeneratedListing(11, 40)},
         Corpus{"ListingWithErrorsSaved", "save",
-               GeneratedListing(7, 30) + "object late\nVPMesh 84 zz\n" + GeneratedListing(8, 10)}));
+               GeneratedListing(7, 30) + "object late\nVPMesh 84 zz\n" + GeneratedListing(8, 10)},
+        Corpus{"ExampleModelReported", "report", ReadFile(kExamples + "/model.tavex.xml")},
+        Corpus{"GeneratedDocumentReported", "report", GeneratedDocument(12, 60)},
+        // The table's limit falls in a piece after the first.
+        Corpus{"GeneratedDocumentReportedInPart", "report --limit 17", GeneratedDocument(13, 50)},
+        Corpus{"DocumentWithEntitiesReported", "report",
+               "<!DOCTYPE Tavex [\n<!ENTITY id \"from-entity\">\n]>\n<Tavex>\n<Object id=\"&id;\">\n" +
+                   std::string(kBlock) + "\n<plugin:VPMesh Color=\"ff0000\"/>\n</Plugin>\n</Object>\n</Tavex>\n"},
+        Corpus{"ExampleModelApplied", "apply", ReadFile(kExamples + "/model.tavex.xml"),
+               ReadFile(kExamples + "/objects.txt")},
+        // Listed: ids of parents, numbers of blocks whose parent has none, an object without
+        // groups (its blocks go), and ids that no element has.
+        Corpus{"GeneratedDocumentApplied", "apply", GeneratedDocument(14, 60),
+               "object part-2\nVPMesh 84 03 12 34 56 80\nobject 1\nVPEdge 84 01\nobject part-7\nobject 9\n"
+               "VPLine 84 18 03 02\nobject part-30\nVPGlobal 84 0b 00\nobject absent\nVPEdge 84 01\n"},
+        Corpus{"DocumentFilledWithBlocks", "apply", DocumentToFill(15, 60, "\n"), GeneratedListing(16, 60)},
+        Corpus{"DocumentWithCrLfFilledWithBlocks", "apply", DocumentToFill(17, 40, "\r\n"), GeneratedListing(18, 40)},
+        Corpus{"GeneratedDocumentAppliedWithoutListing", "apply", GeneratedDocument(19, 40), "# nothing\n"}));
 
-// Load's own output of a saved listing, which is how most documents it reads are made.
-TEST(AnyJobs, LoadWhatSaveWrote) {
+// The report's palette takes colours up to its capacity, in the order of their first use: pieces
+// tallied apart must keep the colours of earlier pieces that come again after the table filled,
+// and leave out one first used after that.
+TEST(AnyJobs, ReportAFullPalette) {
+  std::string document = "<m>\n";
+  const auto addBlock = [&document](std::uint32_t iColour) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%08x", iColour);
+    document += " <o>" + std::string(kBlock) + "<VPMesh Color='" + colour + "'/></Plugin></o>\n";
+  };
+  for (std::uint32_t early = 0; early < 3; ++early) addBlock(0xabcdef00 + early);
+  for (std::uint32_t colour = 0; colour < 66000; ++colour) addBlock(colour);
+  for (std::uint32_t late = 0; late < 3; ++late) {
+    addBlock(0xabcdef00 + late);
+    addBlock(0xfedcba00);
+  }
+  // Pieces of a few hundred blocks and of a few thousand: a piece a line would take long.
+  ExpectSameOnAnyJobs("report --limit 3", document + "</m>\n", "a full palette", {}, {{4, 20000}, {8, 300000}});
+}
+
+// Load's, report's and apply's own output of a saved listing, which is how most documents they
+// read are made.
+TEST(AnyJobs, ReadWhatSaveWrote) {
   const ToolResult saved = RunTool({"save", "-"}, GeneratedListing(9, 200));
   ASSERT_EQ(saved.Status, 0) << saved.Errors;
   ExpectSameOnAnyJobs("load", saved.Output, "saved document");
+  ExpectSameOnAnyJobs("report", saved.Output, "saved document");
+  ExpectSameOnAnyJobs("apply", saved.Output, "saved document", GeneratedListing(20, 100));
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "commands/DocumentWriter.h"
+
+namespace TavexGps {
+
+void DocumentWriter::CopyTo(std::uint64_t iOffset) {
+  // A replaced block's own bytes are not written.
+  if (iOffset <= Done || Replacing != nullptr) {
+    SkipTo(iOffset);
+    return;
+  }
+  Copier.Copy(Window.substr(static_cast<std::size_t>(Done - WindowBase), static_cast<std::size_t>(iOffset - Done)));
+  Done = iOffset;
+}
+
+void DocumentWriter::SkipTo(std::uint64_t iOffset) {
+  if (iOffset > Done) Done = iOffset;
+}
+
+void DocumentWriter::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) {
+  Listed.MarkFound(iObject);
+  CopyTo(iBegin);
+  Copier.StartBlock();
+  Replacing = &iObject;
+  ReplacingSaved = iSaved;
+}
+
+void DocumentWriter::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
+  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartBlock(iBegin, *object, {});
+}
+
+void DocumentWriter::EndBlock(std::uint64_t iEnd) {
+  if (Replacing == nullptr) return;
+  SkipTo(iEnd);
+  Copier.EndBlock(ReplacingSaved ? *ReplacingSaved : Listed.SavedBlock(*Replacing));
+  Replacing = nullptr;
+}
+
+void DocumentWriter::StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) {
+  Listed.MarkFound(iObject);
+  CopyTo(iBegin);
+  Indents.push_back(Copier.LineIndent());
+}
+
+void DocumentWriter::EndListedElement(const ListedElementEnd& iEnd) {
+  const std::string indent = std::move(Indents.back());
+  Indents.pop_back();
+  if (iEnd.BlockReplaced) return;
+  const std::string_view block = iEnd.Saved ? *iEnd.Saved : Listed.SavedBlock(*iEnd.Object);
+  if (block.empty()) return;
+  if (iEnd.EmptyTag) {
+    CopyTo(iEnd.End - 2);
+    SkipTo(iEnd.End);
+    Copier.InsertIntoEmptyTag(block, indent, iEnd.Name);
+  } else {
+    CopyTo(iEnd.Begin);
+    Copier.InsertBeforeEndTag(block, indent);
+  }
+}
+
+}  // namespace TavexGps

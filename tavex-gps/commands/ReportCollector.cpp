@@ -1,0 +1,51 @@
+#include "commands/ReportCollector.h"
+
+namespace TavexGps {
+
+bool ReportCollector::StartBlock(std::string_view iId, bool iNewObject) {
+  EndBlock();
+  const std::uint64_t number = Block.Number + 1;
+  Block = ReportBlock{};
+  Block.Number = number;
+  Block.Id.assign(iId);
+  Block.NewObject = iNewObject;
+  Open = true;
+  return true;
+}
+
+void ReportCollector::DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) {
+  for (std::size_t group = 0; group < kGroupCount; ++group) {
+    if (iName != KELGroupNames[group]) continue;
+    // The decoders take the address of the octets even for an empty sequence.
+    static constexpr std::uint8_t kNoOctets[1] = {0};
+    const std::uint8_t* octets = iOctets.empty() ? kNoOctets : iOctets.data();
+    const auto length = static_cast<std::int32_t>(iOctets.size());
+    KELGraphicPropertyValues& record = Block.Records[group];
+    record.Clear();
+    const HRESULT status = group == static_cast<std::size_t>(KELGroup::Global) ? DecodeGlobal(&record, octets, length)
+                                                                                : DecodeValue(&record, octets, length);
+    Block.Has[group] = true;
+    Block.Decoded[group] = status == S_OK;
+    return;
+  }
+  SkipUnknownElement();
+}
+
+void ReportCollector::EndBlock() {
+  if (!Open) return;
+  Open = false;
+  Sink.Take(Block);
+}
+
+void ReportCollector::StartNumberedBlock(bool iNewObject) {
+  StartBlock({}, iNewObject);
+  Block.IdIsNumber = true;
+}
+
+void ReportCollector::UnknownElement(std::string_view iLocalName) {
+  // The plug-in defines nothing for an element it does not know.
+  SkipUnknownElement();
+  Result->AddEvent(PieceEvent::Kind::UnknownElement, iLocalName);
+}
+
+}  // namespace TavexGps
