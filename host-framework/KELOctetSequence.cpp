@@ -23,6 +23,20 @@ _SEQUENCE_octet::_SEQUENCE_octet(int iLength, const unsigned char* iOctets) {
   }
 }
 
+_SEQUENCE_octet::_SEQUENCE_octet(const _SEQUENCE_octet& iOther) { *this = iOther; }
+
+_SEQUENCE_octet& _SEQUENCE_octet::operator=(const _SEQUENCE_octet& iOther) {
+  if (this == &iOther) return *this;
+  Length = iOther.Length;
+  if (Length <= kInlineCapacity) {
+    std::copy_n(iOther.Inline.begin(), Length, Inline.begin());
+    Spilled.clear();
+  } else {
+    Spilled = iOther.Spilled;
+  }
+  return *this;
+}
+
 _SEQUENCE_octet::~_SEQUENCE_octet() = default;
 
 int _SEQUENCE_octet::length() const { return Length; }
