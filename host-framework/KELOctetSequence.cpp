@@ -27,9 +27,11 @@ _SEQUENCE_octet::_SEQUENCE_octet(const _SEQUENCE_octet& iOther) { *this = iOther
 
 _SEQUENCE_octet& _SEQUENCE_octet::operator=(const _SEQUENCE_octet& iOther) {
   if (this == &iOther) return *this;
+  // The inline room is copied whole: a copy of fixed size takes a few moves, one of the octets
+  // alone a call.
+  Inline = iOther.Inline;
   Length = iOther.Length;
   if (Length <= kInlineCapacity) {
-    std::copy_n(iOther.Inline.begin(), Length, Inline.begin());
     Spilled.clear();
   } else {
     Spilled = iOther.Spilled;
