@@ -11,10 +11,11 @@ namespace TavexGps {
 
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{256} << 10;
+constexpr std::size_t kChunkSize = std::size_t{64} << 10;
 
-// The input as the parser reads it: taken from the file in large blocks, handed out in the
-// smaller pieces the parser asks for, with the progress line brought up to date at each block.
+// The input as the parser reads it: taken from the file in blocks of 64 KiB, small enough to stay
+// in the processor's cache with what the parser and the output hold, handed out in the smaller
+// pieces the parser asks for, with the progress line brought up to date at each block.
 class ParserInput final : public ByteSource {
  public:
   ParserInput(CommandRun& ioRun, const BlockLoader& iLoader) : Run(ioRun), Loader(iLoader) {}
