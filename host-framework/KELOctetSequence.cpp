@@ -23,6 +23,22 @@ _SEQUENCE_octet::_SEQUENCE_octet(int iLength, const unsigned char* iOctets) {
   }
 }
 
+_SEQUENCE_octet::_SEQUENCE_octet(const _SEQUENCE_octet& iOther) { *this = iOther; }
+
+_SEQUENCE_octet& _SEQUENCE_octet::operator=(const _SEQUENCE_octet& iOther) {
+  if (this == &iOther) return *this;
+  // The inline room is copied whole: a copy of fixed size takes a few moves, one of the octets
+  // alone a call.
+  Inline = iOther.Inline;
+  Length = iOther.Length;
+  if (Length <= kInlineCapacity) {
+    Spilled.clear();
+  } else {
+    Spilled = iOther.Spilled;
+  }
+  return *this;
+}
+
 _SEQUENCE_octet::~_SEQUENCE_octet() = default;
 
 int _SEQUENCE_octet::length() const { return Length; }

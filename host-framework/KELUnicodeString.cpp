@@ -2,27 +2,66 @@
 
 #include <cstring>
 
-KELUnicodeString::KELUnicodeString() = default;
-KELUnicodeString::KELUnicodeString(const char* iText) : Text(iText != nullptr ? iText : "") {}
-KELUnicodeString::KELUnicodeString(const char* iText, std::size_t iLength) : Text(iText, iLength) {}
-KELUnicodeString::KELUnicodeString(const KELUnicodeString& iOther) = default;
-KELUnicodeString& KELUnicodeString::operator=(const KELUnicodeString& iOther) = default;
-KELUnicodeString::~KELUnicodeString() = default;
+KELUnicodeString::KELUnicodeString() : Text(Inline) { Inline[0] = '\0'; }
 
-KELUnicodeString& KELUnicodeString::operator=(const char* iText) {
-  Text.assign(iText != nullptr ? iText : "");
+KELUnicodeString::KELUnicodeString(const char* iText) : KELUnicodeString() {
+  if (iText == nullptr) return;
+  // A short text is copied while its end is looked for, in one pass.
+  std::size_t length = 0;
+  while (length <= kInlineCapacity && (Inline[length] = iText[length]) != '\0') ++length;
+  if (length <= kInlineCapacity) {
+    Length = length;
+    return;
+  }
+  Assign(iText, std::strlen(iText));
+}
+
+KELUnicodeString::KELUnicodeString(const char* iText, std::size_t iLength) : Text(Inline) { Assign(iText, iLength); }
+
+KELUnicodeString::KELUnicodeString(const KELUnicodeString& iOther) : Text(Inline) { Assign(iOther.Text, iOther.Length); }
+
+KELUnicodeString& KELUnicodeString::operator=(const KELUnicodeString& iOther) {
+  if (this != &iOther) Assign(iOther.Text, iOther.Length);
   return *this;
 }
 
+KELUnicodeString& KELUnicodeString::operator=(const char* iText) {
+  if (iText == nullptr) iText = "";
+  Assign(iText, std::strlen(iText));
+  return *this;
+}
+
+KELUnicodeString::~KELUnicodeString() {
+  if (Text != Inline) delete[] Text;
+}
+
 int KELUnicodeString::operator==(const char* iText) const {
-  // One pass that stops at the first difference: the plug-in matches names against whole tables.
-  return iText != nullptr && std::strcmp(Text.c_str(), iText) == 0 && std::strlen(iText) == Text.size() ? 1 : 0;
+  if (iText == nullptr) return 0;
+  // Stops at the first difference and reads no further into iText than this text's length: a
+  // shorter iText differs at its NUL, and where this text holds a NUL itself, iText has ended.
+  for (std::size_t i = 0; i < Length; ++i) {
+    if (Text[i] != iText[i] || iText[i] == '\0') return 0;
+  }
+  return iText[Length] == '\0' ? 1 : 0;
 }
 
 int KELUnicodeString::operator!=(const char* iText) const { return *this == iText ? 0 : 1; }
 
-KELUnicodeString::operator const char*() const { return Text.c_str(); }
-const char* KELUnicodeString::CastToCharPtr() const { return Text.c_str(); }
-int KELUnicodeString::GetLengthInChar() const { return static_cast<int>(Text.size()); }
+KELUnicodeString::operator const char*() const { return Text; }
+const char* KELUnicodeString::CastToCharPtr() const { return Text; }
+int KELUnicodeString::GetLengthInChar() const { return static_cast<int>(Length); }
 
-void KELUnicodeString::Assign(const char* iText, std::size_t iLength) { Text.assign(iText, iLength); }
+void KELUnicodeString::Assign(const char* iText, std::size_t iLength) {
+  if (iLength > Capacity) {
+    // The old block goes only once the new one is there: iText may lie in it.
+    char* block = new char[iLength + 1];
+    std::memcpy(block, iText, iLength);
+    if (Text != Inline) delete[] Text;
+    Text = block;
+    Capacity = iLength;
+  } else if (iLength > 0) {
+    std::memmove(Text, iText, iLength);
+  }
+  Text[iLength] = '\0';
+  Length = iLength;
+}

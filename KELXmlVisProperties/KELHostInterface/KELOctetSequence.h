@@ -11,6 +11,9 @@ class KEL_HOST_API _SEQUENCE_octet {
  public:
   _SEQUENCE_octet();
   _SEQUENCE_octet(int iLength, const unsigned char* iOctets);
+  // A copy takes the inline room whole, in a few moves, and the heap's octets only when in use.
+  _SEQUENCE_octet(const _SEQUENCE_octet& iOther);
+  _SEQUENCE_octet& operator=(const _SEQUENCE_octet& iOther);
   ~_SEQUENCE_octet();
 
   int length() const;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 #include "KELHostApi.h"
 
-// The host's string. It holds UTF-8; the narrow text is those bytes, NUL-terminated.
+// The host's string. It holds UTF-8; the narrow text is those bytes, NUL-terminated. It keeps its
+// length, and a text of up to kInlineCapacity bytes lives in the string itself: the names and
+// values of an element that a plug-in reads take nothing from the heap.
 class KEL_HOST_API KELUnicodeString {
 public:
   KELUnicodeString();
@@ -27,5 +29,10 @@ public:
   void Assign(const char* iText, std::size_t iLength);
 
 private:
-  std::string Text;
+  static constexpr std::size_t kInlineCapacity = 31;
+
+  char* Text;  // Inline, or a block of Capacity + 1 bytes from the heap
+  std::size_t Length = 0;
+  std::size_t Capacity = kInlineCapacity;
+  char Inline[kInlineCapacity + 1];
 };

@@ -5,9 +5,17 @@
 
 namespace TavexGps {
 
+namespace {
+
+// Small enough to stay in the processor's cache with what the parser and the output hold.
+constexpr std::size_t kParseBlockSize = std::size_t{64} << 10;
+
+}  // namespace
+
 std::string ParseDocument(CommandRun& ioRun, BlockLoader& ioLoader) {
   // The progress line is brought up to date at each block of the input.
-  BlockedSource input(ioRun.Input(), [&ioRun, &ioLoader] { ioRun.ShowProgress(ioLoader.BlocksLoaded()); });
+  BlockedSource input(
+      ioRun.Input(), [&ioRun, &ioLoader] { ioRun.ShowProgress(ioLoader.BlocksLoaded()); }, kParseBlockSize);
   XmlDocumentParser parser(input, ioLoader);
   const std::string error = parser.Parse();
   ioLoader.Finish();

@@ -7,8 +7,10 @@
 
 namespace TavexGps {
 
-// Standard output, or the file a command writes instead, written in large blocks: text collects
-// here and goes out once a megabyte has gathered, at Flush, and never line by line.
+// Standard output, or the file a command writes instead, written in blocks: text collects here
+// and goes out once 64 KiB have gathered, at Flush, and never line by line. A block that stays in
+// the processor's cache, as the parser's input does, keeps a load's parse faster than one of a
+// megabyte, for a write every 64 KiB.
 class OutputBuffer {
  public:
   OutputBuffer();
@@ -36,7 +38,7 @@ class OutputBuffer {
   const std::string& Failure() const { return WriteError; }
 
  private:
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  static constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
   std::string Text;
   std::string WriteError;

@@ -44,28 +44,30 @@ class JobQueue {
       Stopping = true;
       Waiting.clear();
     }
-    Changed.notify_all();
+    WorkCame.notify_all();
     for (std::thread& thread : Threads) thread.join();
   }
 
+  // One piece wants one job: waking every idle job for it would cost the cutting thread a wake-up
+  // of each, for every piece.
   void Submit(Slot& ioSlot) {
     {
       const std::lock_guard lock(Guard);
       Waiting.push_back(&ioSlot);
     }
-    Changed.notify_all();
+    WorkCame.notify_one();
   }
 
   void AwaitDone(const Slot& iSlot) {
     std::unique_lock lock(Guard);
-    Changed.wait(lock, [&] { return iSlot.Done; });
+    PieceDone.wait(lock, [&] { return iSlot.Done; });
   }
 
  private:
   void Serve(PieceWorker& ioWorker) {
     std::unique_lock lock(Guard);
     for (;;) {
-      Changed.wait(lock, [&] { return Stopping || !Waiting.empty(); });
+      WorkCame.wait(lock, [&] { return Stopping || !Waiting.empty(); });
       if (Stopping) return;
       Slot& slot = *Waiting.front();
       Waiting.pop_front();
@@ -73,12 +75,14 @@ class JobQueue {
       ioWorker.Work(slot.Piece, slot.Result);
       lock.lock();
       slot.Done = true;
-      Changed.notify_all();
+      // Only the thread that writes the pieces waits for one to be done.
+      PieceDone.notify_one();
     }
   }
 
   std::mutex Guard;
-  std::condition_variable Changed;
+  std::condition_variable WorkCame;
+  std::condition_variable PieceDone;
   std::deque<Slot*> Waiting;
   bool Stopping = false;
   std::vector<std::thread> Threads;

@@ -1,5 +1,7 @@
 #include "listing/ListingFormat.h"
 
+#include <array>
+
 namespace TavexGps {
 
 void AppendObjectLine(std::string& oText, std::string_view iId) {
@@ -22,14 +24,26 @@ char* WriteOctets(char* oOut, std::span<const std::uint8_t> iOctets) {
   return oOut;
 }
 
+// The group's name, its octets and the line end, from oOut on.
+void WriteGroupLine(char* oOut, std::string_view iGroup, std::span<const std::uint8_t> iOctets) {
+  *WriteOctets(oOut + iGroup.copy(oOut, iGroup.size()), iOctets) = '\n';
+}
+
 }  // namespace
 
 void AppendGroupLine(std::string& oText, std::string_view iGroup, std::span<const std::uint8_t> iOctets) {
-  // Sized once and filled in place: a load prints one such line for every element it reads.
-  const std::size_t start = oText.size();
-  oText.resize(start + iGroup.size() + 3 * iOctets.size() + 1);
-  char* out = iGroup.copy(oText.data() + start, iGroup.size()) + oText.data() + start;
-  *WriteOctets(out, iOctets) = '\n';
+  const std::size_t length = iGroup.size() + 3 * iOctets.size() + 1;
+  // A load prints one such line for every element it reads: one of usual length is made on the
+  // stack and appended in one piece, a longer one in place at the text's end.
+  std::array<char, 128> line;
+  if (length > line.size()) {
+    const std::size_t start = oText.size();
+    oText.resize(start + length);
+    WriteGroupLine(oText.data() + start, iGroup, iOctets);
+    return;
+  }
+  WriteGroupLine(line.data(), iGroup, iOctets);
+  oText.append(line.data(), length);
 }
 
 void AppendOctets(std::string& oText, std::span<const std::uint8_t> iOctets) {

@@ -10,15 +10,19 @@ namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
+bool IsPlainIdByte(unsigned char iByte) { return iByte > ' ' && iByte < 0x7F && iByte != '#'; }
+
 // An id as one token of the listing: what a listing cannot carry in an id (white space, control
 // characters, and '#', which starts a comment) becomes U+FFFD. Returns whether anything changed.
 bool AppendListingId(std::string& oText, std::string_view iId) {
   bool changed = false;
   for (std::size_t i = 0; i < iId.size();) {
-    // Most ids are printable ASCII, which a listing carries as it is.
-    const auto byte = static_cast<unsigned char>(iId[i]);
-    if (byte > ' ' && byte < 0x7F && byte != '#') {
-      oText.push_back(iId[i++]);
+    // Most ids are printable ASCII, which a listing carries as it is: such a run goes in at once.
+    std::size_t plain = i;
+    while (plain < iId.size() && IsPlainIdByte(static_cast<unsigned char>(iId[plain]))) ++plain;
+    if (plain > i) {
+      oText.append(iId.substr(i, plain - i));
+      i = plain;
       continue;
     }
     const std::size_t length = Utf8SequenceLength(iId.substr(i));

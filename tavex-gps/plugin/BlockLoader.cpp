@@ -6,6 +6,7 @@
 #include "KELTavexNames.h"
 
 #include "io/Messages.h"
+#include "plugin/ElementAttributes.h"
 #include "xml/PropertyBlock.h"
 
 namespace TavexGps {
@@ -21,11 +22,16 @@ bool IsGroupName(std::string_view iName) {
 void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
   const unsigned char* octets = &iValue[0];
   Defined = true;
-  Receiver.DefineProperty(iName, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
+  const bool underElementName = ElementName != nullptr && iName == ElementName->CastToCharPtr();
+  const std::string_view name =
+      underElementName ? std::string_view(iName, static_cast<std::size_t>(ElementName->GetLengthInChar())) : iName;
+  Receiver.DefineProperty(name, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
 BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName)
-    : Plugin(iPlugin), Receiver(ioReceiver), Forwarder(ioReceiver), InputName(std::move(iInputName)) {}
+    : Plugin(iPlugin), Receiver(ioReceiver), Forwarder(ioReceiver), InputName(std::move(iInputName)) {
+  Forwarder.ElementName = &ElementName;
+}
 
 void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocalName,
                                const std::vector<Attribute>& iAttributes, Position iPosition, bool) {
@@ -129,13 +135,9 @@ void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Att
 
 void BlockLoader::HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
   ElementName.Assign(iLocalName.data(), iLocalName.size());
-  // The plug-in asks for attributes by plain names, which no prefixed attribute can match.
-  ElementAttributes.Clear();
-  for (const Attribute& attribute : iAttributes) {
-    if (attribute.Prefix.empty()) ElementAttributes.Add(attribute.LocalName, attribute.Value);
-  }
+  ElementAttributes attributes(iAttributes);
   Plugin.ResetValues();
-  Plugin.ReadElement(nullptr, ElementName, nullptr, ElementAttributes);
+  Plugin.ReadElement(nullptr, ElementName, nullptr, attributes);
   Forwarder.Defined = false;
   Plugin.DefineElement(nullptr, ElementName, nullptr, Forwarder);
   if (!Forwarder.Defined) Receiver.SkipUnknownElement();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
-#include "StandInAttributes.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -57,6 +56,8 @@ public:
   using Position = XmlPosition;
 
   BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName);
+  BlockLoader(const BlockLoader&) = delete;
+  BlockLoader& operator=(const BlockLoader&) = delete;
 
   // Elements of an entity's replacement text count as much as the document's own: the host
   // loads what the document means.
@@ -89,6 +90,9 @@ private:
     void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
 
     bool Defined = false;
+    // The name of the element handed to the plug-in, whose length is known already when the
+    // plug-in defines the property under it.
+    const KELUnicodeString* ElementName = nullptr;
 
   private:
     BlockReceiver& Receiver;
@@ -118,7 +122,6 @@ private:
   std::size_t BlockDepth = 0;  // depth of the open block's Plugin element, 0 when none is open
   std::uint64_t BlockCount = 0;
   KELUnicodeString ElementName;
-  StandIn::Attributes ElementAttributes;
   BlockDeferrals* Deferrals = nullptr;
   std::uint64_t Warnings = 0;
   std::uint64_t UnknownElements = 0;

@@ -132,6 +132,24 @@ std::string_view LeadingName(std::string_view iText, std::size_t iReadable) {
   return iText.substr(0, end);
 }
 
+// Whether two names are the same, lengths first. Names are short, and a loop here costs less than
+// a call to compare memory, which the scanner would make for most tags.
+bool SameName(std::string_view iName, std::string_view iOther) {
+  if (iName.size() != iOther.size()) return false;
+  for (std::size_t i = 0; i < iName.size(); ++i) {
+    if (iName[i] != iOther[i]) return false;
+  }
+  return true;
+}
+
+// The name of an end tag (iText after "</"), which in a well-formed document is that of the open
+// element iOpen: then it is known without looking for its end.
+std::string_view EndTagName(std::string_view iText, std::size_t iReadable, std::string_view iOpen) {
+  const bool named = iText.size() > iOpen.size() && SameName(iText.substr(0, iOpen.size()), iOpen) &&
+                     kNameEnds[static_cast<unsigned char>(iText[iOpen.size()])];
+  return named ? iText.substr(0, iOpen.size()) : LeadingName(iText, iReadable);
+}
+
 // Moves a match of iTerminator (whose bytes before the final '>' are all alike, as in "-->",
 // "]]>" and "?>") on by one byte; true when the terminator is complete.
 bool StepTerminator(char iCharacter, std::string_view iTerminator, std::size_t& ioMatched) {
@@ -412,10 +430,12 @@ void XmlLexicalScanner::ReportTag(std::string_view iBytes, std::size_t iAt) {
   const std::size_t opener = Kind == XmlMarkup::Kind::EndTag ? 2 : 1;
   const std::string_view afterOpener(text.data() + opener, text.size() - opener);
   const std::size_t readable = fromKept ? afterOpener.size() : iBytes.size() - MarkupFrom - opener;
-  const std::string_view name = LeadingName(afterOpener, readable);
+  const bool endsOpen = Kind == XmlMarkup::Kind::EndTag && Depth > 0;
+  const std::string_view name = endsOpen ? EndTagName(afterOpener, readable, OpenElements[Depth - 1].Name())
+                                         : LeadingName(afterOpener, readable);
   const std::uint64_t end = Fed + iAt + 1;
   // Most tags are not reported once the handler has said which it needs: no markup is made of them.
-  const bool reported = end >= EveryTagFrom || name == ReportedName;
+  const bool reported = end >= EveryTagFrom || SameName(name, ReportedName);
   const auto report = [&](std::size_t iDepth) {
     if (!reported) return;
     XmlMarkup markup;
@@ -444,7 +464,7 @@ void XmlLexicalScanner::ReportTag(std::string_view iBytes, std::size_t iAt) {
     }
     case XmlMarkup::Kind::EmptyTag: report(Depth + 1); break;
     default:
-      if (Depth == 0 || OpenElements[Depth - 1].Name() != name) EndTagMismatch = true;
+      if (Depth == 0 || !SameName(OpenElements[Depth - 1].Name(), name)) EndTagMismatch = true;
       report(Depth);
       if (Depth > 0 && OpenElements[--Depth].Mark) --MarkedCount;
       break;

@@ -114,6 +114,17 @@ TEST(ListingInput, IsPrintedNormalised) {
   EXPECT_EQ(heads, "object Kugel-\xc3\xa9\xe2\x82\xac\nVPMesh 84 01 ff 0a 0b\nVPEdge\nobject x\n");
 }
 
+// Group lines of every length come out whole, the longest well past what one line usually holds.
+TEST(ListingInput, GroupLinesOfAnyLengthArePrintedWhole) {
+  for (const std::size_t octets : {std::size_t{2}, std::size_t{40}, std::size_t{41}, std::size_t{300}}) {
+    std::string line = "VPMesh 84 00";
+    for (std::size_t i = 2; i < octets; ++i) line += " 5a";
+    const auto result = RunTool({"decode"}, "object a\n" + line + "\n");
+    ASSERT_EQ(result.Status, 0) << result.Errors;
+    EXPECT_TRUE(result.Output.starts_with("object a\n" + line + "\n")) << octets;
+  }
+}
+
 struct DecodeCase {
   const char* Name;
   const char* Group;

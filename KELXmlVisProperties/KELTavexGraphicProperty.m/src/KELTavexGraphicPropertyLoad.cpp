@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -36,11 +37,26 @@ std::uint8_t LookUpName(const KELUnicodeString& iText, const std::array<const ch
   return iFallback;
 }
 
+constexpr std::uint8_t kNoDigit = 0xFF;
+
+// The value of every byte as a hexadecimal digit, kNoDigit where it is none. A colour's digits are
+// letters and figures at random: one load for each is cheaper than tests whose outcome the
+// processor cannot foresee.
+constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(kNoDigit);
+  for (int digit = 0; digit < 10; ++digit) values[static_cast<std::size_t>('0' + digit)] = static_cast<std::uint8_t>(digit);
+  for (int digit = 0; digit < 6; ++digit) {
+    values[static_cast<std::size_t>('a' + digit)] = static_cast<std::uint8_t>(10 + digit);
+    values[static_cast<std::size_t>('A' + digit)] = static_cast<std::uint8_t>(10 + digit);
+  }
+  return values;
+}();
+
 std::optional<std::uint8_t> HexDigitValue(char iCharacter) {
-  if (iCharacter >= '0' && iCharacter <= '9') return static_cast<std::uint8_t>(iCharacter - '0');
-  if (iCharacter >= 'a' && iCharacter <= 'f') return static_cast<std::uint8_t>(iCharacter - 'a' + 10);
-  if (iCharacter >= 'A' && iCharacter <= 'F') return static_cast<std::uint8_t>(iCharacter - 'A' + 10);
-  return std::nullopt;
+  const std::uint8_t value = kHexDigitValues[static_cast<unsigned char>(iCharacter)];
+  if (value == kNoDigit) return std::nullopt;
+  return value;
 }
 
 // Reads two hex digits, high first, into oOctet (255 when they are not there). The position moves
