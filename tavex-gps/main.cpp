@@ -1,12 +1,15 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 #include <iostream>
 
 #include "commands/Commands.h"
 #include "commands/ExitStatus.h"
+#include "io/HostSystem.h"
 #include "io/Messages.h"
-#include "jobs/PieceRunner.h"
 
 namespace {
 
@@ -74,6 +77,7 @@ int UsageError(const std::string& iMessage) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  TavexGps::PrepareStandardStreams();
   CLI::App app(kDescription, "tavex-gps");
   app.set_version_flag("--version", "tavex-gps " TAVEX_GPS_VERSION);
   app.require_subcommand(1);
@@ -146,7 +150,11 @@ int main(int argc, char** argv) {
       ->check(count);
 
   try {
-    app.parse(argc, argv);
+    // CLI11 takes the arguments after the program's name, last first.
+    std::vector<std::string> arguments = TavexGps::ProgramArguments(argc, argv);
+    std::reverse(arguments.begin() + 1, arguments.end());
+    arguments.erase(arguments.begin());
+    app.parse(arguments);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

@@ -1,0 +1,125 @@
+#include "io/HostSystem.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+
+namespace TavexGps {
+
+namespace {
+
+std::wstring Wide(const std::string& iText) {
+  if (iText.empty()) return {};
+  const int size = static_cast<int>(iText.size());
+  const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, iText.data(), size, nullptr, 0);
+  if (wideSize <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, iText.data(), size, wide.data(), wideSize);
+  return wide;
+}
+
+std::string Utf8(const wchar_t* iText, int iLength) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, iText, iLength, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, iText, iLength, text.data(), size, nullptr, nullptr);
+  return text;
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+// main's arguments are in the ANSI code page, which cannot hold every file name; the command
+// line itself is kept in UTF-16.
+std::vector<std::string> ProgramArguments(int iCount, char** iArguments) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(iArguments, iArguments + iCount);
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i], static_cast<int>(wcslen(wide[i]))));
+  LocalFree(wide);
+  return arguments;
+}
+
+int OpenForReading(const std::string& iPath) {
+  const std::wstring path = Wide(iPath);
+  if (path.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+namespace {
+
+// The C library counts the bytes of one read or write in an unsigned int.
+constexpr std::size_t kMostBytesAtOnce = std::size_t{1} << 30;
+
+}  // namespace
+
+std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength) {
+  return _read(iDescriptor, oBuffer, static_cast<unsigned>(std::min(iLength, kMostBytesAtOnce)));
+}
+
+std::ptrdiff_t WriteSome(int iDescriptor, const char* iBytes, std::size_t iLength) {
+  return _write(iDescriptor, iBytes, static_cast<unsigned>(std::min(iLength, kMostBytesAtOnce)));
+}
+
+// The C library's tmpfile makes its file in the root of the drive, where a user may not write.
+std::FILE* OpenTemporaryFile() {
+  wchar_t directory[MAX_PATH + 1];
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(directory, L"tvx", 0, path) == 0) return nullptr;
+  const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DeleteFileW(path);
+    return nullptr;
+  }
+  const int descriptor = _open_osfhandle(std::bit_cast<intptr_t>(file), _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  std::FILE* stream = _fdopen(descriptor, "w+b");
+  if (stream == nullptr) _close(descriptor);
+  return stream;
+}
+
+// _isatty holds for any character device, the NUL device too; only a console shows a line.
+bool IsTerminal(int iDescriptor) {
+  const auto handle = std::bit_cast<HANDLE>(_get_osfhandle(iDescriptor));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+std::string ProgramDirectory() {
+  std::wstring program(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+  program.resize(length);
+  const std::size_t separator = program.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return ".";
+  return Utf8(program.data(), static_cast<int>(separator));
+}
+
+unsigned AvailableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0) return 1;
+  const int count = std::popcount(static_cast<std::uint64_t>(process));
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <objidl.h>
+
+#include <array>
+#include <cstddef>
+
+#include "io/ByteSource.h"
+
+namespace TavexGps {
+
+// A byte source as the COM stream XmlLite reads, forward only, so that files, pipes and the pieces
+// of a job's input reach the reader alike. It keeps the first bytes read, from which the document's
+// encoding shows. It lives on its owner's stack or in its owner: counting references never deletes it.
+// COM interfaces have no virtual destructor: an object behind one is released, never deleted
+// through it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class XmlLiteStream final : public IStream {
+ public:
+  explicit XmlLiteStream(ByteSource& iInput) : Input(iInput) {}
+  XmlLiteStream(const XmlLiteStream&) = delete;
+  XmlLiteStream& operator=(const XmlLiteStream&) = delete;
+  ~XmlLiteStream() = default;
+
+  // The first bytes of the input, as many of kFirstBytes as it held.
+  static constexpr std::size_t kFirstBytes = 4;
+  const unsigned char* FirstBytes() const { return First.data(); }
+  std::size_t FirstBytesRead() const { return FirstCount; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iInterface, void** oObject) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++References; }
+  ULONG STDMETHODCALLTYPE Release() override { return --References; }
+
+  HRESULT STDMETHODCALLTYPE Read(void* oBuffer, ULONG iLength, ULONG* oRead) override;
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  ByteSource& Input;
+  ULONG References = 1;
+  std::array<unsigned char, kFirstBytes> First{};
+  std::size_t FirstCount = 0;
+};
+#pragma GCC diagnostic pop
+
+}  // namespace TavexGps
