@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   CLI::App app(kDescription, "tavex-gps");
   app.set_version_flag("--version", "tavex-gps " TAVEX_GPS_VERSION);
   app.require_subcommand(1);
+  // Options begin with "-" on every system; on Windows CLI11 would take "/path" for one.
+  app.allow_windows_style_options(false);
   app.footer(kExamples);
   app.get_formatter()->column_width(24);
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
