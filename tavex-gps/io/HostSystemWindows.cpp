@@ -58,7 +58,13 @@ int OpenForReading(const std::string& iPath) {
     errno = ENOENT;
     return -1;
   }
-  return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  const int descriptor = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // The C library says "permission denied" for a directory.
+  if (descriptor < 0 && errno == EACCES) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) errno = EISDIR;
+  }
+  return descriptor;
 }
 
 namespace {

@@ -8,10 +8,11 @@ namespace TavexGps {
 
 namespace {
 
-// Encodings of one byte a character whose first 128 characters are ASCII: in them every byte
-// below 0x80 is that ASCII character. XmlLite's decoders are the system's, which cannot be asked
-// byte by byte as libxml2's can, so any other encoding is taken for one that does not keep them.
-constexpr std::string_view kAsciiKeepingFamilies[] = {"us-ascii", "ascii", "iso-8859-", "windows-125"};
+// Encodings of one byte a character whose first 128 characters are ASCII, and the EUC ones,
+// whose other characters are made of bytes from 0x80 up only: in them every byte below 0x80 is
+// that ASCII character. XmlLite's decoders are the system's, which cannot be asked byte by byte
+// as libxml2's can, so any other encoding is taken for one that does not keep them.
+constexpr std::string_view kAsciiKeepingFamilies[] = {"us-ascii", "ascii", "iso-8859-", "windows-125", "koi8-", "euc-"};
 
 }  // namespace
 

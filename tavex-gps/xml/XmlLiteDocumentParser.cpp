@@ -112,6 +112,7 @@ struct XmlDocumentParser::Context {
   ElementTexts Element;
   std::string DeclaredEncoding;
   bool DocumentStarted = false;
+  bool RootSeen = false;
   std::string Error;
 
   XmlPosition Position() const {
@@ -125,14 +126,19 @@ struct XmlDocumentParser::Context {
     return {std::max<std::size_t>(line, 1), std::max<std::size_t>(column, 1)};
   }
 
-  void KeepFirstError(std::string_view iMessage) {
+  void KeepFirstError(std::string_view iMessage) { KeepErrorAt(Position(), iMessage); }
+  void KeepErrorAt(XmlPosition iPosition, std::string_view iMessage) {
     if (!Error.empty()) return;
-    const XmlPosition position = Position();
-    Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": ";
+    Error = std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) + ": ";
     Error.append(iMessage);
   }
 
   bool Start(std::string& oError);
+  void StartDocument() {
+    if (DocumentStarted) return;
+    DocumentStarted = true;
+    Handler.StartDocument();
+  }
   void ReadDeclaration();
   void ReportElement();
 };
@@ -167,6 +173,7 @@ void XmlDocumentParser::Context::ReadDeclaration() {
 }
 
 void XmlDocumentParser::Context::ReportElement() {
+  RootSeen = true;
   const XmlPosition position = Position();
   const bool empty = Reader->IsEmptyElement() != FALSE;
   Element.Buffer.clear();
@@ -218,24 +225,33 @@ std::string XmlDocumentParser::Parse() {
   XmlNodeType type = XmlNodeType_None;
   HRESULT result = S_OK;
   while (context.Error.empty() && (result = context.Reader->Read(&type)) == S_OK) {
+    // Wine's reader gives the same text node for ever at an end inside the root element.
+    if (context.Stream.ReadPastTheEnd()) break;
     if (type == XmlNodeType_XmlDeclaration) {
       context.ReadDeclaration();
       continue;
     }
-    if (!context.DocumentStarted) {
-      context.DocumentStarted = true;
-      context.Handler.StartDocument();
-      if (!context.Error.empty()) break;
-    }
+    context.StartDocument();
     if (type == XmlNodeType_Element) {
       context.ReportElement();
     } else if (type == XmlNodeType_EndElement) {
       context.Handler.EndElement(true);
     }
   }
+  // A document the reader cannot decode fails before its first node: what the handler makes of
+  // the encoding (apply refuses some) comes before the reader's own word.
+  context.StartDocument();
+  // Where the reader stood when it ran out of input or met a NUL says little: the place is the
+  // end of the input, or the NUL's.
+  if (context.Error.empty() && context.Stream.FirstNul() && (FAILED(result) || context.Stream.ReadPastTheEnd())) {
+    context.KeepErrorAt(*context.Stream.FirstNul(), XmlLiteErrorText(static_cast<std::uint32_t>(WC_E_XMLCHARACTER)));
+  }
+  if (context.Error.empty() && (context.Stream.ReadPastTheEnd() || static_cast<std::uint32_t>(result) == MX_E_INPUTEND)) {
+    context.KeepErrorAt(context.Stream.End(), XmlLiteErrorText(static_cast<std::uint32_t>(MX_E_INPUTEND)));
+  }
   if (context.Error.empty() && FAILED(result)) context.KeepFirstError(XmlLiteErrorText(static_cast<std::uint32_t>(result)));
   // A document with no element at all ends without an error from the reader.
-  if (context.Error.empty() && !context.DocumentStarted) context.KeepFirstError("the document has no root element");
+  if (context.Error.empty() && !context.RootSeen) context.KeepFirstError("the document has no root element");
   return context.Error;
 }
 

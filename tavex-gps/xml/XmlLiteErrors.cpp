@@ -1,6 +1,7 @@
 #include "xml/XmlLiteErrors.h"
 
 #include <cstdint>
+#include <string>
 
 namespace TavexGps {
 
@@ -88,15 +89,21 @@ constexpr ErrorText kErrorTexts[] = {
     {0xc00ce01e, "malformed hexadecimal character reference"},
     {0xc00ce01f, "a character reference to a character that XML does not allow"},
     {0xc00ce06e, "the document's bytes do not match its encoding"},
+    // Not the reader's own code: wine's XmlLite answers it for any document with a DOCTYPE.
+    {0x80004001, "the system's XmlLite cannot read this document (wine's reads none with a DOCTYPE)"},
 };
 
 }  // namespace
 
-std::string_view XmlLiteErrorText(std::uint32_t iCode) {
+std::string XmlLiteErrorText(std::uint32_t iCode) {
   for (const ErrorText& entry : kErrorTexts) {
-    if (entry.Code == iCode) return entry.Text;
+    if (entry.Code == iCode) return std::string(entry.Text);
   }
-  return "malformed XML";
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string text = "malformed XML (XmlLite error 0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text.push_back(kHexDigits[(iCode >> shift) & 0xF]);
+  text.push_back(')');
+  return text;
 }
 
 }  // namespace TavexGps

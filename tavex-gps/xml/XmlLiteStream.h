@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "io/ByteSource.h"
+#include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
@@ -27,6 +29,13 @@ class XmlLiteStream final : public IStream {
   static constexpr std::size_t kFirstBytes = 4;
   const unsigned char* FirstBytes() const { return First.data(); }
   std::size_t FirstBytesRead() const { return FirstCount; }
+  // Whether the reader went on asking for bytes after the end of the input, and was refused.
+  bool ReadPastTheEnd() const { return EndOverrun; }
+  // Where the input read so far ends, line and column counted as the Linux parser counts them.
+  XmlPosition End() const { return At; }
+  // Where the first NUL byte of a document that is not in UTF-16 stands, which XML never allows
+  // and some readers (wine's) take for the end of the input; nothing when there is none.
+  std::optional<XmlPosition> FirstNul() const { return Nul; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iInterface, void** oObject) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return ++References; }
@@ -52,6 +61,14 @@ class XmlLiteStream final : public IStream {
   ULONG References = 1;
   std::array<unsigned char, kFirstBytes> First{};
   std::size_t FirstCount = 0;
+  bool InUtf16() const;
+  void Advance(std::string_view iBytes);
+
+  XmlPosition At{1, 1};
+  std::optional<XmlPosition> Nul;
+  static constexpr int kReadsAtTheEnd = 16;
+  int ReadsAtTheEnd = 0;
+  bool EndOverrun = false;
 };
 #pragma GCC diagnostic pop
 
