@@ -8,6 +8,7 @@
 
 #include "xml/XmlDocumentParser.h"
 #include "xml/XmlLiteErrors.h"
+#include "xml/XmlLiteHeap.h"
 #include "xml/XmlLiteStream.h"
 
 namespace TavexGps {
@@ -106,6 +107,8 @@ struct XmlDocumentParser::Context {
     if (Reader != nullptr) Reader->Release();
   }
 
+  // Declared before the reader, which it outlives.
+  XmlLiteHeap Memory;
   XmlLiteStream Stream;
   XmlElementHandler& Handler;
   IXmlReader* Reader = nullptr;
@@ -145,7 +148,7 @@ struct XmlDocumentParser::Context {
 
 bool XmlDocumentParser::Context::Start(std::string& oError) {
   const CreateReaderFunction factory = ReaderFactory();
-  if (factory == nullptr || FAILED(factory(__uuidof(IXmlReader), reinterpret_cast<void**>(&Reader), nullptr))) {
+  if (factory == nullptr || FAILED(factory(__uuidof(IXmlReader), reinterpret_cast<void**>(&Reader), Memory.Allocator()))) {
     oError = "cannot start the XML parser (xmllite.dll)";
     return false;
   }
