@@ -9,29 +9,9 @@
 #include <bit>
 #include <cerrno>
 
+#include "WindowsText.h"
+
 namespace TavexGps {
-
-namespace {
-
-std::wstring Wide(const std::string& iText) {
-  if (iText.empty()) return {};
-  const int size = static_cast<int>(iText.size());
-  const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, iText.data(), size, nullptr, 0);
-  if (wideSize <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, iText.data(), size, wide.data(), wideSize);
-  return wide;
-}
-
-std::string Utf8(const wchar_t* iText, int iLength) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, iText, iLength, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, iText, iLength, text.data(), size, nullptr, nullptr);
-  return text;
-}
-
-}  // namespace
 
 void PrepareStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
@@ -47,13 +27,13 @@ std::vector<std::string> ProgramArguments(int iCount, char** iArguments) {
   if (wide == nullptr) return std::vector<std::string>(iArguments, iArguments + iCount);
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i], static_cast<int>(wcslen(wide[i]))));
+  for (int i = 0; i < count; ++i) StandIn::AppendUtf8(wide[i], wcslen(wide[i]), arguments.emplace_back());
   LocalFree(wide);
   return arguments;
 }
 
 int OpenForReading(const std::string& iPath) {
-  const std::wstring path = Wide(iPath);
+  const std::wstring path = StandIn::WidePath(iPath);
   if (path.empty()) {
     errno = ENOENT;
     return -1;
@@ -117,7 +97,9 @@ std::string ProgramDirectory() {
   program.resize(length);
   const std::size_t separator = program.find_last_of(L"\\/");
   if (separator == std::wstring::npos) return ".";
-  return Utf8(program.data(), static_cast<int>(separator));
+  std::string directory;
+  StandIn::AppendUtf8(program.data(), separator, directory);
+  return directory;
 }
 
 unsigned AvailableProcessors() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowsText.h"
 #include "xml/XmlDocumentParser.h"
 #include "xml/XmlLiteErrors.h"
 #include "xml/XmlLiteHeap.h"
@@ -34,22 +35,12 @@ CreateReaderFunction ReaderFactory() {
   return factory;
 }
 
-void AppendUtf8(const WCHAR* iText, UINT iLength, std::string& oText) {
-  if (iLength == 0) return;
-  const int length = static_cast<int>(iLength);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, iText, length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return;
-  const std::size_t start = oText.size();
-  oText.resize(start + static_cast<std::size_t>(size));
-  WideCharToMultiByte(CP_UTF8, 0, iText, length, oText.data() + start, size, nullptr, nullptr);
-}
-
 template <typename Getter>
 std::size_t AppendText(Getter iGet, std::string& oText) {
   const WCHAR* text = nullptr;
   UINT length = 0;
   const std::size_t start = oText.size();
-  if (SUCCEEDED(iGet(&text, &length)) && text != nullptr) AppendUtf8(text, length, oText);
+  if (SUCCEEDED(iGet(&text, &length)) && text != nullptr) StandIn::AppendUtf8(text, length, oText);
   return oText.size() - start;
 }
 
