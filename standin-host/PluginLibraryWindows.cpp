@@ -4,21 +4,11 @@
 #include <utility>
 
 #include "PluginLibrary.h"
+#include "WindowsText.h"
 
 namespace StandIn {
 
 namespace {
-
-// The path as Windows file names hold it: UTF-16. Empty when the text is no valid UTF-8.
-std::wstring WidePath(const std::string& iPath) {
-  if (iPath.empty()) return {};
-  const int size = static_cast<int>(iPath.size());
-  const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, iPath.data(), size, nullptr, 0);
-  if (wideSize <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, iPath.data(), size, wide.data(), wideSize);
-  return wide;
-}
 
 std::string SystemMessage(DWORD iError) {
   char* text = nullptr;

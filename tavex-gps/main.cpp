@@ -1,12 +1,15 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 #include <iostream>
 
 #include "commands/Commands.h"
 #include "commands/ExitStatus.h"
+#include "io/HostSystem.h"
 #include "io/Messages.h"
-#include "jobs/PieceRunner.h"
 
 namespace {
 
@@ -83,9 +86,12 @@ constexpr const char* kVersion =
 }  // namespace
 
 int main(int argc, char** argv) {
+  TavexGps::PrepareStandardStreams();
   CLI::App app(kDescription, "tavex-gps");
   app.set_version_flag("--version", kVersion);
   app.require_subcommand(1);
+  // Options begin with "-" on every system; on Windows CLI11 would take "/path" for one.
+  app.allow_windows_style_options(false);
   app.footer(kExamples);
   app.get_formatter()->column_width(24);
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
@@ -174,7 +180,11 @@ int main(int argc, char** argv) {
                                        "Exit status 3 when the documents differ, 0 when they do not");
 
   try {
-    app.parse(argc, argv);
+    // CLI11 takes the arguments after the program's name, last first.
+    std::vector<std::string> arguments = TavexGps::ProgramArguments(argc, argv);
+    std::reverse(arguments.begin() + 1, arguments.end());
+    arguments.erase(arguments.begin());
+    app.parse(arguments);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

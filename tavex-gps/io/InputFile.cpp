@@ -1,12 +1,12 @@
 #include "io/InputFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "io/HostSystem.h"
 #include "io/Messages.h"
 
 namespace TavexGps {
@@ -22,7 +22,7 @@ std::string Reason(const std::string& iName, int iError) { return "cannot read "
 std::unique_ptr<InputFile> InputFile::Open(const std::string& iPath, std::string& oError) {
   const bool standardInput = iPath == "-";
   const std::string name = standardInput ? kStandardInputName : iPath;
-  const int descriptor = standardInput ? STDIN_FILENO : ::open(iPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int descriptor = standardInput ? STDIN_FILENO : OpenForReading(iPath);
   if (descriptor < 0) {
     oError = Reason(name, errno);
     return nullptr;
@@ -69,7 +69,7 @@ std::size_t InputFile::Read(std::span<char> oBuffer) {
     Copy = nullptr;
   }
   for (;;) {
-    const ssize_t count = ::read(Descriptor, oBuffer.data(), oBuffer.size());
+    const std::ptrdiff_t count = ReadSome(Descriptor, oBuffer.data(), oBuffer.size());
     if (count >= 0) {
       Consumed.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
       if (Copy != nullptr && std::fwrite(oBuffer.data(), 1, static_cast<std::size_t>(count), Copy) !=
@@ -87,7 +87,7 @@ std::size_t InputFile::Read(std::span<char> oBuffer) {
 
 bool InputFile::PrepareRestart() {
   if (Seekable) return true;
-  Copy = std::tmpfile();
+  Copy = OpenTemporaryFile();
   return Copy != nullptr;
 }
 

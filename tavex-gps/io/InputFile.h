@@ -31,7 +31,8 @@ public:
   const std::string& ReadError() const { return Failure; }
 
   // Makes Restart possible before anything is read: an input that cannot seek, a pipe, keeps a
-  // copy of what is read in an unnamed temporary file. False when that cannot be made.
+  // copy of what is read in a temporary file that the system deletes when it is closed. False
+  // when that cannot be made.
   bool PrepareRestart();
   // Reads the input again from its start, once.
   bool Restart();

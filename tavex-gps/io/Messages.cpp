@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "io/HostSystem.h"
 #include "io/Utf8.h"
 
 namespace TavexGps {
@@ -15,7 +16,7 @@ void ReportError(std::string_view iMessage) {
   // One write, so that the line stays whole beside the plug-in's own messages.
   std::size_t written = 0;
   while (written < line.size()) {
-    const ssize_t result = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
+    const std::ptrdiff_t result = WriteSome(STDERR_FILENO, line.data() + written, line.size() - written);
     if (result < 0 && errno == EINTR) continue;
     if (result <= 0) return;
     written += static_cast<std::size_t>(result);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/HostSystem.h"
+
 namespace TavexGps {
 
 OutputBuffer::OutputBuffer() : Descriptor(STDOUT_FILENO) { Text.reserve(kBlockSize + (kBlockSize >> 2)); }
@@ -17,7 +19,7 @@ bool OutputBuffer::Flush() {
   auto written = static_cast<std::size_t>(std::min<std::uint64_t>(Skipping, Text.size()));
   Skipping -= written;
   while (WriteError.empty() && written < Text.size()) {
-    const ssize_t count = ::write(Descriptor, Text.data() + written, Text.size() - written);
+    const std::ptrdiff_t count = WriteSome(Descriptor, Text.data() + written, Text.size() - written);
     if (count >= 0) {
       written += static_cast<std::size_t>(count);
     } else if (errno != EINTR) {

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "io/HostSystem.h"
+
 namespace TavexGps {
 
 namespace {
@@ -17,7 +19,7 @@ constexpr std::size_t kBarWidth = 24;
 void WriteToTerminal(const std::string& iText) {
   std::size_t written = 0;
   while (written < iText.size()) {
-    const ssize_t count = ::write(STDERR_FILENO, iText.data() + written, iText.size() - written);
+    const std::ptrdiff_t count = WriteSome(STDERR_FILENO, iText.data() + written, iText.size() - written);
     if (count <= 0) return;
     written += static_cast<std::size_t>(count);
   }
@@ -38,8 +40,8 @@ void AppendMegabytes(std::string& oText, std::uint64_t iBytes) {
 
 Progress::Progress(bool iQuiet, std::optional<std::uint64_t> iTotalBytes)
     // Output printed to the same screen would run into the line, and shows how far the run is.
-    : Enabled(!iQuiet && iTotalBytes.has_value() && *iTotalBytes > 0 && ::isatty(STDERR_FILENO) == 1 &&
-              ::isatty(STDOUT_FILENO) == 0),
+    : Enabled(!iQuiet && iTotalBytes.has_value() && *iTotalBytes > 0 && IsTerminal(STDERR_FILENO) &&
+              !IsTerminal(STDOUT_FILENO)),
       TotalBytes(iTotalBytes.value_or(0)),
       Started(Clock::now()),
       LastDrawn(Started) {}

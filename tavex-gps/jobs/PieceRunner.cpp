@@ -1,7 +1,5 @@
 #include "jobs/PieceRunner.h"
 
-#include <sched.h>
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -141,14 +139,6 @@ bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>&
     // first, since the threads are joined before the slots go.
   }
   return allWent && !ioSource.GaveUp();
-}
-
-unsigned AvailableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 }  // namespace TavexGps

@@ -95,7 +95,4 @@ class PieceWriter {
 // before it are written, none after.
 bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>& ioWorkers, PieceWriter& ioWriter);
 
-// The number of processors this process may run on.
-unsigned AvailableProcessors();
-
 }  // namespace TavexGps

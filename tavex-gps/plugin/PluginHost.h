@@ -33,7 +33,8 @@ private:
   KELTavexInitThicknessTableFunction InitTable = nullptr;
 };
 
-// Where the plug-in lies beside this program: ../lib/ from the program's own directory.
+// Where the plug-in lies beside this program: ../lib/ from the program's own directory, or on
+// Windows the program's directory itself.
 std::string DefaultPluginPath();
 
 }  // namespace TavexGps

@@ -36,9 +36,10 @@ class XmlElementHandler {
   virtual void EndElement(bool iInDocument) = 0;
 };
 
-// Parses a document with libxml2, streaming, for every command that reads XML alike: the network
-// is never used and no external entity or DTD ever opened, entities are not substituted, what
-// entity references may expand to is bounded, and the first fatal error ends the parse.
+// Parses a document, streaming, for every command that reads XML alike: the network is never
+// used and no external entity or DTD ever opened, what entity references may expand to is
+// bounded, and the first fatal error ends the parse. On Linux it is libxml2's parser, which does
+// not substitute entities; on Windows the system's XmlLite, which does.
 class XmlDocumentParser {
  public:
   XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler);

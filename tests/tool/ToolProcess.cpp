@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace TavexToolTest {
 
@@ -24,6 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uid_t kNobody = 65534;
+
+constexpr const char* kToolUnderTest = "TAVEX_GPS_UNDER_TEST";
 
 // In a child about to run the tool as root: become a user without privileges. False when that failed.
 bool DropPrivileges() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
@@ -49,6 +52,25 @@ Channel MakeTerminal() {
   return {tool, test};
 }
 
+// The command that starts the tool: the built program, or what TAVEX_GPS_UNDER_TEST names (words
+// separated by blanks: a program that runs another, say wine, and the program it runs).
+std::vector<std::string> ToolCommand() {
+  const char* const named = std::getenv(kToolUnderTest);
+  if (named == nullptr || *named == '\0') return {TAVEX_GPS_PATH};
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* c = named;; ++c) {
+    if (*c == ' ' || *c == '\0') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      if (*c == '\0') break;
+    } else {
+      word.push_back(*c);
+    }
+  }
+  return words;
+}
+
 [[noreturn]] void StartTool(const ToolCall& iCall, const Channel& iIn, const Channel& iOut, const Channel& iErr) {
   ::dup2(iIn.ToolEnd, STDIN_FILENO);
   ::dup2(iOut.ToolEnd, STDOUT_FILENO);
@@ -56,13 +78,12 @@ Channel MakeTerminal() {
   if (iCall.Unprivileged && ::geteuid() == 0) {
     if (!DropPrivileges()) ::_exit(126);
   }
+  std::vector<std::string> copies = ToolCommand();
+  copies.insert(copies.end(), iCall.Arguments.begin(), iCall.Arguments.end());
   std::vector<char*> arguments;
-  std::string program = TAVEX_GPS_PATH;
-  arguments.push_back(program.data());
-  std::vector<std::string> copies = iCall.Arguments;
   for (std::string& argument : copies) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
-  ::execv(program.c_str(), arguments.data());
+  ::execv(arguments.front(), arguments.data());
   ::_exit(127);
 }
 
@@ -77,6 +98,36 @@ bool Drain(int iDescriptor, std::string* oKept) {
 }
 
 }  // namespace
+
+bool ToolRunsUnderWine() {
+  const char* const named = std::getenv(kToolUnderTest);
+  return named != nullptr && std::string_view(named).find(".exe") != std::string_view::npos;
+}
+
+std::string ComparableMessages(const std::string& iErrors) {
+  if (!ToolRunsUnderWine()) return iErrors;
+  std::string comparable;
+  std::size_t start = 0;
+  while (start < iErrors.size()) {
+    std::size_t end = iErrors.find('\n', start);
+    end = end == std::string::npos ? iErrors.size() : end + 1;
+    const std::string_view line(iErrors.data() + start, end - start);
+    // The first ":<digits>" after the program's name ends FILE:LINE.
+    std::size_t cut = line.size();
+    for (std::size_t colon = line.find(':', 11); colon != std::string_view::npos; colon = line.find(':', colon + 1)) {
+      std::size_t digits = colon + 1;
+      while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+      if (digits > colon + 1) {
+        cut = digits;
+        break;
+      }
+    }
+    comparable.append(line.substr(0, cut));
+    if (cut < line.size()) comparable.push_back('\n');
+    start = end;
+  }
+  return comparable;
+}
 
 bool UnprivilegedUserCanStartTheTool() {
   const pid_t child = ::fork();

@@ -2,11 +2,27 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Skips the running test when the tool runs under wine, saying why: for a test of what wine's
+// XmlLite lacks (DOCTYPE, encodings but UTF-8 and UTF-16) or of what only Linux has.
+#define TAVEX_SKIP_UNDER_WINE(reason) \
+  if (TavexToolTest::ToolRunsUnderWine()) GTEST_SKIP() << "skipped on wine: " << (reason)
 
 namespace TavexToolTest {
 
-// One run of the built tavex-gps, as a user starts it from a shell.
+constexpr const char* kWineReadsNoDoctype = "wine's XmlLite answers E_NOTIMPL for any document with a DOCTYPE";
+constexpr const char* kWineReadsOnlyUnicode = "wine's XmlLite reads no encoding but UTF-8 and UTF-16";
+
+// Skips the running test under wine when iDocument has a DOCTYPE.
+#define TAVEX_SKIP_DOCTYPE_UNDER_WINE(document)                                     \
+  if (std::string_view(document).find("<!DOCTYPE") != std::string_view::npos) { \
+    TAVEX_SKIP_UNDER_WINE(TavexToolTest::kWineReadsNoDoctype);                    \
+  }
+
+// One run of the built tavex-gps, as a user starts it from a shell: the program of this build, or
+// the one the environment variable TAVEX_GPS_UNDER_TEST names (see .ci/test-windows).
 struct ToolCall {
   std::vector<std::string> Arguments;
   std::string Input;  // written to standard input, which is then closed
@@ -33,6 +49,16 @@ struct ToolResult {
 };
 
 ToolResult RunTool(const ToolCall& iCall);
+
+// Whether the tool under test is tavex-gps.exe under wine (TAVEX_GPS_UNDER_TEST), whose XmlLite
+// words its messages its own way and lacks what Windows' has (DOCTYPE), and which has neither
+// Linux's terminals nor its users.
+bool ToolRunsUnderWine();
+
+// Messages as far as both of the tool's XML parsers must agree on them: under wine each line up
+// to its FILE:LINE (the parsers word their messages and count columns their own ways), otherwise
+// whole.
+std::string ComparableMessages(const std::string& iErrors);
 
 // Whether a call with Unprivileged set can start the tool: the build tree may lie in a folder that
 // only its owner may enter (a fresh temporary directory, say).

@@ -15,6 +15,8 @@
 
 namespace {
 
+using TavexToolTest::kWineReadsNoDoctype;
+using TavexToolTest::kWineReadsOnlyUnicode;
 using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
 using TavexToolTest::ToolResult;
@@ -108,6 +110,8 @@ class Identity : public testing::TestWithParam<IdentityCase> {};
 // or standard input.
 TEST_P(Identity, OfAnEmptyListing) {
   const IdentityCase& identity = GetParam();
+  TAVEX_SKIP_DOCTYPE_UNDER_WINE(identity.Document);
+  if (std::string_view(identity.Name) == "Latin1") TAVEX_SKIP_UNDER_WINE(kWineReadsOnlyUnicode);
   const ScratchDirectory directory;
   const std::string document = directory.Write("model.xml", identity.Document);
   for (const std::vector<std::string>& arguments :
@@ -225,6 +229,7 @@ TEST(Apply, NamesTheListedObjectsThatTheDocumentLacks) {
       "<!DOCTYPE m [<!ENTITY e '<o id=\"q\"><Plugin name=\"GraphicPropertySet\"/></o>'>]>\n"
       "<m>\n  <o id='x'><Plugin name='GraphicPropertySet'><VPMesh id='inner' Color='ff'/></Plugin></o>\n"
       "  &e;\n  <o id='a'/>\n</m>\n";
+  TAVEX_SKIP_UNDER_WINE(kWineReadsNoDoctype);
   // 2 is the block of x, known by x; inner is an element of a block, which is the block's own;
   // q has its block in an entity's text, which has no bytes of its own in the document to change.
   const Applied applied =
@@ -243,16 +248,15 @@ TEST(Apply, NamesTheListedObjectsThatTheDocumentLacks) {
 // like '<', '>' or a quote may be part of another character is refused, and nothing written.
 // Encodings whose ASCII bytes always stand for themselves, of one byte a character or more, do.
 TEST(Apply, RefusesEncodingsWhereAsciiBytesMayBePartsOfOtherCharacters) {
-  const std::string refused[] = {
-      std::string("\xff\xfe<\0m\0/\0>\0", 10),
-      std::string("\xfe\xff\0<\0m\0/\0>", 10),
+  const std::string byteOrderMarked[] = {std::string("\xff\xfe<\0m\0/\0>\0", 10), std::string("\xfe\xff\0<\0m\0/\0>", 10)};
+  const std::string declared[] = {
       "<?xml version='1.0' encoding='Shift_JIS'?><m/>",
       "<?xml version='1.0' encoding='Big5'?><m/>",
       "<?xml version='1.0' encoding='ISO-2022-JP'?><m/>",
       "<?xml version='1.0' encoding='UTF-7'?><m/>",
   };
-  for (const std::string& document : refused) {
-    const Applied applied = Apply(document, "");
+  const auto expectRefused = [](const std::string& iDocument) {
+    const Applied applied = Apply(iDocument, "");
     EXPECT_EQ(applied.Result.Status, 1);
     EXPECT_EQ(applied.Result.Output, "");
     EXPECT_NE(applied.Errors.find("; apply edits documents in UTF-8 or in encodings whose ASCII bytes always stand for "
@@ -260,7 +264,10 @@ TEST(Apply, RefusesEncodingsWhereAsciiBytesMayBePartsOfOtherCharacters) {
               std::string::npos)
         << applied.Errors;
     EXPECT_TRUE(applied.Errors.starts_with("tavex-gps: DOCUMENT:1:")) << applied.Errors;
-  }
+  };
+  for (const std::string& document : byteOrderMarked) expectRefused(document);
+  TAVEX_SKIP_UNDER_WINE(kWineReadsOnlyUnicode);
+  for (const std::string& document : declared) expectRefused(document);
   for (const char* encoding : {"US-ASCII", "ISO-8859-15", "windows-1252", "KOI8-R", "EUC-JP"}) {
     const std::string document = std::string("<?xml version='1.0' encoding='") + encoding + "'?>\n<o id='a'/>\n";
     const Applied applied = Apply(document, "object a\nVPMesh 84 02 80\n");
@@ -357,6 +364,7 @@ std::map<std::string, std::vector<std::string>> LoadedBlocks(const std::string& 
 // for the listing, and for every other object what load gives of the original document; with an
 // empty listing the model comes out byte for byte, with line feeds and with CR LF.
 TEST(Apply, ChangesTheListedObjectsAndNothingElse) {
+  TAVEX_SKIP_UNDER_WINE(std::string(kWineReadsNoDoctype) + ", and the model has one");
   for (const std::uint32_t seed : {1u, 2u}) {
     SCOPED_TRACE(seed);
     const Model model = MakeModel(seed, 5000);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -92,6 +93,11 @@ TEST(LoadJson, GivesIdsAsTheirExactText) {
   };
   for (const ExactIdCase& id : cases) {
     SCOPED_TRACE(id.Name);
+    if (std::string_view(id.Name) == "TabAndLineFeed" && TavexToolTest::ToolRunsUnderWine()) {
+      std::cout << "skipped on wine: TabAndLineFeed (wine's XmlLite makes references to a tab or a line feed "
+                   "in an attribute value blanks)\n";
+      continue;
+    }
     const auto result = RunTool({"load", "--format", "json"}, std::string("<o id=\"") + id.Attribute +
                                                                   "\"><Plugin name='GraphicPropertySet'>"
                                                                   "<VPMesh Color='ff'/></Plugin></o>");

@@ -12,6 +12,8 @@
 
 namespace {
 
+using TavexToolTest::ComparableMessages;
+using TavexToolTest::kWineReadsNoDoctype;
 using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
 using TavexToolTest::ToolCall;
@@ -155,6 +157,7 @@ class Load : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(Load, TakesTheGraphicPropertyBlocks) {
   const LoadCase& load = GetParam();
+  TAVEX_SKIP_DOCTYPE_UNDER_WINE(load.Document);
   const ScratchDirectory directory;
   const std::string path = directory.Write("model.xml", load.Document);
   const auto result = RunTool({"load", path});
@@ -162,7 +165,7 @@ TEST_P(Load, TakesTheGraphicPropertyBlocks) {
   EXPECT_EQ(result.Output, load.Listing);
   std::string errors = load.Errors;
   if (const std::size_t file = errors.find("FILE"); file != std::string::npos) errors.replace(file, 4, path);
-  EXPECT_EQ(result.Errors, errors);
+  EXPECT_EQ(ComparableMessages(result.Errors), ComparableMessages(errors));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, Load, testing::ValuesIn(kLoadCases),
@@ -226,6 +229,10 @@ class BadDocument : public testing::TestWithParam<BadDocumentCase> {};
 // of the document, which it leaves unfinished.
 TEST_P(BadDocument, IsReportedWithItsPlace) {
   const BadDocumentCase& bad = GetParam();
+  TAVEX_SKIP_DOCTYPE_UNDER_WINE(bad.Document);
+  if (std::string_view(bad.Name) == "UndefinedEntity") {
+    TAVEX_SKIP_UNDER_WINE("wine's XmlLite reads a reference to an undeclared entity as nothing");
+  }
   const auto result = LoadWithinTime(bad.Document);
   EXPECT_FALSE(result.Hung);
   EXPECT_EQ(result.Status, 1);
@@ -233,7 +240,7 @@ TEST_P(BadDocument, IsReportedWithItsPlace) {
   ASSERT_TRUE(result.Errors.starts_with("tavex-gps: <stdin>:")) << result.Errors;
   const std::string message = result.Errors.substr(19);
   if (*bad.Error != '\0') {
-    EXPECT_EQ(message, bad.Error);
+    EXPECT_EQ(ComparableMessages(result.Errors), ComparableMessages(std::string("tavex-gps: <stdin>:") + bad.Error));
   } else {
     // The place of an entity refusal is where the parser stood on the reference's line.
     EXPECT_TRUE(message.ends_with(kBombRefused)) << message;
@@ -259,6 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, BadDocument, testing::ValuesIn(kBadDocuments
 // through, so without a bound the work grows with the product of the two. Both in content and in
 // an attribute the load is refused at once, after what came before.
 TEST(Load, RefusesOneLargeEntityReferredToOftenAtOnce) {
+  TAVEX_SKIP_UNDER_WINE(kWineReadsNoDoctype);
   std::string references;
   for (int i = 0; i < 100000; ++i) references += "&e;";
   const std::string declaration = "<!DOCTYPE m [<!ENTITY e '" + std::string(100000, 'x') + "'>]>\n";
@@ -278,6 +286,7 @@ TEST(Load, RefusesOneLargeEntityReferredToOftenAtOnce) {
 // attribute expand to about 100 KB from a document of under 2 KB, far from any bomb, and a value
 // made of entities within entities resolves to the text they spell.
 TEST(Load, TakesAttributesOfNestedEntitiesThatTheParserAccepts) {
+  TAVEX_SKIP_UNDER_WINE(kWineReadsNoDoctype);
   std::string references;
   for (int i = 0; i < 450; ++i) references += "&d;";
   const std::string document =
@@ -320,6 +329,7 @@ TEST(Load, KeepsMemoryFlatForABlockOfManyElements) {
 // External entities and an external DTD are never opened: each names a FIFO without a writer, whose
 // opening would block the tool until the test's time runs out.
 TEST(Load, NeverOpensExternalEntities) {
+  TAVEX_SKIP_UNDER_WINE(kWineReadsNoDoctype);
   const ScratchDirectory directory;
   const std::string fifo = directory.Path() + "/external";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);

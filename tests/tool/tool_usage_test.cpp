@@ -92,7 +92,13 @@ TEST_P(UsageErrors, EndWithStatus2) {
   const auto result = RunTool(arguments, "object a\n");
   EXPECT_EQ(result.Status, 2);
   EXPECT_EQ(result.Output, "");
-  EXPECT_EQ(result.Errors, "tavex-gps: " + substitute(usage.Message) + "\n");
+  const std::string expected = "tavex-gps: " + substitute(usage.Message) + "\n";
+  if (TavexToolTest::ToolRunsUnderWine() && std::string_view(usage.Name) == "MissingPlugin") {
+    // Windows' loader says why in its own words.
+    EXPECT_TRUE(result.Errors.starts_with(expected.substr(0, expected.find(".so: ") + 5))) << result.Errors;
+  } else {
+    EXPECT_EQ(result.Errors, expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, UsageErrors, testing::ValuesIn(kUsageErrors),
@@ -100,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, UsageErrors, testing::ValuesIn(kUsageError
 
 // Read permission is checked as a user without privileges, which a root user's run would not be.
 TEST(UsageError, UnreadableFile) {
+  TAVEX_SKIP_UNDER_WINE("wine's prefix is its maker's: a user without privileges cannot start wine");
   if (!TavexToolTest::UnprivilegedUserCanStartTheTool()) {
     GTEST_SKIP() << "a user without privileges cannot reach the built program, whose folder is closed to others";
   }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace TavexGps {
+
+// What the operating system does its own way, for the rest of the tool to use alike on Linux and
+// on Windows.
+
+// Standard input and output carry bytes as they are (on Windows, no CR added before LF nor taken
+// away); called once, before anything is read or written.
+void PrepareStandardStreams();
+
+// The program's arguments as UTF-8, whatever the system's code page (on Windows, read through the
+// wide API); iArguments are main's.
+std::vector<std::string> ProgramArguments(int iCount, char** iArguments);
+
+// Opens a file named in UTF-8 for reading, as a descriptor for read(), or -1 with errno set.
+int OpenForReading(const std::string& iPath);
+
+// read() and write() of a descriptor, up to iLength bytes: the count done, or -1 with errno set.
+std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength);
+std::ptrdiff_t WriteSome(int iDescriptor, const char* iBytes, std::size_t iLength);
+
+// A temporary file for reading and writing that no other program can open and that the system
+// deletes when it is closed, or when the program ends in any way; null when it cannot be made.
+std::FILE* OpenTemporaryFile();
+
+// Whether a descriptor is the user's terminal (a console on Windows), where a progress line may
+// be drawn.
+bool IsTerminal(int iDescriptor);
+
+// The directory of the running program, without a separator at its end.
+std::string ProgramDirectory();
+
+// The processors this process may run on, at least 1.
+unsigned AvailableProcessors();
+
+}  // namespace TavexGps

@@ -1,0 +1,46 @@
+#include "io/HostSystem.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+namespace TavexGps {
+
+void PrepareStandardStreams() {}
+
+std::vector<std::string> ProgramArguments(int iCount, char** iArguments) {
+  return std::vector<std::string>(iArguments, iArguments + iCount);
+}
+
+int OpenForReading(const std::string& iPath) { return ::open(iPath.c_str(), O_RDONLY | O_CLOEXEC); }
+
+std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength) {
+  return ::read(iDescriptor, oBuffer, iLength);
+}
+
+std::ptrdiff_t WriteSome(int iDescriptor, const char* iBytes, std::size_t iLength) {
+  return ::write(iDescriptor, iBytes, iLength);
+}
+
+// tmpfile unlinks the file it makes.
+std::FILE* OpenTemporaryFile() { return std::tmpfile(); }
+
+bool IsTerminal(int iDescriptor) { return ::isatty(iDescriptor) == 1; }
+
+std::string ProgramDirectory() {
+  std::string program(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+  program.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  const std::size_t slash = program.rfind('/');
+  return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
+}
+
+unsigned AvailableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+}  // namespace TavexGps

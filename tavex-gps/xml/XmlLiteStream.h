@@ -1,0 +1,75 @@
+#pragma once
+
+#include <objidl.h>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "io/ByteSource.h"
+#include "xml/XmlDocumentParser.h"
+
+namespace TavexGps {
+
+// A byte source as the COM stream XmlLite reads, forward only, so that files, pipes and the pieces
+// of a job's input reach the reader alike. It keeps the first bytes read, from which the document's
+// encoding shows. It lives on its owner's stack or in its owner: counting references never deletes it.
+// COM interfaces have no virtual destructor: an object behind one is released, never deleted
+// through it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class XmlLiteStream final : public IStream {
+ public:
+  explicit XmlLiteStream(ByteSource& iInput) : Input(iInput) {}
+  XmlLiteStream(const XmlLiteStream&) = delete;
+  XmlLiteStream& operator=(const XmlLiteStream&) = delete;
+  ~XmlLiteStream() = default;
+
+  // The first bytes of the input, as many of kFirstBytes as it held.
+  static constexpr std::size_t kFirstBytes = 4;
+  const unsigned char* FirstBytes() const { return First.data(); }
+  std::size_t FirstBytesRead() const { return FirstCount; }
+  // Whether the reader went on asking for bytes after the end of the input, and was refused.
+  bool ReadPastTheEnd() const { return EndOverrun; }
+  // Where the input read so far ends, line and column counted as the Linux parser counts them.
+  XmlPosition End() const { return At; }
+  // Where the first NUL byte of a document that is not in UTF-16 stands, which XML never allows
+  // and some readers (wine's) take for the end of the input; nothing when there is none.
+  std::optional<XmlPosition> FirstNul() const { return Nul; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iInterface, void** oObject) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++References; }
+  ULONG STDMETHODCALLTYPE Release() override { return --References; }
+
+  HRESULT STDMETHODCALLTYPE Read(void* oBuffer, ULONG iLength, ULONG* oRead) override;
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  ByteSource& Input;
+  ULONG References = 1;
+  std::array<unsigned char, kFirstBytes> First{};
+  std::size_t FirstCount = 0;
+  bool InUtf16() const;
+  void Advance(std::string_view iBytes);
+
+  XmlPosition At{1, 1};
+  std::optional<XmlPosition> Nul;
+  static constexpr int kReadsAtTheEnd = 16;
+  int ReadsAtTheEnd = 0;
+  bool EndOverrun = false;
+};
+#pragma GCC diagnostic pop
+
+}  // namespace TavexGps

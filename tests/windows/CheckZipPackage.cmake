@@ -1,0 +1,44 @@
+# Makes the ZIP package and fails unless it holds what a user needs and nothing that a Windows
+# machine lacks: the files named below in one folder, every binary importing only the system's
+# DLLs and DLLs of the package, and a program that, unzipped, finds its plug-in beside itself and
+# loads the example as the Linux tool does.
+#   cmake -DBUILD=DIR -DWORK=DIR -DVERSION=V -DCPACK=cpack -DOBJDUMP=objdump -DEMULATOR=LIST
+#         -DEXAMPLES=DIR -P CheckZipPackage.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(name tavex-gps-${VERSION}-win64)
+execute_process(COMMAND "${CPACK}" -G ZIP -B "${WORK}" WORKING_DIRECTORY "${BUILD}" RESULT_VARIABLE status
+                OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0 OR NOT EXISTS "${WORK}/${name}.zip")
+  message(FATAL_ERROR "cpack -G ZIP made no ${name}.zip (${status}):\n${output}")
+endif()
+file(ARCHIVE_EXTRACT INPUT "${WORK}/${name}.zip" DESTINATION "${WORK}/unzipped")
+set(folder "${WORK}/unzipped/${name}")
+file(GLOB_RECURSE held RELATIVE "${folder}" "${folder}/*")
+list(SORT held)
+set(expected KELHostFramework.dll KELTavexGraphicProperty.dll LICENSE.txt README.txt schema/GraphicPropertyElements.xsd
+    schema/GraphicPropertySet.xsd schema/SavedDocument.xsd tavex-gps.exe tavex-gps.html)
+if(NOT held STREQUAL expected)
+  message(FATAL_ERROR "${name}.zip holds ${held}, not ${expected}")
+endif()
+
+foreach(binary tavex-gps.exe KELHostFramework.dll KELTavexGraphicProperty.dll)
+  execute_process(COMMAND "${OBJDUMP}" -p "${folder}/${binary}" OUTPUT_VARIABLE table RESULT_VARIABLE status)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${table}")
+  list(TRANSFORM imports REPLACE "^DLL Name: " "")
+  foreach(import IN LISTS imports)
+    string(TOLOWER "${import}" lower)
+    if(NOT lower MATCHES "^(kernel32|msvcrt|shell32|api-ms-win-crt-[a-z0-9-]+)\\.dll$" AND NOT import IN_LIST held)
+      message(FATAL_ERROR "${binary} imports ${import}, which is neither the system's nor in the package")
+    endif()
+  endforeach()
+endforeach()
+
+execute_process(COMMAND ${EMULATOR} "${folder}/tavex-gps.exe" load "${EXAMPLES}/model.tavex.xml"
+                OUTPUT_VARIABLE loaded ERROR_QUIET RESULT_VARIABLE status)
+file(READ "${EXAMPLES}/expected/model.loaded.txt" expected_listing)
+if(NOT status EQUAL 0 OR NOT loaded STREQUAL expected_listing)
+  message(FATAL_ERROR "the unzipped tavex-gps.exe loads the example otherwise (status ${status}):\n${loaded}")
+endif()
+message(STATUS "${name}.zip holds ${held}; its binaries import only system DLLs and its own")
