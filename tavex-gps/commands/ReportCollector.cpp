@@ -14,8 +14,8 @@ bool ReportCollector::StartBlock(std::string_view iId, bool iNewObject) {
 }
 
 void ReportCollector::DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) {
-  for (std::size_t group = 0; group < kGroupCount; ++group) {
-    if (iName != KELGroupNames[group]) continue;
+  if (const std::optional<KELGroup> found = KELFindGroup(iName)) {
+    const auto group = static_cast<std::size_t>(*found);
     // The decoders take the address of the octets even for an empty sequence.
     static constexpr std::uint8_t kNoOctets[1] = {0};
     const std::uint8_t* octets = iOctets.empty() ? kNoOctets : iOctets.data();

@@ -1,6 +1,5 @@
 #include "diff/BlockGroups.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "KELTavexNames.h"
@@ -8,9 +7,9 @@
 namespace TavexGps {
 
 void BlockGroups::Define(std::string_view iName, std::span<const std::uint8_t> iOctets) {
-  const auto found = std::find(KELGroupNames.begin(), KELGroupNames.end(), iName);
-  if (found == KELGroupNames.end()) return;
-  const auto group = static_cast<std::size_t>(found - KELGroupNames.begin());
+  const std::optional<KELGroup> found = KELFindGroup(iName);
+  if (!found) return;
+  const auto group = static_cast<std::size_t>(*found);
   Octets[group].assign(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
   Defined[group] = true;
 }

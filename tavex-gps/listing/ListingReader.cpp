@@ -74,13 +74,13 @@ bool ListingReader::ReadObject(std::span<const std::string_view> iTokens, Listin
 
 bool ListingReader::ReadGroup(std::span<const std::string_view> iTokens, ListingItem& oItem) {
   const std::string_view name = iTokens[0];
-  std::size_t group = 0;
-  while (group < KELGroupNames.size() && name != KELGroupNames[group]) ++group;
-  if (group == KELGroupNames.size()) {
+  const std::optional<KELGroup> found = KELFindGroup(name);
+  if (!found) {
     return Fail("unknown group " + Quoted(name) +
                 ": a line starts with object, VPGlobal, VPMesh, VPEdge, VPLine, VPPoint or VPAsm");
   }
   if (!InObject) return Fail(std::string(name) + " line before any object line");
+  const auto group = static_cast<std::size_t>(*found);
   if (GroupLines[group] != 0) {
     return Fail(std::string(name) + " given twice in one object (first on line " + std::to_string(GroupLines[group]) +
                 ")");

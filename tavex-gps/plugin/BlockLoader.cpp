@@ -1,6 +1,5 @@
 #include "plugin/BlockLoader.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "KELTavexNames.h"
@@ -13,9 +12,7 @@ namespace TavexGps {
 
 namespace {
 
-bool IsGroupName(std::string_view iName) {
-  return std::find(KELGroupNames.begin(), KELGroupNames.end(), iName) != KELGroupNames.end();
-}
+bool IsGroupName(std::string_view iName) { return KELFindGroup(iName).has_value(); }
 
 }  // namespace
 

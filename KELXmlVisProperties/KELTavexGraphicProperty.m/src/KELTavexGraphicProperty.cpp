@@ -9,6 +9,7 @@
 
 #include "KELHostServices.h"
 #include "KELTavexGraphicPropertyExports.h"
+#include "KELTavexNames.h"
 #include "KELTavexNamespace.h"
 
 KELTavexGraphicProperty::KELTavexGraphicProperty()
@@ -17,7 +18,9 @@ KELTavexGraphicProperty::KELTavexGraphicProperty()
       PluginOpen(false),
       WrapperName(KELTavexWrapperName),
       SchemaNamespace(KELTavexSchemaNamespace),
-      SchemaInstanceNamespace(KELSchemaInstanceNamespace) {}
+      SchemaInstanceNamespace(KELSchemaInstanceNamespace),
+      AttributeNames{KELShowAttribute,     KELPickAttribute,  KELColorAttribute,
+                     KELLineTypeAttribute, KELWidthAttribute, KELSymbolAttribute} {}
 
 KELTavexGraphicProperty::~KELTavexGraphicProperty() = default;
 

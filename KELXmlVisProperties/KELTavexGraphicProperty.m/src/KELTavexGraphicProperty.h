@@ -51,6 +51,11 @@ class KELTavexGraphicProperty final : public KELOsmTavex::Plugin {
   const KELUnicodeString WrapperName;
   const KELUnicodeString SchemaNamespace;
   const KELUnicodeString SchemaInstanceNamespace;
+  // The names of the attributes that loading asks for, made once rather than at every request.
+  struct LoadedAttributeNames {
+    KELUnicodeString Show, Pick, Color, LineType, Width, Symbol;
+  };
+  const LoadedAttributeNames AttributeNames;
 };
 
 // Asks the object for the named group and, when it has it, decodes it into the cleared oValues.

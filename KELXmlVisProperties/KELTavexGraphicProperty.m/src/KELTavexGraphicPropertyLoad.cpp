@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "KELTavexGraphicProperty.h"
 #include "KELTavexNames.h"
@@ -10,31 +11,22 @@ namespace {
 
 using Record = KELGraphicPropertyValues;
 
-std::optional<KELGroup> MatchGroup(const KELUnicodeString& iName) {
-  for (std::size_t i = 0; i < KELGroupNames.size(); ++i) {
-    if (iName == KELGroupNames[i]) return static_cast<KELGroup>(i);
-  }
-  return std::nullopt;
+constexpr std::string_view kFalse = "false";
+
+std::string_view TextOf(const KELUnicodeString& iText) {
+  return {iText.CastToCharPtr(), static_cast<std::size_t>(iText.GetLengthInChar())};
 }
+
+std::optional<KELGroup> MatchGroup(const KELUnicodeString& iName) { return KELFindGroup(TextOf(iName)); }
 
 void ReportUnknownElement(const KELUnicodeString& iName) {
   std::fprintf(stderr, "Drop23 KELTavexGraphicProperty load not yet implemented %s\n", iName.CastToCharPtr());
 }
 
-KELUnicodeString FetchAttribute(KELOsmTavexAttributes& iAttributes, const char* iName) {
+KELUnicodeString FetchAttribute(KELOsmTavexAttributes& iAttributes, const KELUnicodeString& iName) {
   KELUnicodeString text;
-  iAttributes.GetAttributeValue(KELUnicodeString(iName), text);
+  iAttributes.GetAttributeValue(iName, text);
   return text;
-}
-
-// The number of the name that iText is among iNames[iFirst..iLast], or iFallback.
-template <std::size_t N>
-std::uint8_t LookUpName(const KELUnicodeString& iText, const std::array<const char*, N>& iNames, std::uint8_t iFirst,
-                        std::uint8_t iLast, std::uint8_t iFallback) {
-  for (std::size_t n = iFirst; n <= iLast; ++n) {
-    if (iText == iNames[n]) return static_cast<std::uint8_t>(n);
-  }
-  return iFallback;
 }
 
 constexpr std::uint8_t kNoDigit = 0xFF;
@@ -122,22 +114,22 @@ HRESULT KELTavexGraphicProperty::DefineElement(KELOsmTavexDocument*, const KELUn
 }
 
 void KELTavexGraphicProperty::ReadGlobal(KELOsmTavexAttributes& iAttributes, Record& ioValues) {
-  const KELUnicodeString show = FetchAttribute(iAttributes, "Show");
+  const KELUnicodeString show = FetchAttribute(iAttributes, AttributeNames.Show);
   if (show.GetLengthInChar() != 0) {
     ioValues.GlobalFlags &= static_cast<std::uint8_t>(~(Record::NoShow | Record::NoShowAlt));
-    if (show == "false") ioValues.GlobalFlags |= Record::NoShow;
+    if (KELIsName(TextOf(show), kFalse)) ioValues.GlobalFlags |= Record::NoShow;
     ioValues.GlobalFlags |= Record::ShowSet;
   }
-  const KELUnicodeString pick = FetchAttribute(iAttributes, "Pick");
+  const KELUnicodeString pick = FetchAttribute(iAttributes, AttributeNames.Pick);
   if (pick.GetLengthInChar() != 0) {
     ioValues.GlobalFlags &= static_cast<std::uint8_t>(~Record::NoPick);
-    if (pick == "false") ioValues.GlobalFlags |= Record::NoPick;
+    if (KELIsName(TextOf(pick), kFalse)) ioValues.GlobalFlags |= Record::NoPick;
     ioValues.GlobalFlags |= Record::PickSet;
   }
 }
 
 void KELTavexGraphicProperty::ReadColor(KELOsmTavexAttributes& iAttributes, Record& ioValues) {
-  const KELUnicodeString color = FetchAttribute(iAttributes, "Color");
+  const KELUnicodeString color = FetchAttribute(iAttributes, AttributeNames.Color);
   const char* position = color.CastToCharPtr();
   const bool first = ParseHexPair(position, ioValues.Red);
   const bool second = ParseHexPair(position, ioValues.Green);
@@ -156,16 +148,17 @@ void KELTavexGraphicProperty::ReadColor(KELOsmTavexAttributes& iAttributes, Reco
 
 void KELTavexGraphicProperty::ReadCurve(KELOsmTavexAttributes& iAttributes, Record& ioValues) {
   ReadColor(iAttributes, ioValues);
-  ioValues.LineType = LookUpName(FetchAttribute(iAttributes, "LineType"), KELLineTypeNames, KELFirstLineType,
-                                 KELLastLineType, KELDefaultLineType);
+  ioValues.LineType = KELLookUpName<KELLineTypeNameViews, KELFirstLineType, KELLastLineType>(
+      TextOf(FetchAttribute(iAttributes, AttributeNames.LineType)), KELDefaultLineType);
   ioValues.Mask |= Record::HasLineType;
-  if (KELSucceeded(WidthToThickness(FetchAttribute(iAttributes, "Width"), ioValues.Thickness))) {
+  if (KELSucceeded(WidthToThickness(FetchAttribute(iAttributes, AttributeNames.Width), ioValues.Thickness))) {
     ioValues.Mask |= Record::HasThickness;
   }
 }
 
 void KELTavexGraphicProperty::ReadPoint(KELOsmTavexAttributes& iAttributes, Record& ioValues) {
   ReadColor(iAttributes, ioValues);
-  ioValues.Symbol = LookUpName(FetchAttribute(iAttributes, "Symbol"), KELSymbolNames, 0, KELLastSymbol, KELDefaultSymbol);
+  ioValues.Symbol = KELLookUpName<KELSymbolNameViews, 0, KELLastSymbol>(
+      TextOf(FetchAttribute(iAttributes, AttributeNames.Symbol)), KELDefaultSymbol);
   ioValues.Mask |= Record::HasSymbol;
 }

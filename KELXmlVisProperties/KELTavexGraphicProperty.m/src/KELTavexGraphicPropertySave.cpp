@@ -86,8 +86,10 @@ HRESULT KELTavexGraphicProperty::WriteGlobal(const Record& iValues, KELOmxTextSt
   const bool pickable = iValues.IsPickable();
   if (shown && pickable) return E_FAIL;
   OpenElement(iStream, "plugin:VPGlobal");
-  if (iValues.GlobalFlags & Record::ShowSet) XmlAttribute(iStream, "Show", KELUnicodeString(TruthText(shown)));
-  if (iValues.GlobalFlags & Record::PickSet) XmlAttribute(iStream, "Pick", KELUnicodeString(TruthText(pickable)));
+  if (iValues.GlobalFlags & Record::ShowSet)
+    XmlAttribute(iStream, KELShowAttribute, KELUnicodeString(TruthText(shown)));
+  if (iValues.GlobalFlags & Record::PickSet)
+    XmlAttribute(iStream, KELPickAttribute, KELUnicodeString(TruthText(pickable)));
   XmlQuickEndTag(iStream);
   return S_OK;
 }
@@ -109,10 +111,10 @@ HRESULT KELTavexGraphicProperty::WriteCurve(const Record& iValues, KELOmxTextStr
 void KELTavexGraphicProperty::WriteCurveElement(const Record& iValues, KELOmxTextStream& iStream, const char* iName) {
   OpenElement(iStream, iName);
   if (iValues.Mask & Record::HasLineType) {
-    XmlAttribute(iStream, "LineType", KELUnicodeString(KELLineTypeName(iValues.LineType)));
+    XmlAttribute(iStream, KELLineTypeAttribute, KELUnicodeString(KELLineTypeName(iValues.LineType)));
   }
   if (iValues.Mask & Record::HasThickness) {
-    XmlAttribute(iStream, "Width", static_cast<double>(ThicknessTable[iValues.Thickness]));
+    XmlAttribute(iStream, KELWidthAttribute, static_cast<double>(ThicknessTable[iValues.Thickness]));
   }
   if (iValues.Mask & (Record::HasColor | Record::HasAlpha)) {
     WriteColor(iValues, iStream, (iValues.Mask & Record::HasAlpha) != 0);
@@ -123,7 +125,7 @@ void KELTavexGraphicProperty::WriteCurveElement(const Record& iValues, KELOmxTex
 HRESULT KELTavexGraphicProperty::WritePoint(const Record& iValues, KELOmxTextStream& iStream) {
   OpenElement(iStream, "plugin:VPPoint");
   if (iValues.Symbol >= KELFirstWrittenSymbol && iValues.Symbol <= KELLastSymbol) {
-    XmlAttribute(iStream, "Symbol", KELUnicodeString(KELSymbolNames[iValues.Symbol]));
+    XmlAttribute(iStream, KELSymbolAttribute, KELUnicodeString(KELSymbolNames[iValues.Symbol]));
   }
   // A point's alpha is never written; its colour is.
   if (iValues.Mask & Record::HasColor) WriteColor(iValues, iStream, false);
@@ -151,6 +153,6 @@ HRESULT KELTavexGraphicProperty::WriteColor(const Record& iValues, KELOmxTextStr
     end = PutHexOctet(end, iValues.Blue);
   }
   if (iWithAlpha) PutHexOctet(end, iValues.Alpha);
-  XmlAttribute(iStream, "Color", KELUnicodeString(text));
+  XmlAttribute(iStream, KELColorAttribute, KELUnicodeString(text));
   return S_OK;
 }
