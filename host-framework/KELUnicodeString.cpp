@@ -47,10 +47,6 @@ int KELUnicodeString::operator==(const char* iText) const {
 
 int KELUnicodeString::operator!=(const char* iText) const { return *this == iText ? 0 : 1; }
 
-KELUnicodeString::operator const char*() const { return Text; }
-const char* KELUnicodeString::CastToCharPtr() const { return Text; }
-int KELUnicodeString::GetLengthInChar() const { return static_cast<int>(Length); }
-
 void KELUnicodeString::Assign(const char* iText, std::size_t iLength) {
   if (iLength > Capacity) {
     // The old block goes only once the new one is there: iText may lie in it.

@@ -21,9 +21,10 @@ public:
   int operator==(const char* iText) const;
   int operator!=(const char* iText) const;
 
-  operator const char*() const;
-  const char* CastToCharPtr() const;
-  int GetLengthInChar() const;
+  // Inline: a plug-in reads a string's text and length for every name and value it is given.
+  operator const char*() const { return Text; }
+  const char* CastToCharPtr() const { return Text; }
+  int GetLengthInChar() const { return static_cast<int>(Length); }
 
   // Host side: replaces the text without a temporary string.
   void Assign(const char* iText, std::size_t iLength);
