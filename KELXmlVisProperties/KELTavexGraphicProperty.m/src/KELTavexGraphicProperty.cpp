@@ -1,11 +1,9 @@
 #include "KELTavexGraphicProperty.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <limits>
 
 #include "KELHostServices.h"
 #include "KELTavexGraphicPropertyExports.h"
@@ -16,6 +14,7 @@ KELTavexGraphicProperty::KELTavexGraphicProperty()
     : ThicknessTable{},
       ThicknessCount(KELTavexInitThicknessTable(ThicknessTable.data())),
       PluginOpen(false),
+      SortedThicknesses(SortByWidth(ThicknessTable, ThicknessCount)),
       WrapperName(KELTavexWrapperName),
       SchemaNamespace(KELTavexSchemaNamespace),
       SchemaInstanceNamespace(KELSchemaInstanceNamespace),
@@ -36,50 +35,47 @@ constexpr float kFarthestAccepted = 1000.0f;
 // The distance of iWidth from a table entry, as every search of the table measures it.
 float DistanceOf(float iWidth, float iEntry) { return std::fabs(iWidth - iEntry); }
 
-// The smallest distance of iWidth from the entries [iFirst, iEnd), if any is less than iBest; else
-// iBest. NaN distances are never smaller. Four entries at a time where the processor has SSE2.
-float NearestDistance(const float* iTable, std::size_t iFirst, std::size_t iEnd, float iWidth, float iBest) {
-  std::size_t n = iFirst;
-  float best = iBest;
-#if defined(__SSE2__)
-  if (iEnd - iFirst >= 4) {
-    const __m128 width = _mm_set1_ps(iWidth);
-    const __m128 noSign = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 lanes = _mm_set1_ps(iBest);
-    for (; n + 4 <= iEnd; n += 4) {
-      const __m128 distance = _mm_and_ps(_mm_sub_ps(width, _mm_loadu_ps(iTable + n)), noSign);
-      // minps gives its second operand unless the first is smaller, so a NaN distance never wins.
-      lanes = _mm_min_ps(distance, lanes);
-    }
-    alignas(16) float lane[4];
-    _mm_store_ps(lane, lanes);
-    for (const float distance : lane) best = distance < best ? distance : best;
-  }
-#endif
-  for (; n < iEnd; ++n) {
-    const float distance = DistanceOf(iWidth, iTable[n]);
-    best = distance < best ? distance : best;
-  }
-  return best;
-}
-
 }  // namespace
 
+KELTavexGraphicProperty::ThicknessesByWidth KELTavexGraphicProperty::SortByWidth(
+    const std::array<float, ThicknessEntries>& iTable, std::uint8_t iCount) {
+  ThicknessesByWidth sorted{};
+  for (std::size_t n = 1; n <= iCount; ++n) {
+    if (std::isfinite(iTable[n])) sorted.Numbers[sorted.Count++] = static_cast<std::uint8_t>(n);
+  }
+  // The lookup takes the lowest number of all entries at one distance, so equal widths may lie
+  // in any order.
+  std::sort(sorted.Numbers.begin(), sorted.Numbers.begin() + static_cast<std::ptrdiff_t>(sorted.Count),
+            [&iTable](std::uint8_t iLeft, std::uint8_t iRight) { return iTable[iLeft] < iTable[iRight]; });
+  for (std::size_t i = 0; i < sorted.Count; ++i) sorted.Widths[i] = iTable[sorted.Numbers[i]];
+  return sorted;
+}
+
+// Taking each number in turn and keeping only a strictly nearer one gives the lowest number at
+// the smallest distance. Rounding keeps the distance growing outward from the width on each side,
+// so the smallest is at one of the two neighbours of the width in the sorted table, and the
+// entries at exactly that distance (repeated widths, or distances that rounding makes equal) lie
+// next to them.
 HRESULT KELTavexGraphicProperty::WidthToThickness(const KELUnicodeString& iWidth, std::uint8_t& oThickness) const {
   if (iWidth.GetLengthInChar() == 0) return E_FAIL;
   const float width = static_cast<float>(omxatof(iWidth));
-  // The nearest distance first, then the lowest number at that distance: what taking each
-  // number in turn and keeping only a strictly nearer one gives, in fewer steps.
-  const std::size_t end = std::size_t{ThicknessCount} + 1;
-  const float best = NearestDistance(ThicknessTable.data(), 1, end, width, kFarthestAccepted);
+  if (!std::isfinite(width)) return E_FAIL;
+  const float* const widths = SortedThicknesses.Widths.data();
+  const std::size_t count = SortedThicknesses.Count;
+  const std::size_t above = static_cast<std::size_t>(std::lower_bound(widths, widths + count, width) - widths);
+  float best = kFarthestAccepted;
+  if (above < count) best = std::min(best, DistanceOf(width, widths[above]));
+  if (above > 0) best = std::min(best, DistanceOf(width, widths[above - 1]));
   if (!(best < kFarthestAccepted)) return E_FAIL;
-  for (std::size_t n = 1; n < end; ++n) {
-    if (DistanceOf(width, ThicknessTable[n]) == best) {
-      oThickness = static_cast<std::uint8_t>(n);
-      return S_OK;
-    }
+  std::uint8_t lowest = std::numeric_limits<std::uint8_t>::max();
+  for (std::size_t i = above; i < count && DistanceOf(width, widths[i]) == best; ++i) {
+    lowest = std::min(lowest, SortedThicknesses.Numbers[i]);
   }
-  return E_FAIL;
+  for (std::size_t i = above; i > 0 && DistanceOf(width, widths[i - 1]) == best; --i) {
+    lowest = std::min(lowest, SortedThicknesses.Numbers[i - 1]);
+  }
+  oThickness = lowest;
+  return S_OK;
 }
 
 extern "C" {

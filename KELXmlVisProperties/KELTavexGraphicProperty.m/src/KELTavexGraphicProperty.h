@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "KELOsmTavexPlugin.h"
@@ -42,10 +43,21 @@ class KELTavexGraphicProperty final : public KELOsmTavex::Plugin {
   void ReadCurve(KELOsmTavexAttributes& iAttributes, KELGraphicPropertyValues& ioValues);
   void ReadPoint(KELOsmTavexAttributes& iAttributes, KELGraphicPropertyValues& ioValues);
 
+  // The numbers 1 to ThicknessCount whose width is finite, in order of width: a width lookup on
+  // load searches these in a few steps instead of taking every number in turn. A number whose
+  // width is not finite is left out, as no finite width lies within 1000 mm of it.
+  struct ThicknessesByWidth {
+    std::array<float, ThicknessEntries> Widths;
+    std::array<std::uint8_t, ThicknessEntries> Numbers;
+    std::size_t Count;
+  };
+  static ThicknessesByWidth SortByWidth(const std::array<float, ThicknessEntries>& iTable, std::uint8_t iCount);
+
   std::array<float, ThicknessEntries> ThicknessTable;
   std::uint8_t ThicknessCount;
   bool PluginOpen;
   KELGraphicPropertyValues Values;
+  const ThicknessesByWidth SortedThicknesses;
   // The wrapper's attribute values, made once: they are longer than a host string can be expected
   // to keep without allocating, and a save allocates nothing of its own.
   const KELUnicodeString WrapperName;
