@@ -41,8 +41,6 @@ _SEQUENCE_octet& _SEQUENCE_octet::operator=(const _SEQUENCE_octet& iOther) {
 
 _SEQUENCE_octet::~_SEQUENCE_octet() = default;
 
-int _SEQUENCE_octet::length() const { return Length; }
-
 const unsigned char* _SEQUENCE_octet::Data() const {
   return Length <= kInlineCapacity ? Inline.data() : Spilled.data();
 }

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-KELUnicodeString::KELUnicodeString() : Text(Inline) { Inline[0] = '\0'; }
-
 KELUnicodeString::KELUnicodeString(const char* iText) : KELUnicodeString() {
   if (iText == nullptr) return;
   // A short text is copied while its end is looked for, in one pass.
@@ -31,9 +29,7 @@ KELUnicodeString& KELUnicodeString::operator=(const char* iText) {
   return *this;
 }
 
-KELUnicodeString::~KELUnicodeString() {
-  if (Text != Inline) delete[] Text;
-}
+void KELUnicodeString::ReleaseHeapText() { delete[] Text; }
 
 int KELUnicodeString::operator==(const char* iText) const {
   if (iText == nullptr) return 0;
@@ -47,17 +43,13 @@ int KELUnicodeString::operator==(const char* iText) const {
 
 int KELUnicodeString::operator!=(const char* iText) const { return *this == iText ? 0 : 1; }
 
-void KELUnicodeString::Assign(const char* iText, std::size_t iLength) {
-  if (iLength > Capacity) {
-    // The old block goes only once the new one is there: iText may lie in it.
-    char* block = new char[iLength + 1];
-    std::memcpy(block, iText, iLength);
-    if (Text != Inline) delete[] Text;
-    Text = block;
-    Capacity = iLength;
-  } else if (iLength > 0) {
-    std::memmove(Text, iText, iLength);
-  }
+void KELUnicodeString::AssignLonger(const char* iText, std::size_t iLength) {
+  // The old block goes only once the new one is there: iText may lie in it.
+  char* block = new char[iLength + 1];
+  std::memcpy(block, iText, iLength);
+  if (Text != Inline) delete[] Text;
+  Text = block;
+  Capacity = iLength;
   Text[iLength] = '\0';
   Length = iLength;
 }

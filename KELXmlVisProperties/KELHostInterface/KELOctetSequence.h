@@ -16,7 +16,7 @@ class KEL_HOST_API _SEQUENCE_octet {
   _SEQUENCE_octet& operator=(const _SEQUENCE_octet& iOther);
   ~_SEQUENCE_octet();
 
-  int length() const;
+  int length() const { return Length; }
   unsigned char& operator[](int iIndex);
   const unsigned char& operator[](int iIndex) const;
 

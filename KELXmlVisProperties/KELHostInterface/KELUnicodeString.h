@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "KELHostApi.h"
 
@@ -9,13 +10,17 @@
 // values of an element that a plug-in reads take nothing from the heap.
 class KEL_HOST_API KELUnicodeString {
 public:
-  KELUnicodeString();
+  // Made, filled and dropped for every value a plug-in reads: the steps that never touch the heap
+  // are inline, so that only a text longer than the string's own room costs a call.
+  KELUnicodeString() : Text(Inline) { Inline[0] = '\0'; }
   KELUnicodeString(const char* iText);
   KELUnicodeString(const char* iText, std::size_t iLength);
   KELUnicodeString(const KELUnicodeString& iOther);
   KELUnicodeString& operator=(const KELUnicodeString& iOther);
   KELUnicodeString& operator=(const char* iText);
-  ~KELUnicodeString();
+  ~KELUnicodeString() {
+    if (Text != Inline) ReleaseHeapText();
+  }
 
   // Exact, case-sensitive comparison with a narrow text: 1 when true, else 0.
   int operator==(const char* iText) const;
@@ -27,9 +32,21 @@ public:
   int GetLengthInChar() const { return static_cast<int>(Length); }
 
   // Host side: replaces the text without a temporary string.
-  void Assign(const char* iText, std::size_t iLength);
+  void Assign(const char* iText, std::size_t iLength) {
+    if (iLength > Capacity) {
+      AssignLonger(iText, iLength);
+      return;
+    }
+    // iText may lie in this string's own text.
+    if (iLength > 0) std::memmove(Text, iText, iLength);
+    Text[iLength] = '\0';
+    Length = iLength;
+  }
 
 private:
+  void AssignLonger(const char* iText, std::size_t iLength);
+  void ReleaseHeapText();
+
   static constexpr std::size_t kInlineCapacity = 31;
 
   char* Text;  // Inline, or a block of Capacity + 1 bytes from the heap
