@@ -47,7 +47,7 @@ inline constexpr auto KELGroupNameViews = KELNameViews(KELGroupNames);
 inline constexpr auto KELLineTypeNameViews = KELNameViews(KELLineTypeNames);
 inline constexpr auto KELSymbolNameViews = KELNameViews(KELSymbolNames);
 
-// Exact, case-sensitive equality with a name of the tables. Inlined with the name's length a
+// Exact, case-sensitive equality with a constant name. Inlined with the name's length a
 // constant, it is a test of the length and a few loads, not a walk over the text.
 inline bool KELIsName(std::string_view iText, std::string_view iName) {
   return iText.size() == iName.size() && std::memcmp(iText.data(), iName.data(), iName.size()) == 0;
