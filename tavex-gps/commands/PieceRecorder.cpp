@@ -8,8 +8,8 @@
 
 namespace TavexGps {
 
-PieceRecorder::PieceRecorder(PieceResult& ioResult, OutputFormat iFormat)
-    : Result(ioResult), Printer(MakeObjectPrinter(iFormat, ioResult.Text)) {}
+PieceRecorder::PieceRecorder(PieceResult& ioResult, OutputFormat iFormat, GroupWords& ioWords)
+    : Result(ioResult), Printer(MakeObjectPrinter(iFormat, ioResult.Text, ioWords)) {}
 
 bool PieceRecorder::StartBlock(std::string_view, bool) {
   // A loader that defers to the recorder starts no block with its receiver.

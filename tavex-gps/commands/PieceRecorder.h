@@ -10,6 +10,7 @@
 #include "io/OutputBuffer.h"
 #include "jobs/PieceRunner.h"
 #include "plugin/BlockLoader.h"
+#include "words/GroupWords.h"
 
 namespace TavexGps {
 
@@ -18,7 +19,7 @@ namespace TavexGps {
 // text; what needs the writer's counts or plug-in object is kept as events for it.
 class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
  public:
-  PieceRecorder(PieceResult& ioResult, OutputFormat iFormat);
+  PieceRecorder(PieceResult& ioResult, OutputFormat iFormat, GroupWords& ioWords);
 
   bool StartBlock(std::string_view iId, bool iNewObject) override;
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override;
