@@ -13,10 +13,6 @@ using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
 using TavexToolTest::ToolResult;
 
-#define TAVEX_BLOCK_START                                                                        \
-  "<Plugin name=\"GraphicPropertySet\" xmlns:plugin=\"http://tavex.example.org/xsd/Tavex.xsd\" " \
-  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-
 // Ids that a table must quote, one that is not ASCII, a block without groups, a block whose
 // parent has no id, and a group whose element the save path writes without attributes.
 const std::string kDocument =
