@@ -93,7 +93,7 @@ bool DocumentEditor::Refill() {
 
 std::uint64_t DocumentEditor::Settled() const {
   return std::min({TagsPaired < Tags.size() ? Tags[TagsPaired].Begin : UINT64_MAX, Scanner.TagInProgressBegin(),
-                   WindowBase + Window.size()});
+                   WindowBase + Window.size(), Edits.HeldFrom()});
 }
 
 void DocumentEditor::CopyTo(std::uint64_t iOffset) {
@@ -148,7 +148,10 @@ void DocumentEditor::StartElement(std::string_view iPrefix, std::string_view iLo
     if (tag == nullptr) return;
   }
   ++Depth;
-  if (BlockDepth != 0) return;
+  if (BlockDepth != 0) {
+    if (BlockEdited && Depth == BlockDepth + 1) Edits.BlockChild(iLocalName, iAttributes);
+    return;
+  }
   if (Open.size() < Depth) Open.resize(Depth);
   OpenElement& element = Open[Depth - 1];
   const std::string_view* id = OwnId(iAttributes);
@@ -199,10 +202,10 @@ void DocumentEditor::EndElement(bool iInDocument) {
                           element.BlockReplaced, {}});
 }
 
-std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed) {
+std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough) {
   EditorInput input(ioRun);
   DocumentWriter writer(ioRun.Output(), ioListed);
-  DocumentEditor editor(input, ioListed, writer);
+  DocumentEditor editor(input, ioListed, iThrough ? iThrough(writer) : writer);
   input.Follow(editor);
   const std::string error = editor.Edit();
   if (!error.empty()) return ioRun.InputError(ioRun.Input().Name() + ":" + error);

@@ -94,6 +94,7 @@ std::optional<WordsError> GroupWords::Loaded(KELGroup iGroup, const GroupTexts& 
   // writes no Width.
   const std::optional<std::string>& width = iTexts[Word::Width];
   if (width && !width->empty() && !Saved(iGroup, octets)[Word::Width]) {
+    // The text passed the number check, so it is a plain number to show as it stands.
     return WordsError{Word::Width, "no line width of the host lies near " + *width + " mm"};
   }
   oOctets = std::move(octets);

@@ -2,6 +2,9 @@
 // writes, apply takes such a table back, set edits by pattern, and diff --format csv says what changed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,5 +61,160 @@ TEST(LoadAsTable, WritesOneRowPerGroupLineInTheSavePathsWords) {
   EXPECT_EQ(marked.Output, "\xEF\xBB\xBF" + kTable);
   EXPECT_EQ(RunTool({"load", "--format", "csv"}, "<empty/>\n").Output, kTable.substr(0, kTable.find('\n') + 1));
 }
+
+std::string ReadFile(const std::string& iPath) {
+  std::ifstream file(iPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// iText with every occurrence of iFrom replaced by iTo.
+std::string Replaced(std::string iText, const std::string& iFrom, const std::string& iTo) {
+  for (std::size_t at = iText.find(iFrom); at != std::string::npos; at = iText.find(iFrom, at + iTo.size())) {
+    iText.replace(at, iFrom.size(), iTo);
+  }
+  return iText;
+}
+
+// apply of iTable to iDocument, both files of a scratch directory; in the messages, DOCUMENT and
+// TABLE stand for their paths.
+ToolResult ApplyTable(const std::string& iDocument, const std::string& iTable, std::vector<std::string> iOptions = {}) {
+  const ScratchDirectory directory;
+  const std::string document = directory.Write("model.xml", iDocument);
+  const std::string table = directory.Write("props.csv", iTable);
+  iOptions.insert(iOptions.begin(), "apply");
+  iOptions.push_back(document);
+  iOptions.push_back(table);
+  ToolResult result = RunTool(iOptions);
+  result.Errors = Replaced(Replaced(result.Errors, document, "DOCUMENT"), table, "TABLE");
+  return result;
+}
+
+TEST(ApplyTable, OfTheDocumentsOwnTableGivesItByteForByte) {
+  const std::string crLfDocument = Replaced(kDocument, "\n", "\r\n");
+  for (const std::string& document :
+       {kDocument, crLfDocument, ReadFile(std::string(TAVEX_EXAMPLES_DIR) + "/model.tavex.xml")}) {
+    const std::string table = RunTool({"load", "--format", "csv"}, document).Output;
+    for (const std::string& form : {table, "\xEF\xBB\xBF" + table, Replaced(table, "\r\n", "\n")}) {
+      const ToolResult result = ApplyTable(document, form);
+      EXPECT_EQ(result.Status, 0) << result.Errors;
+      EXPECT_TRUE(result.Output == document) << result.Output;
+    }
+  }
+}
+
+TEST(ApplyTable, RewritesOnlyTheBlocksOfRowsThatChangeSomething) {
+  struct Case {
+    const char* Name;
+    std::string Table;
+    std::string Output;
+  };
+  const std::string header = "id,group,Show,Pick,Color,LineType,Width,Symbol\r\n";
+  const std::string wallBlock =
+      kDocument.substr(kDocument.find("  <Plugin"), kDocument.find("</Plugin>") + 9 - kDocument.find("  <Plugin"));
+  const Case cases[] = {
+      {"OneCell", header + "wall-1,VPLine,,,,DOTTED,,\r\n",
+       Replaced(kDocument, wallBlock,
+                "  " TAVEX_BLOCK_START
+                "\n    <plugin:VPGlobal Show=\"false\"/>\n    <plugin:VPMesh Color=\"ff0000\"/>\n"
+                "    <plugin:VPLine LineType=\"DOTTED\" Width=\"0.35\"/>\n  </Plugin>")},
+      // The same texts as the document's, in other columns' order, or a "-" where there is none.
+      {"NothingChanged", "group,Color,id,Symbol\r\nVPMesh,ff0000,wall-1,-\r\nVPMesh,00FF00,\"a,b \"\"q\"\"\",\r\n",
+       kDocument},
+      {"ADroppedAttribute", header + "wall-1,VPGlobal,-,,,,,\r\n",
+       Replaced(kDocument, wallBlock,
+                "  " TAVEX_BLOCK_START "\n    <plugin:VPMesh Color=\"ff0000\"/>\n"
+                "    <plugin:VPLine LineType=\"DASHED\" Width=\"0.35\"/>\n  </Plugin>")},
+      {"AGroupTheBlockLacks", "id,group,Symbol\nwall-1,VPPoint,STAR\n",
+       Replaced(kDocument, wallBlock,
+                "  " TAVEX_BLOCK_START
+                "\n    <plugin:VPGlobal Show=\"false\"/>\n    <plugin:VPMesh Color=\"ff0000\"/>\n"
+                "    <plugin:VPLine LineType=\"DASHED\" Width=\"0.35\"/>\n    <plugin:VPPoint Symbol=\"STAR\"/>\n  "
+                "</Plugin>")},
+      {"ANumberedBlock", "id,group,Color,Symbol\n4,VPPoint,,CROSS\n",
+       Replaced(kDocument, "<Object>" TAVEX_BLOCK_START "<plugin:VPPoint Symbol=\"STAR\"/></Plugin>",
+                "<Object>" TAVEX_BLOCK_START "\n   <plugin:VPPoint Symbol=\"CROSS\"/>\n </Plugin>")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const ToolResult result = ApplyTable(kDocument, c.Table);
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+    EXPECT_EQ(result.Output, c.Output);
+  }
+}
+
+struct TableError {
+  const char* Name;
+  std::string Table;
+  std::string Message;
+};
+
+void PrintTo(const TableError& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
+
+const std::string kHeader = "id,group,Show,Pick,Color,LineType,Width,Symbol\r\n";
+
+const TableError kTableErrors[] = {
+    {"ShowNotAFlag", kHeader + "wall-1,VPGlobal,yes,,,,,\r\n",
+     "TABLE:2: column Show: \"yes\" is neither true nor false"},
+    {"PickNotAFlag", kHeader + "wall-1,VPGlobal,,0,,,,\r\n", "TABLE:2: column Pick: \"0\" is neither true nor false"},
+    {"ColorOfFourDigits", kHeader + "wall-1,VPMesh,,,ff00,,,\r\n",
+     "TABLE:2: column Color: \"ff00\" is not 2, 6 or 8 hexadecimal digits"},
+    {"ColorWithANumberSign", kHeader + "wall-1,VPMesh,,,#ff0000,,,\r\n",
+     "TABLE:2: column Color: \"#ff0000\" is not 2, 6 or 8 hexadecimal digits"},
+    {"UnknownLineType", kHeader + "wall-1,VPLine,,,,WAVY,,\r\n",
+     "TABLE:2: column LineType: \"WAVY\" is no line type: SOLID, DOTTED, DASHED, DOT-DASHED, PHANTOM, SMALLDOT or "
+     "JIS-AXIS"},
+    {"UnknownSymbol", kHeader + "4,VPPoint,,,,,,CIRCLE\r\n",
+     "TABLE:2: column Symbol: \"CIRCLE\" is no symbol: NOTUSED, CROSS, PLUS, CONCENTRIC, COINCIDENT, FULLCIRCLE, "
+     "FULLSQUARE, STAR, DOT or SMALLDOT"},
+    {"WidthNotANumber", kHeader + "wall-1,VPLine,,,,,0.5mm,\r\n",
+     "TABLE:2: column Width: \"0.5mm\" is not a number of millimetres"},
+    {"WidthOfNoLine", kHeader + "wall-1,VPLine,,,,,5000,\r\n",
+     "TABLE:2: column Width: no line width of the host lies near 5000 mm"},
+    {"AttributeTheGroupHasNot", kHeader + "wall-1,VPMesh,,,,,0.5,\r\n", "TABLE:2: column Width: VPMesh has no Width"},
+    {"UnknownColumn", "id,group,Colour\r\n",
+     "TABLE:1: column Colour: no such column; the columns are id, group, Show, "
+     "Pick, Color, LineType, Width, Symbol"},
+    {"ColumnTwice", "id,group,Color,Color\r\n", "TABLE:1: column Color: given twice"},
+    {"NoIdColumn", "group,Color\r\nVPMesh,ff0000\r\n", "TABLE:1: no id column"},
+    {"NoGroupColumn", "id,Color\r\nwall-1,ff0000\r\n", "TABLE:1: no group column"},
+    {"UnknownGroup", kHeader + "wall-1,VPFace,,,,,,\r\n",
+     "TABLE:2: column group: \"VPFace\" is no group; the groups are VPGlobal, VPMesh, VPEdge, VPLine, VPPoint, VPAsm"},
+    {"ObjectAndGroupTwice", kHeader + "wall-1,VPMesh,,,,,,\r\n4,VPPoint,,,,,,\r\nwall-1,VPMesh,,,00ff00,,,\r\n",
+     "TABLE:4: column group: object wall-1 has a VPMesh row already, on line 2"},
+    {"ACellTooMany", kHeader + "wall-1,VPMesh,,,,,,,\r\n", "TABLE:2: 9 cells where the header has 8"},
+    {"ACellTooFew", kHeader + "wall-1,VPMesh\r\n", "TABLE:2: 2 cells where the header has 8"},
+    {"UnclosedQuote", kHeader + "wall-1,VPMesh,,,,,,\r\n\"wall-1,VPMesh,,,,,,\r\n",
+     "TABLE:3: column id: a quoted field that no quote closes"},
+    {"TextAfterAQuote", kHeader + "\"wall\"-1,VPMesh,,,,,,\r\n",
+     "TABLE:2: column id: text after the quote that closes a quoted field"},
+    {"QuoteInsideAField", kHeader + "wall-1,VPMesh,,,ff\"00,,,\r\n",
+     "TABLE:2: column Color: a quote in a field that is not quoted"},
+    {"NotUtf8", kHeader + "caf\xE9,VPMesh,,,,,,\r\n", "TABLE:2: column id: text that is not UTF-8"},
+    {"CellsWithoutAGroup", kHeader + "wall-1,,,,ff0000,,,\r\n",
+     "TABLE:2: column Color: a row without a group changes no attribute"},
+    {"ObjectNotInTheDocument", kHeader + "wall-9,VPMesh,,,ff0000,,,\r\n", "TABLE:2: object wall-9 is not in DOCUMENT"},
+};
+
+class ApplyTableError : public testing::TestWithParam<TableError> {};
+
+// Every mistake is reported before anything is written, and a file replaced in place stays as it was.
+TEST_P(ApplyTableError, IsReportedWithItsLineAndColumn) {
+  const TableError& error = GetParam();
+  const ToolResult result = ApplyTable(kDocument, error.Table);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Errors, "tavex-gps: " + error.Message + "\n");
+  if (error.Message.find("DOCUMENT") == std::string::npos) {
+    EXPECT_EQ(result.Output, "");
+  }
+
+  const ScratchDirectory directory;
+  const std::string document = directory.Write("model.xml", kDocument);
+  const std::string table = directory.Write("props.csv", error.Table);
+  EXPECT_EQ(RunTool({"apply", "--in-place", document, table}).Status, 1);
+  EXPECT_EQ(ReadFile(document), kDocument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ApplyTableError, testing::ValuesIn(kTableErrors),
+                         [](const auto& iCase) { return std::string(iCase.param.Name); });
 
 }  // namespace
