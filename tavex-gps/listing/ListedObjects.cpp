@@ -52,13 +52,17 @@ void ListedObjects::MatchIdsByPattern() {
     const Object* object = &Objects.find(*id)->second;
     Patterns.emplace_back(*id, object);
   }
+  PatternsMatched.assign(Patterns.size(), false);
 }
 
 const ListedObjects::Object* ListedObjects::FindByPattern(std::string_view iId) const {
-  for (const auto& [pattern, object] : Patterns) {
-    if (MatchesIdPattern(pattern, iId)) return object;
+  const Object* first = nullptr;
+  for (std::size_t n = 0; n < Patterns.size(); ++n) {
+    if (!MatchesIdPattern(Patterns[n].first, iId)) continue;
+    PatternsMatched[n] = true;
+    if (first == nullptr) first = Patterns[n].second;
   }
-  return nullptr;
+  return first;
 }
 
 void ListedObjects::FillFilter() {
@@ -95,6 +99,12 @@ void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlug
 
 std::vector<ListedObjects::ObjectLine> ListedObjects::Missing() const {
   std::vector<ObjectLine> missing;
+  if (!Patterns.empty()) {
+    for (std::size_t n = 0; n < Patterns.size(); ++n) {
+      if (!PatternsMatched[n]) missing.push_back({Lines[n].first, Patterns[n].first});
+    }
+    return missing;
+  }
   for (const auto& [line, id] : Lines) {
     if (!Found[Objects.find(*id)->second.Number]) missing.push_back({line, *id});
   }

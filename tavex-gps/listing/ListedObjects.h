@@ -39,7 +39,8 @@ class ListedObjects {
   static void AppendGroup(Object& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets);
   void Finish();
   // From now on, Find takes each object's id, as added, for a shell wildcard (IdPattern.h): an id
-  // is the first object whose pattern it matches.
+  // is the first object whose pattern it matches, and every pattern that an id looked up matches
+  // counts as found (Missing). Lookups then belong to one thread.
   void MatchIdsByPattern();
 
   // What SaveProperties writes for the object's groups, one element a line, the lines ended by
@@ -89,6 +90,7 @@ class ListedObjects {
   std::vector<std::pair<std::size_t, const std::string*>> Lines;
   std::vector<bool> Found;  // by Object::Number
   std::vector<std::pair<std::string_view, const Object*>> Patterns;  // in the order added
+  mutable std::vector<bool> PatternsMatched;                           // by index in Patterns
   StandIn::Object Saving;
   std::string Block;
 };

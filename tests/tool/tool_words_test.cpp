@@ -217,4 +217,87 @@ TEST_P(ApplyTableError, IsReportedWithItsLineAndColumn) {
 INSTANTIATE_TEST_SUITE_P(Tables, ApplyTableError, testing::ValuesIn(kTableErrors),
                          [](const auto& iCase) { return std::string(iCase.param.Name); });
 
+// set is apply of the table that has a row for each object whose id matches and each group named.
+TEST(Set, IsApplyOfTheEquivalentTable) {
+  struct Case {
+    std::vector<std::string> Patterns;
+    std::vector<std::string> Values;
+    std::string Table;
+    const char* Count;
+  };
+  const Case cases[] = {
+      {{"wall-*"},
+       {"VPMesh.Color=0000ff", "VPLine.Width=0.5", "VPGlobal.Show=-"},
+       "id,group,Show,Color,Width\nwall-1,VPMesh,,0000ff,\nwall-1,VPLine,,,0.5\nwall-1,VPGlobal,-,,\n",
+       "1 object changed"},
+      // Every object load lists, those of blocks numbered among them, and a group they lack.
+      {{"*"},
+       {"VPEdge.LineType=DOTTED"},
+       "id,group,LineType\nwall-1,VPEdge,DOTTED\n\"a,b \"\"q\"\"\",VPEdge,DOTTED\ncaf\xC3\xA9,VPEdge,DOTTED\n"
+       "4,VPEdge,DOTTED\n\"line\nbreak\",VPEdge,DOTTED\n",
+       "5 objects changed"},
+      {{"?", "a[,;]b*", "caf[\xC3\xA0-\xC3\xAA]"},
+       {"VPMesh.Color=80"},
+       "id,group,Color\n4,VPMesh,80\n\"a,b \"\"q\"\"\",VPMesh,80\ncaf\xC3\xA9,VPMesh,80\n",
+       "3 objects changed"},
+      // What the document has already changes nothing.
+      {{"wall-[!x]"}, {"VPMesh.Color=ff0000"}, "id,group,Color\nwall-1,VPMesh,ff0000\n", "0 objects changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Table);
+    std::vector<std::string> arguments = {"set", "-"};
+    for (const std::string& pattern : c.Patterns) {
+      arguments.push_back("--id");
+      arguments.push_back(pattern);
+    }
+    arguments.insert(arguments.end(), c.Values.begin(), c.Values.end());
+    const ToolResult set = RunTool(arguments, kDocument);
+    const ToolResult applied = ApplyTable(kDocument, c.Table);
+    EXPECT_EQ(set.Status, 0) << set.Errors;
+    EXPECT_EQ(set.Errors, std::string("tavex-gps: ") + c.Count + "\n");
+    EXPECT_EQ(set.Output, applied.Output);
+    arguments.insert(arguments.begin() + 1, {"--quiet", "-j", "4"});
+    const ToolResult quiet = RunTool(arguments, kDocument);
+    EXPECT_EQ(quiet.Errors, "");
+    EXPECT_EQ(quiet.Output, set.Output);
+  }
+}
+
+TEST(Set, RefusesWhatItCannotDo) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Errors;
+  };
+  const Case cases[] = {
+      {{"--id", "wall-*", "--id", "door-*", "VPMesh.Color=ff0000"}, 1, "tavex-gps: no object's id matches door-*\n"},
+      {{"--id", "*", "VPMesh.Colour=ff0000"},
+       2,
+       "tavex-gps: \"VPMesh.Colour=ff0000\": no such attribute; the attributes are Show, Pick, Color, LineType, Width "
+       "and Symbol (see tavex-gps set --help)\n"},
+      {{"--id", "*", "VPFace.Color=ff0000"},
+       2,
+       "tavex-gps: \"VPFace.Color=ff0000\": no such group; the groups are VPGlobal, VPMesh, VPEdge, VPLine, VPPoint "
+       "and VPAsm (see tavex-gps set --help)\n"},
+      {{"--id", "*", "Color=ff0000"},
+       2,
+       "tavex-gps: \"Color=ff0000\": not GROUP.ATTRIBUTE=VALUE (see tavex-gps set --help)\n"},
+      {{"--id", "*", "VPMesh.Color=ff0000", "VPMesh.Color=-"},
+       2,
+       "tavex-gps: \"VPMesh.Color=-\": given twice (see tavex-gps set --help)\n"},
+      {{"--id", "*", "VPMesh.Color=red"}, 2, "tavex-gps: VPMesh.Color: \"red\" is not 2, 6 or 8 hexadecimal digits\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Errors);
+    const ScratchDirectory directory;
+    const std::string document = directory.Write("model.xml", kDocument);
+    std::vector<std::string> arguments = {"set", "--in-place", document};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const ToolResult result = RunTool(arguments);
+    EXPECT_EQ(result.Status, c.Status);
+    EXPECT_EQ(result.Errors, c.Errors);
+    EXPECT_EQ(ReadFile(document), kDocument);
+  }
+}
+
 }  // namespace
