@@ -7,6 +7,8 @@
 #include "commands/Commands.h"
 #include "commands/ExitStatus.h"
 #include "diff/DocumentComparer.h"
+#include "diff/WordsDiff.h"
+#include "words/GroupWords.h"
 #include "diff/DocumentReader.h"
 #include "io/HeldOutput.h"
 #include "io/Messages.h"
@@ -32,7 +34,12 @@ class DocumentsCompared {
   enum class Outcome { Compared, BrokeOff, MustMatchAtTheEnd };
 
   DocumentsCompared(CommandRun& ioRun, InputFile& ioNew, HeldOutput& ioHeld)
-      : Run(ioRun), NewFile(ioNew), Held(ioHeld), Loader(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()) {}
+      : Run(ioRun),
+        NewFile(ioNew),
+        Held(ioHeld),
+        Loader(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()),
+        WordsPlugin(ioRun.Host().NewPlugin()),
+        Words(*WordsPlugin) {}
 
   // Passes over what the plug-in said in a comparison before.
   void PassOver(std::uint64_t iUnknownElements) { Loader.PassOver(0, iUnknownElements); }
@@ -40,6 +47,10 @@ class DocumentsCompared {
   Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching) {
     DocumentComparer comparer(
         iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
+    if (iOptions.Format == OutputFormat::Csv) {
+      AppendWordsDiffHeader(Held.Pending());
+      comparer.PrintWordsWith(Words);
+    }
     const std::size_t chunkSize = iOptions.ChunkSizeOr(kDiffChunkSize);
     // One job: the two readers take turns.
     std::mutex turn;
@@ -104,6 +115,9 @@ class DocumentsCompared {
   HeldOutput& Held;
   NothingReceived Nothing;
   BlockLoader Loader;
+  // Of the comparing thread, for diff in words.
+  std::unique_ptr<KELOsmTavex::Plugin> WordsPlugin;
+  GroupWords Words;
   DiffCounts Tally;
   std::string Warnings;
   std::string Failure;
