@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SeededDraw.h"
 #include "ToolProcess.h"
 
 namespace {
@@ -297,6 +298,152 @@ TEST(Set, RefusesWhatItCannotDo) {
     EXPECT_EQ(result.Status, c.Status);
     EXPECT_EQ(result.Errors, c.Errors);
     EXPECT_EQ(ReadFile(document), kDocument);
+  }
+}
+
+// The attributes each group's element reads, by column of the table, and texts to draw for them.
+const std::map<std::string, std::vector<std::string>> kReadAttributes = {{"VPGlobal", {"Show", "Pick"}},
+                                                                         {"VPMesh", {"Color"}},
+                                                                         {"VPEdge", {"Color", "LineType", "Width"}},
+                                                                         {"VPLine", {"Color", "LineType", "Width"}},
+                                                                         {"VPPoint", {"Color", "Symbol"}},
+                                                                         {"VPAsm", {"Color", "LineType", "Width"}}};
+
+std::string DrawText(SeededDraw& ioDraw, const std::string& iAttribute, const std::string& iGroup) {
+  static const std::vector<std::string> kFlags = {"true", "false"};
+  static const std::vector<std::string> kLineTypes = {"SOLID",   "DOTTED",   "DASHED",  "DOT-DASHED",
+                                                      "PHANTOM", "SMALLDOT", "JIS-AXIS"};
+  static const std::vector<std::string> kSymbols = {"NOTUSED",    "CROSS",      "PLUS", "CONCENTRIC", "COINCIDENT",
+                                                    "FULLCIRCLE", "FULLSQUARE", "STAR", "DOT",        "SMALLDOT"};
+  static const std::vector<std::string> kWidths = {"0.13", "0.18", "0.25", "0.35", "0.5",
+                                                   "0.7",  "1",    "1.4",  "2",    "0.3"};
+  const auto pick = [&ioDraw](const std::vector<std::string>& iFrom) {
+    return iFrom[ioDraw.Next(static_cast<std::uint32_t>(iFrom.size()))];
+  };
+  if (iAttribute == "Show" || iAttribute == "Pick") return pick(kFlags);
+  if (iAttribute == "LineType") return pick(kLineTypes);
+  if (iAttribute == "Symbol") return pick(kSymbols);
+  if (iAttribute == "Width") return pick(kWidths);
+  static const char* kDigits = "0123456789abcdefABCDEF";
+  const std::size_t length = iGroup == "VPPoint" ? 6 : std::vector<std::size_t>{2, 6, 8}[ioDraw.Next(3)];
+  std::string color;
+  for (std::size_t n = 0; n < length; ++n) color += kDigits[ioDraw.Next(22)];
+  return color;
+}
+
+// Each object's groups as load lists them: id, then group name to octets.
+std::map<std::string, std::map<std::string, std::string>> Listed(const std::string& iListing) {
+  std::map<std::string, std::map<std::string, std::string>> objects;
+  std::string id;
+  for (std::size_t at = 0; at < iListing.size();) {
+    const std::size_t end = iListing.find('\n', at);
+    const std::string line = iListing.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("object ", 0) == 0) {
+      id = line.substr(7);
+      objects[id];
+    } else {
+      const std::size_t blank = line.find(' ');
+      objects[id][line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+    }
+  }
+  return objects;
+}
+
+// A table's rows split at commas, for tables whose fields need no quotes.
+std::vector<std::vector<std::string>> Rows(const std::string& iTable) {
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t at = 0; at < iTable.size();) {
+    const std::size_t end = iTable.find("\r\n", at);
+    std::vector<std::string>& row = rows.emplace_back();
+    const std::string line = iTable.substr(at, end - at);
+    for (std::size_t field = 0; field <= line.size();) {
+      const std::size_t comma = std::min(line.find(',', field), line.size());
+      row.push_back(line.substr(field, comma - field));
+      field = comma + 1;
+    }
+    at = end + 2;
+  }
+  return rows;
+}
+
+// load after apply of an edited table gives, for every edited group, the octets that the load path
+// makes of its attributes after the edit, and for every other group the octets it had.
+TEST(ApplyTable, GivesTheOctetsTheLoadPathMakesOfTheEditedAttributes) {
+  const std::vector<std::string> columns = {"id", "group", "Show", "Pick", "Color", "LineType", "Width", "Symbol"};
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    SeededDraw draw(seed);
+    std::string document = "<?xml version=\"1.0\"?>\n<Objects>\n";
+    for (int object = 0; object < 60; ++object) {
+      document += "  <Object id=\"o-" + std::to_string(object) + "\">\n    " TAVEX_BLOCK_START "\n";
+      for (const auto& [group, attributes] : kReadAttributes) {
+        if (draw.Next(2) == 0) continue;
+        document += "      <plugin:" + group;
+        for (const std::string& attribute : attributes) {
+          if (draw.Next(3) != 0) document += " " + attribute + "=\"" + DrawText(draw, attribute, group) + "\"";
+        }
+        document += "/>\n";
+      }
+      document += "    </Plugin>\n  </Object>\n";
+    }
+    document += "</Objects>\n";
+    const std::string table = RunTool({"load", "--format", "csv"}, document).Output;
+    const auto before = Listed(RunTool({"load"}, document).Output);
+
+    // Edit a third of the rows: each attribute its element reads kept, dropped or given anew.
+    std::vector<std::vector<std::string>> rows = Rows(table);
+    std::string edited = table.substr(0, table.find("\r\n") + 2);
+    std::string expectedDocument = "<Objects>\n";
+    std::vector<std::pair<std::string, std::string>> editedGroups;
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+      std::vector<std::string>& cells = rows[row];
+      if (cells.size() != columns.size() || cells[1].empty() || draw.Next(3) != 0) continue;
+      std::vector<std::string> edits(columns.size());
+      edits[0] = cells[0];
+      edits[1] = cells[1];
+      std::string element = "<plugin:" + cells[1];
+      for (std::size_t column = 2; column < columns.size(); ++column) {
+        const auto& reads = kReadAttributes.at(cells[1]);
+        std::string text = cells[column];
+        if (std::find(reads.begin(), reads.end(), columns[column]) != reads.end()) {
+          const std::uint32_t choice = draw.Next(3);
+          if (choice == 1) edits[column] = "-", text.clear();
+          if (choice == 2) edits[column] = text = DrawText(draw, columns[column], cells[1]);
+        }
+        if (!text.empty()) element += " " + columns[column] + "=\"" + text + "\"";
+      }
+      for (std::size_t column = 0; column < columns.size(); ++column) edited += (column ? "," : "") + edits[column];
+      edited += "\r\n";
+      // An edit that gives each attribute the text it has changes nothing.
+      bool same = true;
+      for (std::size_t column = 2; column < columns.size(); ++column) {
+        same = same && (edits[column].empty() || edits[column] == (cells[column].empty() ? "-" : cells[column]));
+      }
+      if (same) continue;
+      editedGroups.emplace_back(cells[0], cells[1]);
+      expectedDocument +=
+          "<Object id=\"" + cells[0] + "." + cells[1] + "\">" TAVEX_BLOCK_START + element + "/></Plugin></Object>\n";
+    }
+    ASSERT_GT(editedGroups.size(), 10u);
+    const auto made = Listed(RunTool({"load"}, expectedDocument + "</Objects>\n").Output);
+
+    const ToolResult applied = ApplyTable(document, edited);
+    ASSERT_EQ(applied.Status, 0) << applied.Errors;
+    const auto after = Listed(RunTool({"load"}, applied.Output).Output);
+    auto expected = before;
+    for (const auto& [id, group] : editedGroups) expected[id][group] = made.at(id + "." + group).at(group);
+    // A changed object's block is saved from all its groups, and holds what saving writes of them.
+    std::string listing;
+    for (const auto& [id, groups] : expected) {
+      if (groups == before.at(id)) continue;
+      listing += "object " + id + "\n";
+      for (const auto& [group, octets] : groups) listing += group + " " + octets + "\n";
+    }
+    for (const auto& [id, groups] : Listed(RunTool({"load"}, RunTool({"save"}, listing).Output).Output)) {
+      expected[id] = groups;
+    }
+    EXPECT_EQ(after, expected);
   }
 }
 
