@@ -40,15 +40,19 @@ const std::string kDocument =
     "<plugin:VPMesh/></Plugin></Object>\n"
     "</Model>\n";
 
-const std::string kTable =
-    "id,group,Show,Pick,Color,LineType,Width,Symbol\r\n"
-    "wall-1,VPGlobal,false,,,,,\r\n"
-    "wall-1,VPMesh,,,ff0000,,,\r\n"
-    "wall-1,VPLine,,,,DASHED,0.35,\r\n"
-    "\"a,b \"\"q\"\"\",VPMesh,,,00ff00,,,\r\n"
-    "caf\xC3\xA9,,,,,,,\r\n"
-    "4,VPPoint,,,,,,STAR\r\n"
-    "\"line\nbreak\",VPMesh,,,,,,\r\n";
+// The id "line&#10;break" as a table's field. Wine's XmlLite reads a character reference to a line
+// feed in an attribute value as a blank, where libxml2 and Windows' own XmlLite keep the line feed.
+const std::string kLineBreakId = TavexToolTest::ToolRunsUnderWine() ? "line break" : "\"line\nbreak\"";
+
+const std::string kTable = std::string(
+                               "id,group,Show,Pick,Color,LineType,Width,Symbol\r\n"
+                               "wall-1,VPGlobal,false,,,,,\r\n"
+                               "wall-1,VPMesh,,,ff0000,,,\r\n"
+                               "wall-1,VPLine,,,,DASHED,0.35,\r\n"
+                               "\"a,b \"\"q\"\"\",VPMesh,,,00ff00,,,\r\n"
+                               "caf\xC3\xA9,,,,,,,\r\n"
+                               "4,VPPoint,,,,,,STAR\r\n") +
+                           kLineBreakId + ",VPMesh,,,,,,\r\n";
 
 TEST(LoadAsTable, WritesOneRowPerGroupLineInTheSavePathsWords) {
   for (const char* jobs : {"1", "3"}) {
@@ -235,7 +239,8 @@ TEST(Set, IsApplyOfTheEquivalentTable) {
       {{"*"},
        {"VPEdge.LineType=DOTTED"},
        "id,group,LineType\nwall-1,VPEdge,DOTTED\n\"a,b \"\"q\"\"\",VPEdge,DOTTED\ncaf\xC3\xA9,VPEdge,DOTTED\n"
-       "4,VPEdge,DOTTED\n\"line\nbreak\",VPEdge,DOTTED\n",
+       "4,VPEdge,DOTTED\n" +
+           kLineBreakId + ",VPEdge,DOTTED\n",
        "5 objects changed"},
       {{"?", "a[,;]b*", "caf[\xC3\xA0-\xC3\xAA]"},
        {"VPMesh.Color=80"},
