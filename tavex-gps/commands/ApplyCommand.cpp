@@ -5,8 +5,8 @@
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
-#include "commands/DocumentWriter.h"
 #include "commands/EditRecorder.h"
+#include "commands/EditedDocumentWriter.h"
 #include "commands/ExitStatus.h"
 #include "commands/PieceRecorder.h"
 #include "io/FileReplacement.h"
@@ -46,9 +46,9 @@ class PieceLocator final : public PieceWorker {
 };
 
 // Copies the pieces in document order with their edits.
-class EditWriter final : public PieceWriter {
+class EditedPieceWriter final : public PieceWriter {
  public:
-  EditWriter(CommandRun& ioRun, DocumentWriter& ioWriter) : Run(ioRun), Writer(ioWriter) {}
+  EditedPieceWriter(CommandRun& ioRun, EditedDocumentWriter& ioWriter) : Run(ioRun), Writer(ioWriter) {}
 
   void Write(const InputPiece& iPiece, const PieceResult& iResult) override {
     const std::string_view bytes = iPiece.Bytes.View();
@@ -62,7 +62,7 @@ class EditWriter final : public PieceWriter {
 
  private:
   CommandRun& Run;
-  DocumentWriter& Writer;
+  EditedDocumentWriter& Writer;
   std::uint64_t Base = 0;
   std::uint64_t Blocks = 0;
 };
@@ -76,8 +76,8 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjec
   for (unsigned job = 0; job < iOptions.Jobs; ++job) {
     workers.push_back(std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()));
   }
-  DocumentWriter writer(ioRun.Output(), ioListed);
-  EditWriter pieces(ioRun, writer);
+  EditedDocumentWriter writer(ioRun.Output(), ioListed);
+  EditedPieceWriter pieces(ioRun, writer);
   if (!RunPieces(splitter, workers, pieces)) return false;
   writer.Finish();
   return true;

@@ -105,7 +105,7 @@ HRESULT DecodeGroup(const ListingItem& iGroup, Record& oRecord) {
 const char* StatusName(HRESULT iStatus) { return iStatus == S_OK ? "S_OK" : "E_FAIL"; }
 
 // Prints the listing with each group's record under it, field by field.
-class ListingPrinter {
+class DecodedListingPrinter {
  public:
   void StartObject(std::string& oText, std::string_view iId) { AppendObjectLine(oText, iId); }
   void PrintGroup(std::string& oText, const ListingItem& iGroup) {
@@ -121,7 +121,7 @@ class ListingPrinter {
 };
 
 // Prints one JSON line an object, each group with its status and its record's fields as numbers.
-class JsonPrinter {
+class DecodedJsonPrinter {
  public:
   void StartObject(std::string& oText, std::string_view iId) {
     Line.End(oText);
@@ -209,8 +209,8 @@ int Decode(const CommandOptions& iOptions, CommandRun& ioRun) {
 int RunDecode(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = false});
   if (!run.Started()) return kExitUsage;
-  if (iOptions.Format == OutputFormat::Json) return Decode<JsonPrinter>(iOptions, run);
-  return Decode<ListingPrinter>(iOptions, run);
+  if (iOptions.Format == OutputFormat::Json) return Decode<DecodedJsonPrinter>(iOptions, run);
+  return Decode<DecodedListingPrinter>(iOptions, run);
 }
 
 }  // namespace TavexGps

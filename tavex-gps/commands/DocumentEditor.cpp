@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "commands/DocumentWriter.h"
+#include "commands/EditedDocumentWriter.h"
 #include "xml/EncodingProbe.h"
 #include "xml/PropertyBlock.h"
 
@@ -201,7 +201,7 @@ void DocumentEditor::EndElement(bool iInDocument) {
 
 std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed) {
   EditorInput input(ioRun);
-  DocumentWriter writer(ioRun.Output(), ioListed);
+  EditedDocumentWriter writer(ioRun.Output(), ioListed);
   DocumentEditor editor(input, ioListed, writer);
   input.Follow(editor);
   const std::string error = editor.Edit();
