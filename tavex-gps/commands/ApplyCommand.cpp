@@ -8,13 +8,12 @@
 #include "commands/EditRecorder.h"
 #include "commands/EditedDocumentWriter.h"
 #include "commands/ExitStatus.h"
-#include "commands/PieceRecorder.h"
+#include "commands/PieceJobs.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
 #include "jobs/PieceRunner.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
-#include "xml/DocumentSplitter.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -70,15 +69,10 @@ class EditedPieceWriter final : public PieceWriter {
 // Writes the document in pieces located on iOptions.Jobs jobs. False when it must be written
 // as one job after all, as load is, the output so far standing.
 bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
-  PrepareParsing();
-  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kApplyChunkSize));
-  std::vector<std::unique_ptr<PieceWorker>> workers;
-  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
-    workers.push_back(std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()));
-  }
   EditedDocumentWriter writer(ioRun.Output(), ioListed);
   EditedPieceWriter pieces(ioRun, writer);
-  if (!RunPieces(splitter, workers, pieces)) return false;
+  const auto makeLocator = [&] { return std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()); };
+  if (!WorkDocumentInPieces(iOptions, kApplyChunkSize, ioRun, makeLocator, pieces)) return false;
   writer.Finish();
   return true;
 }

@@ -6,7 +6,7 @@
 #include "commands/Commands.h"
 #include "commands/CommandSetup.h"
 #include "commands/ExitStatus.h"
-#include "commands/ListingJobs.h"
+#include "commands/PieceJobs.h"
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
 #include "listing/JsonLines.h"

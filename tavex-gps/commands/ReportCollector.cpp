@@ -37,15 +37,15 @@ void ReportCollector::EndBlock() {
   Sink.Take(Block);
 }
 
-void ReportCollector::StartNumberedBlock(bool iNewObject) {
+void ReportCollector::StartNumberedBlock(std::uint64_t, bool iNewObject) {
   StartBlock({}, iNewObject);
   Block.IdIsNumber = true;
 }
 
-void ReportCollector::UnknownElement(std::string_view iLocalName) {
+void ReportCollector::UnknownElement(std::string_view iLocalName, const std::vector<XmlAttribute>&) {
   // The plug-in defines nothing for an element it does not know.
   SkipUnknownElement();
-  Result->AddEvent(PieceEvent::Kind::UnknownElement, iLocalName);
+  UnknownElements->emplace_back(iLocalName);
 }
 
 }  // namespace TavexGps

@@ -4,7 +4,7 @@
 #include "commands/Commands.h"
 #include "commands/CommandSetup.h"
 #include "commands/ExitStatus.h"
-#include "commands/ListingJobs.h"
+#include "commands/PieceJobs.h"
 #include "KELOmxTextStream.h"
 #include "KELTavexNames.h"
 #include "StandInObject.h"
