@@ -62,7 +62,7 @@ void DocumentEditor::StartElement(const LocatedStart& iStart) {
     if (parent != nullptr && parent->HasId) {
       if (parent->Listed == nullptr) return;
       parent->BlockReplaced = true;
-      Edits.StartBlock(tag->Begin, *parent->Listed, {});
+      Edits.StartListedBlock(tag->Begin, *parent->Listed, {});
       BlockEdited = true;
     } else if (!Listed.Empty()) {
       Edits.StartNumberedBlock(tag->Begin, BlockCount);

@@ -16,23 +16,23 @@ void EditedDocumentWriter::SkipTo(std::uint64_t iOffset) {
   if (iOffset > Done) Done = iOffset;
 }
 
-void EditedDocumentWriter::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject,
-                                      SavedBlockText iSaved) {
+void EditedDocumentWriter::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject,
+                                            SavedBlockText iSaved) {
   Listed.MarkFound(iObject);
   CopyTo(iBegin);
-  Copier.StartBlock();
+  Copier.StartReplacedBlock();
   Replacing = &iObject;
   ReplacingSaved = iSaved;
 }
 
 void EditedDocumentWriter::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
-  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartBlock(iBegin, *object, {});
+  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartListedBlock(iBegin, *object, {});
 }
 
 void EditedDocumentWriter::EndBlock(std::uint64_t iEnd) {
   if (Replacing == nullptr) return;
   SkipTo(iEnd);
-  Copier.EndBlock(ReplacingSaved ? *ReplacingSaved : Listed.SavedBlock(*Replacing));
+  Copier.EndReplacedBlock(ReplacingSaved ? *ReplacingSaved : Listed.SavedBlock(*Replacing));
   Replacing = nullptr;
 }
 

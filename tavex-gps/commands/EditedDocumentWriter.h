@@ -24,7 +24,7 @@ class EditedDocumentWriter final : public DocumentEdits {
     WindowBase = iBase;
   }
   void CopyTo(std::uint64_t iOffset) override;
-  void StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) override;
+  void StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) override;
   void StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) override;
   void EndBlock(std::uint64_t iEnd) override;
   void StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) override;
