@@ -24,10 +24,10 @@ class DocumentsCompared {
   enum class Outcome { Compared, BrokeOff, MustMatchAtTheEnd };
 
   DocumentsCompared(CommandRun& ioRun, InputFile& ioNew, HeldOutput& ioHeld)
-      : Run(ioRun), NewFile(ioNew), Held(ioHeld), Sayer(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()) {}
+      : Run(ioRun), NewFile(ioNew), Held(ioHeld), InOrder(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()) {}
 
   // Passes over what the plug-in said in a comparison before.
-  void PassOver(std::uint64_t iUnknownElements) { Sayer.PassOver(0, iUnknownElements); }
+  void PassOver(std::uint64_t iUnknownElements) { InOrder.PassOver(0, iUnknownElements); }
 
   Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching) {
     DocumentComparer comparer(
@@ -66,7 +66,7 @@ class DocumentsCompared {
   const std::string& Error() const { return Failure; }
   const DiffCounts& Counts() const { return Tally; }
   const std::string& Said() const { return Warnings; }
-  std::uint64_t UnknownElementsSaid() const { return Sayer.UnknownElementsGiven(); }
+  std::uint64_t UnknownElementsSaid() const { return InOrder.UnknownElementsGiven(); }
 
  private:
   enum class Step { Taken, Ended, BrokeOff, Refused };
@@ -77,7 +77,7 @@ class DocumentsCompared {
     DocumentItem item;
     while (ioReader.Next(item)) {
       if (item.Type == DocumentItem::Kind::UnknownElement) {
-        Sayer.UnknownElement(item.Text, {});
+        InOrder.UnknownElement(item.Text, {});
         continue;
       }
       return iAdd(item) ? Step::Taken : Step::Refused;
@@ -97,7 +97,7 @@ class DocumentsCompared {
   NothingReceived Nothing;
   // Through which the plug-in says, in order, what the readers found it would say of elements
   // it does not know.
-  OrderedLoader Sayer;
+  OrderedLoader InOrder;
   DiffCounts Tally;
   std::string Warnings;
   std::string Failure;
