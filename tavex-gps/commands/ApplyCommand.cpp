@@ -8,10 +8,10 @@
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
-#include "commands/DocumentWriter.h"
 #include "commands/EditRecorder.h"
+#include "commands/EditedDocumentWriter.h"
 #include "commands/ExitStatus.h"
-#include "commands/PieceRecorder.h"
+#include "commands/PieceJobs.h"
 #include "commands/TableEdits.h"
 #include "io/ByteSource.h"
 #include "io/FileReplacement.h"
@@ -21,7 +21,6 @@
 #include "listing/ListingReader.h"
 #include "listing/WordsTable.h"
 #include "words/GroupWords.h"
-#include "xml/DocumentSplitter.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -53,9 +52,9 @@ class PieceLocator final : public PieceWorker {
 };
 
 // Copies the pieces in document order with their edits.
-class EditWriter final : public PieceWriter {
+class EditedPieceWriter final : public PieceWriter {
  public:
-  EditWriter(CommandRun& ioRun, DocumentWriter& ioWriter) : Run(ioRun), Writer(ioWriter) {}
+  EditedPieceWriter(CommandRun& ioRun, EditedDocumentWriter& ioWriter) : Run(ioRun), Writer(ioWriter) {}
 
   void Write(const InputPiece& iPiece, const PieceResult& iResult) override {
     const std::string_view bytes = iPiece.Bytes.View();
@@ -69,7 +68,7 @@ class EditWriter final : public PieceWriter {
 
  private:
   CommandRun& Run;
-  DocumentWriter& Writer;
+  EditedDocumentWriter& Writer;
   std::uint64_t Base = 0;
   std::uint64_t Blocks = 0;
 };
@@ -77,15 +76,10 @@ class EditWriter final : public PieceWriter {
 // Writes the document in pieces located on iOptions.Jobs jobs. False when it must be written
 // as one job after all, as load is, the output so far standing.
 bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
-  PrepareParsing();
-  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kApplyChunkSize));
-  std::vector<std::unique_ptr<PieceWorker>> workers;
-  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
-    workers.push_back(std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()));
-  }
-  DocumentWriter writer(ioRun.Output(), ioListed);
-  EditWriter pieces(ioRun, writer);
-  if (!RunPieces(splitter, workers, pieces)) return false;
+  EditedDocumentWriter writer(ioRun.Output(), ioListed);
+  EditedPieceWriter pieces(ioRun, writer);
+  const auto makeLocator = [&] { return std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()); };
+  if (!WorkDocumentInPieces(iOptions, kApplyChunkSize, ioRun, makeLocator, pieces)) return false;
   writer.Finish();
   return true;
 }
@@ -149,18 +143,17 @@ int RunApply(const CommandOptions& iOptions) {
 
 int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                          std::uint64_t& oBlocksChanged) {
-  CommandRun& run = ioRun;
   std::string error;
   // A document written to a file replaces the file only once it is whole and without error.
   const std::string outputPath = iOptions.InPlace ? iOptions.InputPath : iOptions.OutputPath;
   FileReplacement replacement;
   if (!outputPath.empty()) {
-    if (!replacement.Begin(outputPath, error)) return run.Finish(error);
-    run.Output().WriteTo(replacement.Descriptor());
+    if (!replacement.Begin(outputPath, error)) return ioRun.Finish(error);
+    ioRun.Output().WriteTo(replacement.Descriptor());
   }
-  error = WriteEdited(iOptions, run, iEdits, oBlocksChanged);
-  if (!error.empty()) return run.Finish(error);
-  const int status = run.Finish();
+  error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
+  if (!error.empty()) return ioRun.Finish(error);
+  const int status = ioRun.Finish();
   if (status != kExitSuccess) return status;
   const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
   for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));

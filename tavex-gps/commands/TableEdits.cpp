@@ -20,7 +20,7 @@ TableEdits::TableEdits(DocumentEdits& ioWriter, ListedObjects& ioListed,
   Catcher.Groups = &Groups;
 }
 
-void TableEdits::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) {
+void TableEdits::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) {
   Listed.MarkFound(iObject);
   Held = &iObject;
   HeldBegin = iBegin;
@@ -28,7 +28,7 @@ void TableEdits::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& i
 }
 
 void TableEdits::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
-  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartBlock(iBegin, *object, {});
+  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartListedBlock(iBegin, *object, {});
 }
 
 void TableEdits::BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
@@ -60,7 +60,7 @@ void TableEdits::EndBlock(std::uint64_t iEnd) {
     if (Groups[group]) ListedObjects::AppendGroup(Saving, group, *Groups[group]);
   }
   ListedObjects::SaveBlock(Saving, Plugin, Holder, Block);
-  Writer.StartBlock(HeldBegin, object, Block);
+  Writer.StartListedBlock(HeldBegin, object, Block);
   Writer.EndBlock(iEnd);
 }
 

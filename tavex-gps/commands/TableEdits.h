@@ -29,7 +29,7 @@ class TableEdits final : public DocumentEdits {
 
   void Bytes(std::string_view iBytes, std::uint64_t iBase) override { Writer.Bytes(iBytes, iBase); }
   void CopyTo(std::uint64_t iOffset) override { Writer.CopyTo(iOffset); }
-  void StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) override;
+  void StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) override;
   void StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) override;
   void EndBlock(std::uint64_t iEnd) override;
   void StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) override;
