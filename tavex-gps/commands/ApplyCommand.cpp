@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -134,8 +135,13 @@ int RunApply(const CommandOptions& iOptions) {
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
   }
   const ApplyEdits edits{listed, isTable ? &rows : nullptr, true, [&](const ListedObjects::ObjectLine& iObject) {
+                           // A table's id may hold what would break the message's line: then quoted.
+                           const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
+                             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                           });
                            return listingFile->Name() + ":" + std::to_string(iObject.Line) + ": object " +
-                                  std::string(iObject.Id) + " is not in " + run.Input().Name();
+                                  (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
+                                  run.Input().Name();
                          }};
   std::uint64_t blocksChanged = 0;
   return WriteAppliedDocument(iOptions, run, edits, blocksChanged);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "KELTavexNames.h"
+#include "io/Messages.h"
 #include "io/Utf8.h"
 #include "listing/CsvFields.h"
 
@@ -28,6 +29,10 @@ std::string NameList(const std::array<std::string_view, N>& iNames) {
     list += name;
   }
   return list;
+}
+
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
 bool IsUtf8(std::string_view iText) {
@@ -138,9 +143,7 @@ bool WordsTable::StartsTable(std::string_view iStart) {
   for (std::size_t at = 0; at <= line.size();) {
     const std::size_t end = std::min(line.find(',', at), line.size());
     const std::string_view field = line.substr(at, end - at);
-    const bool word = !field.empty() && std::all_of(field.begin(), field.end(), [](char c) {
-      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    });
+    const bool word = !field.empty() && std::all_of(field.begin(), field.end(), IsWordCharacter);
     if (!word) return false;
     named = named || std::find(kColumnNames.begin(), kColumnNames.end(), field) != kColumnNames.end();
     at = end + 1;
@@ -181,8 +184,9 @@ bool WordsTable::ReadHeader(const std::vector<std::string>& iFields) {
   for (const std::string& name : iFields) {
     const auto found = std::find(kColumnNames.begin(), kColumnNames.end(), name);
     if (found == kColumnNames.end()) {
-      const std::string shown = IsUtf8(name) ? name : "(not UTF-8)";
-      return Fail(1, shown, "no such column; the columns are " + NameList(kColumnNames));
+      // A plain word as it stands; anything else quoted, so that no byte can garble the message.
+      const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), IsWordCharacter);
+      return Fail(1, plain ? name : Quoted(name), "no such column; the columns are " + NameList(kColumnNames));
     }
     const auto column = static_cast<std::size_t>(found - kColumnNames.begin());
     if (given[column]) return Fail(1, name, "given twice");
@@ -238,11 +242,12 @@ bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioFields, 
     return true;
   }
   const std::optional<KELGroup> group = KELFindGroup(groupName);
-  if (!group) return Fail(iLine, "group", "\"" + groupName + "\" is no group; the groups are " + NameList(KELGroupNameViews));
+  if (!group)
+    return Fail(iLine, "group", Quoted(groupName) + " is no group; the groups are " + NameList(KELGroupNameViews));
   std::size_t& groupLine = GroupLines[index][static_cast<std::size_t>(*group)];
   if (groupLine != 0) {
     return Fail(iLine, "group",
-                "object " + id + " has a " + groupName + " row already, on line " + std::to_string(groupLine));
+                "object " + Quoted(id) + " has a " + groupName + " row already, on line " + std::to_string(groupLine));
   }
   groupLine = iLine;
   edit.Group = *group;

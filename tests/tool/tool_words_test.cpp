@@ -185,7 +185,7 @@ const TableError kTableErrors[] = {
     {"UnknownGroup", kHeader + "wall-1,VPFace,,,,,,\r\n",
      "TABLE:2: column group: \"VPFace\" is no group; the groups are VPGlobal, VPMesh, VPEdge, VPLine, VPPoint, VPAsm"},
     {"ObjectAndGroupTwice", kHeader + "wall-1,VPMesh,,,,,,\r\n4,VPPoint,,,,,,\r\nwall-1,VPMesh,,,00ff00,,,\r\n",
-     "TABLE:4: column group: object wall-1 has a VPMesh row already, on line 2"},
+     "TABLE:4: column group: object \"wall-1\" has a VPMesh row already, on line 2"},
     {"ACellTooMany", kHeader + "wall-1,VPMesh,,,,,,,\r\n", "TABLE:2: 9 cells where the header has 8"},
     {"ACellTooFew", kHeader + "wall-1,VPMesh\r\n", "TABLE:2: 2 cells where the header has 8"},
     {"UnclosedQuote", kHeader + "wall-1,VPMesh,,,,,,\r\n\"wall-1,VPMesh,,,,,,\r\n",
