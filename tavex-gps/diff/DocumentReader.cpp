@@ -97,7 +97,12 @@ DocumentReader::DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::
   if (ioTurn != nullptr) Turn = std::unique_lock<std::mutex>(*ioTurn, std::defer_lock);
   Thread = std::thread([this, &ioInput, iChunkSize] {
     if (Turn.mutex() != nullptr) Turn.lock();
-    ReadDocument(ioInput, *Plugin, iChunkSize);
+    try {
+      ReadDocument(ioInput, *Plugin, iChunkSize);
+    } catch (...) {
+      // Out of memory, say: the comparing thread throws it again once it reaches this point.
+      EndDocument({}, std::current_exception());
+    }
     if (Turn.owns_lock()) Turn.unlock();
   });
 }
@@ -151,10 +156,11 @@ bool DocumentReader::Hand(std::string& ioBatch) {
   return true;
 }
 
-void DocumentReader::EndDocument(std::string iError) {
+void DocumentReader::EndDocument(std::string iError, std::exception_ptr iThrown) {
   const std::lock_guard<std::mutex> guard(Lock);
   Ended = true;
   EndError = std::move(iError);
+  EndThrown = std::move(iThrown);
   Changed.notify_all();
 }
 
@@ -167,6 +173,7 @@ bool DocumentReader::Next(DocumentItem& oItem) {
     Current.clear();
     At = 0;
     if (Batches.empty()) {
+      if (EndThrown != nullptr) std::rethrow_exception(EndThrown);
       Failure = EndError;
       return false;
     }
