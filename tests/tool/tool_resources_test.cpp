@@ -137,6 +137,37 @@ TEST(NoThreads, JobsGiveTheOutputOfOneJobAndDiffSaysWhy) {
   EXPECT_EQ(result.Errors, "tavex-gps: cannot start a thread\n");
 }
 
+// The start tags open at a cut are repeated before the piece and parsed again by its job: 100
+// nested elements with ids of 30 KB each, a fifth of the 62 MB document whose jobs took 476 MB
+// where one job took 20 MB.
+TEST(CraftedDocument, JobsTakeTheMemoryOfOneJob) {
+  std::string document = "<?xml version=\"1.0\"?>\n";
+  for (int depth = 0; depth < 100; ++depth) document += "<e id=\"" + std::string(30000, 'x') + "\">\n";
+  for (int object = 0; object < 40000; ++object) {
+    document += "<o id=\"o" + std::to_string(object) + "\">\n" + kBlock + "\n</o>\n";
+  }
+  for (int depth = 0; depth < 100; ++depth) document += "</e>\n";
+  const ScratchDirectory directory;
+  const std::string path = directory.Write("model.xml", document);
+  const std::string listing = directory.Write("props.txt", kListing);
+  const std::vector<std::vector<std::string>> commands = {{"load", path}, {"report", path}, {"apply", path, listing}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    std::vector<std::string> oneJob = command;
+    oneJob.insert(oneJob.begin() + 1, {"-j", "1"});
+    std::vector<std::string> jobs = command;
+    jobs.insert(jobs.begin() + 1, {"-j", "4"});
+    const ToolResult expected = RunTool(oneJob);
+    const ToolResult result = RunTool(jobs);
+    EXPECT_EQ(result.Status, expected.Status) << result.Errors;
+    EXPECT_EQ(result.Errors, expected.Errors);
+    EXPECT_EQ(result.Output, expected.Output);
+    if (!kSanitized) {
+      EXPECT_LE(result.PeakKilobytes, expected.PeakKilobytes + 16384);
+    }
+  }
+}
+
 // Each of libxml2's allocations of a run fails in turn (FailingXmlAllocations.cpp). libxml2 reports
 // such a failure as an error of its own, at times as one that does not stop the parse, and from
 // places where no parser's handler stands.
