@@ -31,7 +31,7 @@ char* Duplicate(const char* iText) { return Fails() ? nullptr : ::strdup(iText);
   if (std::getenv("TAVEX_COUNT_XML_ALLOCATIONS") == nullptr) return;
   char line[64];
   const int length = std::snprintf(line, sizeof line, "xml allocations: %ld\n", Allocations.load());
-  if (length > 0) static_cast<void>(::write(STDERR_FILENO, line, static_cast<std::size_t>(length)));
+  if (length > 0 && ::write(STDERR_FILENO, line, static_cast<std::size_t>(length)) < 0) std::abort();
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ endif()
 
 foreach(binary tavex-gps.exe KELHostFramework.dll KELTavexGraphicProperty.dll)
   execute_process(COMMAND "${OBJDUMP}" -p "${folder}/${binary}" OUTPUT_VARIABLE table RESULT_VARIABLE status)
+  # Address randomisation, 64-bit too, and no code run from the stack or the heap.
+  foreach(characteristic HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT)
+    if(NOT table MATCHES "DllCharacteristics[^\n]*\n([ \t]+[A-Z_]+\n)*[ \t]+${characteristic}\n")
+      message(FATAL_ERROR "${binary} is not marked ${characteristic}:\n${table}")
+    endif()
+  endforeach()
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${table}")
   list(TRANSFORM imports REPLACE "^DLL Name: " "")
   foreach(import IN LISTS imports)
