@@ -68,12 +68,14 @@ class DocumentsCompared {
     comparer.Finish();
     Tally = comparer.Counts();
     Warnings = comparer.Warnings();
+    WarningsNotShown = comparer.WarningsNotShown();
     return Outcome::Compared;
   }
 
   const std::string& Error() const { return Failure; }
   const DiffCounts& Counts() const { return Tally; }
   const std::string& Said() const { return Warnings; }
+  std::uint64_t NotSaid() const { return WarningsNotShown; }
   std::uint64_t UnknownElementsSaid() const { return Loader.UnknownElementsGiven(); }
 
  private:
@@ -106,6 +108,7 @@ class DocumentsCompared {
   BlockLoader Loader;
   DiffCounts Tally;
   std::string Warnings;
+  std::uint64_t WarningsNotShown = 0;
   std::string Failure;
 };
 
@@ -148,6 +151,9 @@ int RunDiff(const CommandOptions& iOptions) {
     const std::size_t end = documents->Said().find('\n', at);
     ReportError(std::string_view(documents->Said()).substr(at, end - at));
     at = end + 1;
+  }
+  if (const std::uint64_t more = documents->NotSaid(); more > 0) {
+    ReportError(std::to_string(more) + (more == 1 ? " more warning, not shown" : " more warnings, not shown"));
   }
   if (!iOptions.Quiet) ReportError(Summary(documents->Counts()));
   return iOptions.ExitCode && documents->Counts().Differing() > 0 ? kExitDiffers : kExitSuccess;

@@ -104,9 +104,11 @@ std::string Blocks(std::uint32_t iCount) { return std::to_string(iCount) + (iCou
 void DocumentComparer::WarnOfSeveralBlocks(std::string_view iId, std::uint32_t iOldBlockCount,
                                            std::uint32_t iNewBlockCount) {
   if (iOldBlockCount <= 1 && iNewBlockCount <= 1) return;
-  Said.append("the object " + Quoted(iId) + " has " + Blocks(iOldBlockCount) + " in " + OldName + " and " +
-              Blocks(iNewBlockCount) + " in " + NewName +
-              "; it is listed with the last, and apply writes that one set of groups into all its blocks\n");
+  Warn([&] {
+    return "the object " + Quoted(iId) + " has " + Blocks(iOldBlockCount) + " in " + OldName + " and " +
+           Blocks(iNewBlockCount) + " in " + NewName +
+           "; it is listed with the last, and apply writes that one set of groups into all its blocks\n";
+  });
 }
 
 void DocumentComparer::PrintWaitingFront() {
@@ -125,8 +127,19 @@ void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, 
 }
 
 void DocumentComparer::WarnOfPrintedId(const std::string& iDocument, std::string_view iId) {
-  Said.append(iDocument + ": the id " + Quoted(iId) +
-              " holds white space, a control character or '#'; each is printed as U+FFFD\n");
+  Warn([&] {
+    return iDocument + ": the id " + Quoted(iId) +
+           " holds white space, a control character or '#'; each is printed as U+FFFD\n";
+  });
+}
+
+void DocumentComparer::Warn(const std::function<std::string()>& iLine) {
+  if (WarningsKept == kWarningsShown) {
+    ++WarningsLeftOut;
+    return;
+  }
+  Said.append(iLine());
+  ++WarningsKept;
 }
 
 }  // namespace TavexGps

@@ -52,8 +52,12 @@ class DocumentComparer {
   void Finish();
 
   const DiffCounts& Counts() const { return Tally; }
-  // The warnings for standard error: ids on several blocks, and ids the listing prints changed.
+  // The warnings for standard error, which wait until the listing is printed: ids on several
+  // blocks, and ids the listing prints changed. The first kWarningsShown only, one a line, so that
+  // memory does not grow with them; WarningsNotShown() counts the others.
+  static constexpr std::uint64_t kWarningsShown = 100;
   const std::string& Warnings() const { return Said; }
+  std::uint64_t WarningsNotShown() const { return WarningsLeftOut; }
   // The bytes the stores hold now, for tests of memory.
   std::size_t Footprint() const { return Old.Footprint() + New.Footprint(); }
 
@@ -68,6 +72,8 @@ class DocumentComparer {
   void PrintWaitingFront();
   void Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark);
   void WarnOfPrintedId(const std::string& iDocument, std::string_view iId);
+  // Keeps the line iLine makes, or only counts it once kWarningsShown are kept.
+  void Warn(const std::function<std::string()>& iLine);
 
   OutputFormat Format;
   Matching Match;
@@ -80,6 +86,8 @@ class DocumentComparer {
   SeenIds LetGo;
   DiffCounts Tally;
   std::string Said;
+  std::uint64_t WarningsKept = 0;
+  std::uint64_t WarningsLeftOut = 0;
   std::string Scratch;
   std::string OtherScratch;
 };

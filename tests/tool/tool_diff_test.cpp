@@ -243,6 +243,25 @@ TEST(Diff, ALargeComparisonComesOutTheSameEveryTime) {
   }
 }
 
+// The warnings wait for the listing, the first hundred of them: a million ids with a blank took
+// 240 MB of warnings.
+TEST(Diff, SaysTheFirstHundredWarningsAndCountsTheRest) {
+  std::vector<Element> newElements;
+  std::string warnings;
+  for (int i = 0; i < 250; ++i) {
+    newElements.push_back({"a " + std::to_string(i), {kRed}});
+    if (i < 100) {
+      warnings += "tavex-gps: NEW: the id \"a " + std::to_string(i) +
+                  "\" holds white space, a control character or '#'; each is printed as U+FFFD\n";
+    }
+  }
+  const ToolResult result = Diff(Document({}), Document(newElements));
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Errors, warnings +
+                               "tavex-gps: 150 more warnings, not shown\n"
+                               "tavex-gps: 250 objects differ (0 changed, 250 added, 0 removed) of 250\n");
+}
+
 // Documents in the same order keep few objects waiting, with objects inserted and deleted too:
 // the peak for documents ten times as large grows by the table of the ids' hashes alone, 8 bytes
 // an object in a table at most half full, 4 MiB for 200,000 objects and 2 more while it grows.
