@@ -51,14 +51,14 @@ class DocumentsCompared {
     while (oldOpen || newOpen) {
       if (oldOpen) {
         const Step step = TakeObject(oldReader, [&comparer](const DocumentItem& iItem) {
-          return comparer.AddOld(iItem.Text, iItem.Blocks, iItem.BlockCount);
+          return comparer.AddOld(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
         });
         if (step != Step::Taken && step != Step::Ended) return Stop(step, oldReader);
         oldOpen = step == Step::Taken;
       }
       if (newOpen) {
         const Step step = TakeObject(newReader, [&comparer](const DocumentItem& iItem) {
-          return comparer.AddNew(iItem.Text, iItem.Blocks, iItem.BlockCount);
+          return comparer.AddNew(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
         });
         if (step != Step::Taken && step != Step::Ended) return Stop(step, newReader);
         newOpen = step == Step::Taken;
@@ -66,6 +66,8 @@ class DocumentsCompared {
       Run.ShowProgress(comparer.Counts().Objects);
     }
     comparer.Finish();
+    Failure = comparer.Refusal();
+    if (!Failure.empty()) return Outcome::BrokeOff;
     Tally = comparer.Counts();
     Warnings = comparer.Warnings();
     WarningsNotShown = comparer.WarningsNotShown();

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kBatchSize = std::size_t{64} << 10;
 
-enum ItemTag : char { kObjectTag = 'O', kUnknownElementTag = 'U' };
+enum ItemTag : char { kObjectTag = 'O', kNumberedObjectTag = 'N', kUnknownElementTag = 'U' };
 
 }  // namespace
 
@@ -29,11 +29,11 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   void StartNumberedBlock(bool) override {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, ++Blocks);
-    Start(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    Start(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), true);
   }
   void StartBlock(std::string_view iId, bool, XmlPosition) override {
     ++Blocks;
-    Start(iId);
+    Start(iId, false);
   }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     Groups.Define(iName, iOctets);
@@ -58,16 +58,17 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   }
 
  private:
-  void Start(std::string_view iId) {
+  void Start(std::string_view iId, bool iNumbered) {
     Groups.Clear();
-    if (HasObject && iId == Id) return;
+    if (HasObject && iId == Id && iNumbered == Numbered) return;
     EndObject();
     Id.assign(iId);
+    Numbered = iNumbered;
     HasObject = true;
   }
   void EndObject() {
     if (!HasObject) return;
-    Batch.push_back(kObjectTag);
+    Batch.push_back(Numbered ? kNumberedObjectTag : kObjectTag);
     AppendLength(Batch, Id.size());
     Batch.append(Id);
     AppendLength(Batch, ObjectBlockCount);
@@ -84,6 +85,7 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   BlockGroups Groups;
   std::string Form;
   std::string Id;
+  bool Numbered = false;
   bool HasObject = false;
   std::string ObjectBlocks;
   std::uint32_t ObjectBlockCount = 0;
@@ -191,6 +193,7 @@ bool DocumentReader::Next(DocumentItem& oItem) {
     return true;
   }
   oItem.Type = DocumentItem::Kind::Object;
+  oItem.Numbered = tag == kNumberedObjectTag;
   oItem.BlockCount = ReadLength(batch, At);
   const std::uint32_t blocksLength = ReadLength(batch, At + 4);
   oItem.Blocks = batch.substr(At + 8, blocksLength);

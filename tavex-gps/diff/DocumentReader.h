@@ -25,6 +25,7 @@ struct DocumentItem {
   };
   Kind Type = Kind::Object;
   std::string_view Text;
+  bool Numbered = false;  // an object of one block without a parent id: Text is the block's number
   std::string_view Blocks;
   std::uint32_t BlockCount = 0;
 };
