@@ -162,10 +162,7 @@ void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, 
 }
 
 void DocumentComparer::WarnOfPrintedId(const std::string& iDocument, std::string_view iId) {
-  Warn([&] {
-    return iDocument + ": the id " + Quoted(iId) +
-           " holds white space, a control character or '#'; each is printed as U+FFFD\n";
-  });
+  Warn([&] { return iDocument + ": " + ChangedIdWarning(iId) + "\n"; });
 }
 
 void DocumentComparer::Warn(const std::function<std::string()>& iLine) {
