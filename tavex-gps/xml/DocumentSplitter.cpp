@@ -14,6 +14,7 @@ constexpr std::size_t kMaxOvershoot = std::size_t{4} << 20;
 // lets small chunk sizes still cut ordinary documents.
 constexpr std::size_t kLeastPrefixBound = std::size_t{1} << 10;
 constexpr std::size_t kMostPrefixBound = std::size_t{64} << 10;
+constexpr std::size_t kLeastScan = 256;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlockElement = "Plugin";
 
@@ -113,10 +114,11 @@ void DocumentSplitter::ReadMore() {
 }
 
 // A chunk's bytes at a time, so that the cuts waiting to be taken are one or two, whatever the
-// chunk size against the size of a read.
+// chunk size against the size of a read; at the smallest chunk sizes, a few lines' worth, so that
+// the scanner is not called for every byte.
 void DocumentSplitter::ScanMore() {
   const auto from = static_cast<std::size_t>(Scanner.Offset() - UnsentBegin);
-  Scanner.Feed(Unsent.Bytes().substr(from, ChunkSize));
+  Scanner.Feed(Unsent.Bytes().substr(from, std::max(ChunkSize, kLeastScan)));
   if (CutAfterTag && Scanner.InContent()) {
     // Without a line start so far, the text after the tag may have one in the next bytes.
     CutAfterTag = !CutInText(TagEnd, Scanner.Offset(), 0);
