@@ -88,6 +88,7 @@ ParseState& StateOf(void* iContext) {
 // Where the parser stands in the document itself, also while it reads an entity's replacement
 // text, whose own lines and columns the user cannot find.
 XmlPosition DocumentPosition(const ParseState& iState) {
+  if (iState.Document == nullptr || iState.Document->inputNr == 0) return {0, 0};
   const xmlParserInput& input = *iState.Document->inputTab[0];
   return {static_cast<std::size_t>(input.line), static_cast<std::size_t>(input.col)};
 }
@@ -296,15 +297,17 @@ xmlParserCtxtPtr NewDocumentParser(ParseState& ioState, const xmlSAXHandler& iHa
   parser->_private = &ioState;
   ioState.Document = parser.get();
   *parser->sax = iHandler;
-  xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(ReadForParser, nullptr, &ioState, XML_CHAR_ENCODING_NONE);
-  if (buffer == nullptr) throw std::bad_alloc();
-  xmlParserInputPtr input = xmlNewIOInputStream(parser.get(), buffer, XML_CHAR_ENCODING_NONE);
-  if (input == nullptr) {
-    xmlFreeParserInputBuffer(buffer);
-    throw std::bad_alloc();
-  }
-  if (inputPush(parser.get(), input) < 0) {
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateIO(ReadForParser, nullptr, &ioState, XML_CHAR_ENCODING_NONE);
+  xmlParserInputPtr input =
+      buffer != nullptr ? xmlNewIOInputStream(parser.get(), buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (input == nullptr) xmlFreeParserInputBuffer(buffer);
+  if (input != nullptr && inputPush(parser.get(), input) < 0) {
     xmlFreeInputStream(input);
+    input = nullptr;
+  }
+  if (input == nullptr) {
+    ioState.Document = nullptr;
     throw std::bad_alloc();
   }
   xmlCtxtUseOptions(parser.get(), kParserOptions);
