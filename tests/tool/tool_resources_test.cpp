@@ -107,8 +107,11 @@ TEST(NoThreads, JobsGiveTheOutputOfOneJobAndDiffSaysWhy) {
   if (::geteuid() != 0) GTEST_SKIP() << "skipped: running as a user of its own needs root";
   if (!TavexToolTest::UnprivilegedUserCanStartTheTool()) GTEST_SKIP() << "skipped: other users cannot start the tool";
   const std::string document = Document(200);
+  const ScratchDirectory directory;
+  const std::string listing = directory.Write("props.txt", kListing);
   const std::vector<std::vector<std::string>> commands = {{"load", "--chunk-size", "100", "-"},
                                                           {"report", "--chunk-size", "100", "-"},
+                                                          {"apply", "--chunk-size", "100", "-", listing},
                                                           {"save", "--chunk-size", "10", "-"}};
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front());
@@ -126,7 +129,6 @@ TEST(NoThreads, JobsGiveTheOutputOfOneJobAndDiffSaysWhy) {
     EXPECT_EQ(result.Errors, expected.Errors);
     EXPECT_EQ(result.Output, expected.Output);
   }
-  const ScratchDirectory directory;
   const std::string other = directory.Write("new.xml", document);
   ToolCall diff;
   diff.Arguments = {"diff", "-", other};
