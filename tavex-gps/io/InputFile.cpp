@@ -51,7 +51,9 @@ InputFile::~InputFile() {
   if (Copy != nullptr) std::fclose(Copy);
 }
 
-std::size_t InputFile::Read(std::span<char> oBuffer) {
+std::size_t InputFile::Read(std::span<char> oBuffer) { return Text ? Text->Read(oBuffer) : ReadBytes(oBuffer); }
+
+std::size_t InputFile::ReadBytes(std::span<char> oBuffer) {
   if (!Failure.empty()) return 0;
   if (Replaying) {
     const std::size_t count = std::fread(oBuffer.data(), 1, oBuffer.size(), Copy);
@@ -99,6 +101,7 @@ bool InputFile::Restart() {
     Replaying = true;
   }
   Consumed.store(0, std::memory_order_relaxed);
+  if (Text) Text->Restart();
   return true;
 }
 
