@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -27,20 +26,7 @@ BOOL WINAPI RemoveOnControl(DWORD) {
   return FALSE;
 }
 
-std::string Reason(const std::string& iWhat, int iError) { return iWhat + ": " + std::strerror(iError); }
-
-std::string SystemReason(const std::string& iWhat, DWORD iError) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, iError, 0,
-      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = iWhat + ": ";
-  if (length == 0) return reason + "system error " + std::to_string(iError);
-  StandIn::AppendUtf8(text, length, reason);
-  LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();
-  return reason;
-}
+std::string SystemReason(const std::string& iWhat, DWORD iError) { return iWhat + ": " + StandIn::SystemErrorText(iError); }
 
 // The directory part of a path, with its separator, empty when it has none.
 std::wstring DirectoryOf(const std::wstring& iPath) {
@@ -53,26 +39,13 @@ std::wstring NameOf(const std::wstring& iPath) {
   return separator == std::wstring::npos ? iPath : iPath.substr(separator + 1);
 }
 
-// The whole path of a file named in UTF-8, as ReplaceFile needs it; empty when it has none.
-std::wstring FullPath(const std::string& iPath) {
-  const std::wstring path = StandIn::WidePath(iPath);
-  if (path.empty()) return {};
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return {};
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return {};
-  full.resize(length);
-  return full;
-}
-
 }  // namespace
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
 bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
   Target = iPath;
-  const std::wstring target = FullPath(iPath);
+  const std::wstring target = StandIn::FullWidePath(iPath);
   if (target.empty()) {
     oError = "cannot write " + iPath + ": the name is not a path in UTF-8";
     return false;
@@ -90,7 +63,7 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
     const std::wstring path =
         stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64() + attempt);
     if (path.size() >= sizeof PathToRemove / sizeof PathToRemove[0]) {
-      oError = Reason("cannot write " + iPath, ENAMETOOLONG);
+      oError = SystemReason("cannot write " + iPath, ERROR_FILENAME_EXCED_RANGE);
       return false;
     }
     // Shared for deleting, so that the control handler can remove the file while it is open.
@@ -112,7 +85,7 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
     RemoveOnSignal.store(true);
   }
   if (Temporary < 0) {
-    oError = Reason("cannot make a temporary file beside " + iPath, errno);
+    oError = SystemReason("cannot make a temporary file beside " + iPath, GetLastError());
     return false;
   }
   return true;
@@ -128,13 +101,13 @@ bool FileReplacement::Commit(std::string& oError) {
   const int closed = _close(Temporary);
   Temporary = -1;
   if (closed != 0) {
-    oError = Reason("cannot write " + Target, errno);
+    oError = SystemReason("cannot write " + Target, GetLastError());
     Abandon();
     return false;
   }
   // ReplaceFile keeps the replaced file's attributes and access rights; a file that is not there
   // yet is the temporary one renamed.
-  const std::wstring target = FullPath(Target);
+  const std::wstring target = StandIn::FullWidePath(Target);
   const std::wstring temporary = StandIn::WidePath(TemporaryPath);
   const bool replaced =
       GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES

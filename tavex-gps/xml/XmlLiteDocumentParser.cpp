@@ -25,10 +25,11 @@ constexpr std::string_view kNamespaceDeclarations = "http://www.w3.org/2000/xmln
 using CreateReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 
 // MinGW has XmlLite's header but no import library, so the reader's factory is looked up in the
-// system's DLL, once for the process.
+// system's DLL, once for the process: the system's own, never one of that name that lies beside
+// the program or in the current directory.
 CreateReaderFunction ReaderFactory() {
   static const CreateReaderFunction factory = [] {
-    const HMODULE library = LoadLibraryW(L"xmllite.dll");
+    const HMODULE library = LoadLibraryExW(L"xmllite.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library == nullptr) return CreateReaderFunction{nullptr};
     return reinterpret_cast<CreateReaderFunction>(reinterpret_cast<void*>(GetProcAddress(library, "CreateXmlReader")));
   }();

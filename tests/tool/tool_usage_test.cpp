@@ -17,7 +17,7 @@ using TavexToolTest::ToolCall;
 struct UsageCase {
   const char* Name;
   std::vector<std::string> Arguments;
-  const char* Message;  // after "tavex-gps: ", up to the end of the line
+  std::string_view Message;  // after "tavex-gps: ", up to the end of the line
 };
 
 // Names the case in test listings, in place of its bytes.
@@ -71,8 +71,7 @@ const UsageCase kUsageErrors[] = {
     {"DirectoryToLoad", {"load", "DIR"}, "cannot read DIR: Is a directory"},
     {"MissingPlugin",
      {"widths", "--plugin", "DIR/nothing.so"},
-     "cannot load the plug-in DIR/nothing.so: DIR/nothing.so: cannot open shared object file: No such file or "
-     "directory"},
+     "cannot load the plug-in DIR/nothing.so: cannot open shared object file: No such file or directory"},
 };
 
 class UsageErrors : public testing::TestWithParam<UsageCase> {};
@@ -92,10 +91,14 @@ TEST_P(UsageErrors, EndWithStatus2) {
   const auto result = RunTool(arguments, "object a\n");
   EXPECT_EQ(result.Status, 2);
   EXPECT_EQ(result.Output, "");
-  const std::string expected = "tavex-gps: " + substitute(usage.Message) + "\n";
-  if (TavexToolTest::ToolRunsUnderWine() && std::string_view(usage.Name) == "MissingPlugin") {
-    // Windows' loader says why in its own words.
-    EXPECT_TRUE(result.Errors.starts_with(expected.substr(0, expected.find(".so: ") + 5))) << result.Errors;
+  const std::string expected = "tavex-gps: " + substitute(std::string(usage.Message)) + "\n";
+  const bool systemError = usage.Message.starts_with("cannot read ") || usage.Message.starts_with("cannot load ");
+  if (TavexToolTest::ToolRunsUnderWine() && systemError) {
+    // Windows says why a file cannot be read or loaded in its own words, once.
+    const std::string place = expected.substr(0, expected.find(": ", expected.find(directory.Path())) + 2);
+    EXPECT_TRUE(result.Errors.starts_with(place)) << result.Errors;
+    EXPECT_GT(result.Errors.size(), place.size() + 1) << result.Errors;
+    EXPECT_EQ(result.Errors.find(directory.Path(), place.size()), std::string::npos) << result.Errors;
   } else {
     EXPECT_EQ(result.Errors, expected);
   }
@@ -145,6 +148,24 @@ TEST(Help, OfTheProgramShowsUsageCommandsAndAnExample) {
           "Exit status: 0 success, 1 bad input, 2 wrong usage, 3 for diff --exit-code when the documents differ."}) {
       EXPECT_NE(help.find(line), std::string::npos) << line;
     }
+  }
+}
+
+// --help names where the plug-in is looked for on the system the program runs on, and on Windows
+// "/?" asks for the help as --help does.
+TEST(Help, NamesThePluginDefaultOfItsSystem) {
+  const auto help = RunTool({"load", "--help"});
+  EXPECT_EQ(help.Status, 0);
+  const char* const where = TavexToolTest::ToolRunsUnderWine() ? "(default: the one beside the program)"
+                                                               : "(default: ../lib/ beside the program)";
+  EXPECT_NE(help.Output.find(where), std::string::npos) << help.Output;
+  if (!TavexToolTest::ToolRunsUnderWine()) GTEST_SKIP() << "only Windows takes /? for --help";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/?"}, {"load", "/?"}}) {
+    const auto asked = RunTool(arguments);
+    EXPECT_EQ(asked.Status, 0) << asked.Errors;
+    std::vector<std::string> longForm = arguments;
+    longForm.back() = "--help";
+    EXPECT_EQ(asked.Output, RunTool(longForm).Output);
   }
 }
 
