@@ -42,6 +42,17 @@ inline std::wstring FullWidePath(const std::string& iPath) {
   return full;
 }
 
+// A UTF-8 path as the file functions take it: whole, and in the \\?\ form when it is too long for
+// MAX_PATH, which no setting of the system can lift then. Empty when the text is no path.
+inline std::wstring FilePath(const std::string& iPath) {
+  std::wstring full = FullWidePath(iPath);
+  // Room for the names of the temporary files made beside a file.
+  constexpr std::size_t kShortEnough = MAX_PATH - 64;
+  if (full.size() < kShortEnough || full.starts_with(L"\\\\?\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 // The system's own words for a Windows error code, in UTF-8, without the full stop and line end
 // that end them.
 inline std::string SystemErrorText(DWORD iError) {

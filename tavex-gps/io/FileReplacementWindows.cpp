@@ -45,7 +45,7 @@ FileReplacement::~FileReplacement() { Abandon(); }
 
 bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
   Target = iPath;
-  const std::wstring target = StandIn::FullWidePath(iPath);
+  const std::wstring target = StandIn::FilePath(iPath);
   if (target.empty()) {
     oError = "cannot write " + iPath + ": the name is not a path in UTF-8";
     return false;
@@ -107,7 +107,7 @@ bool FileReplacement::Commit(std::string& oError) {
   }
   // ReplaceFile keeps the replaced file's attributes and access rights; a file that is not there
   // yet is the temporary one renamed.
-  const std::wstring target = StandIn::FullWidePath(Target);
+  const std::wstring target = StandIn::FilePath(Target);
   const std::wstring temporary = StandIn::WidePath(TemporaryPath);
   const bool replaced =
       GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES

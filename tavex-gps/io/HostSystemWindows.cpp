@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include "WindowsText.h"
@@ -61,7 +63,7 @@ int Failed(DWORD iError, int iErrno) {
 }  // namespace
 
 int OpenForReading(const std::string& iPath) {
-  const std::wstring path = StandIn::WidePath(iPath);
+  const std::wstring path = StandIn::FilePath(iPath);
   if (path.empty()) return Failed(ERROR_INVALID_NAME, ENOENT);
   // Shared for writing and deleting, as a file being read is on Linux: apply --in-place then
   // replaces the document it reads.
@@ -101,8 +103,69 @@ std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength) {
   return count;
 }
 
+namespace {
+
+// The console a descriptor writes to, or null when it is none: _isatty holds for any character
+// device, the NUL device too.
+HANDLE ConsoleOf(int iDescriptor) {
+  const auto handle = std::bit_cast<HANDLE>(_get_osfhandle(iDescriptor));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
+}
+
+// How many bytes at the end of iText begin a UTF-8 character that the next write completes.
+std::size_t UnfinishedCharacter(std::string_view iText) {
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, iText.size()); ++back) {
+    const auto byte = static_cast<unsigned char>(iText[iText.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+// A console shows UTF-16, whatever its code page: the program's UTF-8 is written to it as such,
+// where the bytes themselves would show in the console's code page (437, say). A character cut
+// between two writes waits for the rest of its bytes; one remainder for each of the two streams.
+std::ptrdiff_t WriteToConsole(HANDLE iConsole, int iDescriptor, const char* iBytes, std::size_t iLength) {
+  static std::mutex lock;
+  static std::string unfinished[2];
+  const std::lock_guard<std::mutex> hold(lock);
+  std::string& held = unfinished[iDescriptor == STDOUT_FILENO ? 0 : 1];
+  held.append(iBytes, iLength);
+  const std::size_t whole = held.size() - UnfinishedCharacter(held);
+  std::wstring text;
+  if (whole > 0) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, held.data(), static_cast<int>(whole), nullptr, 0);
+    text.resize(static_cast<std::size_t>(std::max(size, 0)));
+    MultiByteToWideChar(CP_UTF8, 0, held.data(), static_cast<int>(whole), text.data(), size);
+  }
+  held.erase(0, whole);
+  // A console takes a bounded amount at a time; no surrogate pair is cut in two.
+  constexpr std::size_t kMostUnitsAtOnce = 8192;
+  for (std::size_t written = 0; written < text.size();) {
+    std::size_t units = std::min(kMostUnitsAtOnce, text.size() - written);
+    if (units < text.size() - written && text[written + units - 1] >= 0xD800 && text[written + units - 1] <= 0xDBFF) {
+      --units;
+    }
+    DWORD count = 0;
+    if (WriteConsoleW(iConsole, text.data() + written, static_cast<DWORD>(units), &count, nullptr) == 0 || count == 0) {
+      return Failed(GetLastError(), EIO);
+    }
+    written += count;
+  }
+  return static_cast<std::ptrdiff_t>(iLength);
+}
+
+}  // namespace
+
 std::ptrdiff_t WriteSome(int iDescriptor, const char* iBytes, std::size_t iLength) {
-  const int count = _write(iDescriptor, iBytes, static_cast<unsigned>(std::min(iLength, kMostBytesAtOnce)));
+  iLength = std::min(iLength, kMostBytesAtOnce);
+  const bool standard = iDescriptor == STDOUT_FILENO || iDescriptor == STDERR_FILENO;
+  if (const HANDLE console = standard ? ConsoleOf(iDescriptor) : nullptr) {
+    return WriteToConsole(console, iDescriptor, iBytes, iLength);
+  }
+  const int count = _write(iDescriptor, iBytes, static_cast<unsigned>(iLength));
   if (count < 0) LastError = GetLastError();
   return count;
 }
@@ -129,12 +192,7 @@ std::FILE* OpenTemporaryFile() {
   return stream;
 }
 
-// _isatty holds for any character device, the NUL device too; only a console shows a line.
-bool IsTerminal(int iDescriptor) {
-  const auto handle = std::bit_cast<HANDLE>(_get_osfhandle(iDescriptor));
-  DWORD mode = 0;
-  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
-}
+bool IsTerminal(int iDescriptor) { return ConsoleOf(iDescriptor) != nullptr; }
 
 std::string ProgramDirectory() {
   std::wstring program(32768, L'\0');

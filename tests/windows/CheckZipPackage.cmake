@@ -35,6 +35,14 @@ foreach(binary tavex-gps.exe KELHostFramework.dll KELTavexGraphicProperty.dll)
   endforeach()
 endforeach()
 
+# The application manifest that makes the C runtime's code page UTF-8 and lets paths be long.
+file(STRINGS "${folder}/tavex-gps.exe" manifest REGEX "activeCodePage|longPathAware|supportedOS")
+foreach(setting "<activeCodePage[^>]*>UTF-8<" "<longPathAware[^>]*>true<" "supportedOS Id=\"{8e0f7a12-")
+  if(NOT manifest MATCHES "${setting}")
+    message(FATAL_ERROR "tavex-gps.exe has no application manifest with ${setting}:\n${manifest}")
+  endif()
+endforeach()
+
 execute_process(COMMAND ${EMULATOR} "${folder}/tavex-gps.exe" load "${EXAMPLES}/model.tavex.xml"
                 OUTPUT_VARIABLE loaded ERROR_QUIET RESULT_VARIABLE status)
 file(READ "${EXAMPLES}/expected/model.loaded.txt" expected_listing)

@@ -1,0 +1,117 @@
+// tavex-gps.exe writing to a real console, a pseudo-console whose screen the test reads back:
+// what the console shows is the text, accents and all, on standard output and on standard error,
+// though the console's code page is 437, which shows UTF-8 bytes as other characters.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring Beside(const wchar_t* iName) {
+  std::wstring program(32768, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+  return program.substr(0, program.find_last_of(L"\\/") + 1) + iName;
+}
+
+DWORD RunAndWait(std::wstring iCommandLine, const std::wstring& iProgram, STARTUPINFOW& ioStartup, DWORD iFlags) {
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(iProgram.c_str(), iCommandLine.data(), nullptr, nullptr, TRUE, iFlags, nullptr, nullptr,
+                     &ioStartup, &process) == 0) {
+    return 1000 + GetLastError();
+  }
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return status;
+}
+
+// What the pseudo-console shows, as the terminal behind it gets it: UTF-8 text and escape
+// sequences. iArguments are this test's own, which then runs tavex-gps on the console.
+std::string ShownOnPseudoConsole(const std::wstring& iArguments, bool& oAvailable) {
+  HANDLE inputRead = nullptr;
+  HANDLE inputWrite = nullptr;
+  HANDLE outputRead = nullptr;
+  HANDLE outputWrite = nullptr;
+  CreatePipe(&inputRead, &inputWrite, nullptr, 0);
+  CreatePipe(&outputRead, &outputWrite, nullptr, 1 << 20);
+  HPCON console = nullptr;
+  oAvailable = SUCCEEDED(CreatePseudoConsole(COORD{200, 50}, inputRead, outputWrite, 0, &console));
+  if (!oAvailable) return {};
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::string storage(size, '\0');
+  const auto attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  InitializeProcThreadAttributeList(attributes, 1, 0, &size);
+  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console, sizeof console, nullptr,
+                            nullptr);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.lpAttributeList = attributes;
+  const std::wstring self = Beside(L"console_output_test.exe");
+  const DWORD status =
+      RunAndWait(L"\"" + self + L"\" " + iArguments, self, startup.StartupInfo, EXTENDED_STARTUPINFO_PRESENT);
+  DeleteProcThreadAttributeList(attributes);
+  ClosePseudoConsole(console);
+  CloseHandle(outputWrite);
+  CloseHandle(inputRead);
+  CloseHandle(inputWrite);
+  std::string shown;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(outputRead, buffer, sizeof buffer, &read, nullptr) != 0 && read > 0) shown.append(buffer, read);
+  CloseHandle(outputRead);
+  return shown + "\nstatus " + std::to_string(status);
+}
+
+TEST(ConsoleOutput, ShowsTheTextWhateverTheCodePage) {
+  bool available = false;
+  const std::string shown = ShownOnPseudoConsole(L"--run-on-console", available);
+  if (!available) GTEST_SKIP() << "skipped on this system: no pseudo-console (CreatePseudoConsole failed)";
+  EXPECT_NE(shown.find("object porte-\xc3\xa9\xe2\x82\xac"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("tavex-gps: cannot read absent \xc3\xa9.xml: "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nstatus 2"), std::string::npos) << shown;
+}
+
+// On the pseudo-console: its screen becomes standard input, output and error of two runs of
+// tavex-gps.exe, a decode of a listing and a load of a file that is not there; the second one's
+// status is this process's.
+int RunOnConsole() {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherited, OPEN_EXISTING, 0, nullptr);
+  SetConsoleOutputCP(437);
+  wchar_t directory[MAX_PATH + 1];
+  wchar_t listingPath[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, directory);
+  GetTempFileNameW(directory, L"tvx", 0, listingPath);
+  const HANDLE writer = CreateFileW(listingPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const char listing[] = "object porte-\xc3\xa9\xe2\x82\xac\n";
+  DWORD written = 0;
+  WriteFile(writer, listing, sizeof listing - 1, &written, nullptr);
+  CloseHandle(writer);
+  const HANDLE input = CreateFileW(listingPath, GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = screen;
+  startup.hStdError = screen;
+  const std::wstring program = Beside(L"tavex-gps.exe");
+  RunAndWait(L"tavex-gps decode", program, startup, 0);
+  const DWORD status = RunAndWait(L"tavex-gps load \"absent \u00e9.xml\"", program, startup, 0);
+  CloseHandle(input);
+  DeleteFileW(listingPath);
+  return static_cast<int>(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--run-on-console") return RunOnConsole();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
