@@ -10,20 +10,26 @@
 #include <string>
 
 #include "WindowsText.h"
+#include "io/Messages.h"
 
 namespace TavexGps {
 
 namespace {
 
 // The temporary file that the console's control handler removes, which runs on a thread of its
-// own while the program goes on: the path in storage of its own, set before the flag.
+// own while the program goes on: the path in storage of its own, set before the flag, and the
+// message that says what became of the file being replaced.
 wchar_t PathToRemove[32768];
+std::string InterruptedMessage;
 std::atomic<bool> RemoveOnSignal{false};
 
+// Ctrl+C, Ctrl+Break or the console closing while a file is being replaced: the temporary file goes,
+// the user is told, and the process ends as Windows ends a program on Ctrl+C.
 BOOL WINAPI RemoveOnControl(DWORD) {
-  if (RemoveOnSignal.exchange(false)) DeleteFileW(PathToRemove);
-  // The default handler then ends the process, as it would have without us.
-  return FALSE;
+  if (!RemoveOnSignal.exchange(false)) return FALSE;
+  DeleteFileW(PathToRemove);
+  ReportError(InterruptedMessage);
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 std::string SystemReason(const std::string& iWhat, DWORD iError) { return iWhat + ": " + StandIn::SystemErrorText(iError); }
@@ -82,6 +88,7 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
     }
     StandIn::AppendUtf8(path.c_str(), path.size(), TemporaryPath);
     std::memcpy(PathToRemove, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    InterruptedMessage = "interrupted: " + iPath + " is left as it was";
     RemoveOnSignal.store(true);
   }
   if (Temporary < 0) {

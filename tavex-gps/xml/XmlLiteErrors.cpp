@@ -89,8 +89,9 @@ constexpr ErrorText kErrorTexts[] = {
     {0xc00ce01e, "malformed hexadecimal character reference"},
     {0xc00ce01f, "a character reference to a character that XML does not allow"},
     {0xc00ce06e, "the document's bytes do not match its encoding"},
-    // Not the reader's own code: wine's XmlLite answers it for any document with a DOCTYPE.
-    {0x80004001, "the system's XmlLite cannot read this document (wine's reads none with a DOCTYPE)"},
+    // Not the reader's own code: an XmlLite that lacks a part of XML (wine's, the DOCTYPE) answers it.
+    {0x80004001, "the system's XML reader, XmlLite, cannot read this document: it does not implement a part of XML "
+                 "that the document uses (E_NOTIMPL)"},
 };
 
 }  // namespace

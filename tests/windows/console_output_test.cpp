@@ -2,6 +2,7 @@
 // what the console shows is the text, accents and all, on standard output and on standard error,
 // though the console's code page is 437, which shows UTF-8 bytes as other characters.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -108,10 +109,110 @@ int RunOnConsole() {
   return static_cast<int>(status);
 }
 
+std::string ReadWhole(const std::wstring& iPath) {
+  std::string text;
+  const HANDLE file = CreateFileW(iPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return text;
+  char buffer[1 << 16];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) != 0 && read > 0) text.append(buffer, read);
+  CloseHandle(file);
+  return text;
+}
+
+void WriteWhole(const std::wstring& iPath, const std::string& iText) {
+  const HANDLE file = CreateFileW(iPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, iText.data(), static_cast<DWORD>(iText.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+bool TemporaryFileIn(const std::wstring& iDirectory) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((iDirectory + L"\\.model.xml.tavex-gps-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// Ctrl+C while apply --in-place writes: the run says it was interrupted, ends with a status that
+// is not 0, and leaves the document as it was, with no temporary file beside it.
+TEST(ConsoleInterrupt, DuringApplyInPlace) {
+  wchar_t base[MAX_PATH + 1];
+  ASSERT_NE(GetTempPathW(MAX_PATH + 1, base), 0u);
+  const std::wstring directory = std::wstring(base) + L"tavex-gps-interrupt-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(directory.c_str(), nullptr);
+  // Large enough that writing it takes a while, also on a fast machine.
+  std::string document = "<m>\n";
+  for (int i = 0; i < 300000; ++i) {
+    document += "<Object id=\"o" + std::to_string(i) +
+                "\"><Plugin name=\"GraphicPropertySet\"><VPMesh Color=\"ff0000\"/></Plugin></Object>\n";
+  }
+  document += "</m>\n";
+  WriteWhole(directory + L"\\model.xml", document);
+  WriteWhole(directory + L"\\edits.txt", "object o1\nVPMesh 84 01 00 ff 00\n");
+  bool available = false;
+  const std::string shown = ShownOnPseudoConsole(L"--interrupt-on-console \"" + directory + L"\"", available);
+  const bool unchanged = ReadWhole(directory + L"\\model.xml") == document;
+  const bool temporaryLeft = TemporaryFileIn(directory);
+  DeleteFileW((directory + L"\\model.xml").c_str());
+  DeleteFileW((directory + L"\\edits.txt").c_str());
+  RemoveDirectoryW(directory.c_str());
+  if (!available) GTEST_SKIP() << "skipped on this system: no pseudo-console (CreatePseudoConsole failed)";
+  if (shown.find("\nstatus 200") != std::string::npos) {
+    GTEST_SKIP() << "skipped here: the run ended before Ctrl+C could be sent";
+  }
+  EXPECT_NE(shown.find("tavex-gps: interrupted: "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("\nstatus 0"), std::string::npos) << shown;
+  EXPECT_TRUE(unchanged);
+  EXPECT_FALSE(temporaryLeft);
+}
+
+// On the pseudo-console: runs apply --in-place on the document in iDirectory, and sends Ctrl+C to
+// the console once the temporary file is there; the run's status, or 200 when it ended first.
+int InterruptOnConsole(const std::wstring& iDirectory) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherited, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = screen;
+  startup.hStdOutput = screen;
+  startup.hStdError = screen;
+  const std::wstring program = Beside(L"tavex-gps.exe");
+  std::wstring commandLine = L"tavex-gps apply --in-place \"" + iDirectory + L"\\model.xml\" \"" + iDirectory +
+                             L"\\edits.txt\"";
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &process) == 0) {
+    return 1000 + static_cast<int>(GetLastError());
+  }
+  // Set after the program started, which would inherit it: this process lets Ctrl+C pass.
+  SetConsoleCtrlHandler(nullptr, TRUE);
+  bool sent = false;
+  for (int wait = 0; wait < 60000 && !sent; ++wait) {
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+    if (TemporaryFileIn(iDirectory)) sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+    Sleep(1);
+  }
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return sent ? static_cast<int>(status) : 200;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--run-on-console") return RunOnConsole();
+  if (argc == 3 && std::string(argv[1]) == "--interrupt-on-console") {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    return InterruptOnConsole(arguments[2]);
+  }
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
