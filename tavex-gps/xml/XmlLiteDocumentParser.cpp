@@ -20,6 +20,12 @@ namespace {
 // SC_E_MAXENTITYEXPANSION, so that entities that multiply each other's text are refused.
 constexpr LONG_PTR kMaxEntityExpansion = 100000;
 
+// The longest attribute value, in UTF-8, that a document may hold: libxml2's limit on Linux
+// (XML_MAX_TEXT_LENGTH), so that a document read on one system is read on the other.
+constexpr std::size_t kMaxAttributeValueBytes = 10000000;
+constexpr const char* kAttributeValueTooLong =
+    "AttValue length too long: an attribute value may hold at most 10000000 bytes";
+
 constexpr std::string_view kNamespaceDeclarations = "http://www.w3.org/2000/xmlns/";
 
 using CreateReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
@@ -191,6 +197,10 @@ void XmlDocumentParser::Context::ReportElement() {
     const ElementTexts::Span attributePrefix = add(&IXmlReader::GetPrefix);
     const ElementTexts::Span attributeName = add(&IXmlReader::GetLocalName);
     const ElementTexts::Span value = add(&IXmlReader::GetValue);
+    if (value.Length > kMaxAttributeValueBytes) {
+      KeepFirstError(kAttributeValueTooLong);
+      return;
+    }
     Element.Attributes.push_back({attributeUri, attributePrefix, attributeName, value});
   }
   Reader->MoveToElement();
@@ -243,6 +253,11 @@ std::string XmlDocumentParser::Parse() {
   }
   if (context.Error.empty() && (context.Stream.ReadPastTheEnd() || static_cast<std::uint32_t>(result) == MX_E_INPUTEND)) {
     context.KeepErrorAt(context.Stream.End(), XmlLiteErrorText(static_cast<std::uint32_t>(MX_E_INPUTEND)));
+  }
+  // The reader names the character it missed where the input ends in the middle of a tag.
+  if (context.Error.empty() && FAILED(result) && context.Stream.InputEnded() &&
+      context.Position() == context.Stream.End()) {
+    context.KeepFirstError("the document ends inside a tag");
   }
   if (context.Error.empty() && FAILED(result)) context.KeepFirstError(XmlLiteErrorText(static_cast<std::uint32_t>(result)));
   // A document with no element at all ends without an error from the reader.

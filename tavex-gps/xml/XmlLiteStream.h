@@ -29,6 +29,8 @@ class XmlLiteStream final : public IStream {
   static constexpr std::size_t kFirstBytes = 4;
   const unsigned char* FirstBytes() const { return First.data(); }
   std::size_t FirstBytesRead() const { return FirstCount; }
+  // Whether the reader has been given the last byte of the input.
+  bool InputEnded() const { return ReadsAtTheEnd > 0 || ShortRead; }
   // Whether the reader went on asking for bytes after the end of the input, and was refused.
   bool ReadPastTheEnd() const { return EndOverrun; }
   // Where the input read so far ends, line and column counted as the Linux parser counts them.
@@ -68,6 +70,7 @@ class XmlLiteStream final : public IStream {
   std::optional<XmlPosition> Nul;
   static constexpr int kReadsAtTheEnd = 16;
   int ReadsAtTheEnd = 0;
+  bool ShortRead = false;
   bool EndOverrun = false;
 };
 #pragma GCC diagnostic pop
