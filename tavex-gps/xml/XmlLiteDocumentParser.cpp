@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WindowsText.h"
+#include "xml/ExpansionBudget.h"
 #include "xml/XmlDocumentParser.h"
 #include "xml/XmlLiteErrors.h"
 #include "xml/XmlLiteHeap.h"
@@ -17,7 +18,9 @@ namespace TavexGps {
 namespace {
 
 // How many entity references a document may expand in all; past it the reader fails with
-// SC_E_MAXENTITYEXPANSION, so that entities that multiply each other's text are refused.
+// SC_E_MAXENTITYEXPANSION, so that entities that multiply each other's text are refused. The
+// reader counts references, not what they expand to: that is bounded as on Linux, by the text the
+// reader hands over (ExpansionBudget).
 constexpr LONG_PTR kMaxEntityExpansion = 100000;
 
 // The longest attribute value, in UTF-8, that a document may hold: libxml2's limit on Linux
@@ -114,6 +117,9 @@ struct XmlDocumentParser::Context {
   std::string DeclaredEncoding;
   bool DocumentStarted = false;
   bool RootSeen = false;
+  // Only a DTD declares entities; without one, what references expand to is no longer than they are.
+  bool DtdSeen = false;
+  ExpansionBudget Expansion;
   std::string Error;
 
   XmlPosition Position() const {
@@ -142,7 +148,25 @@ struct XmlDocumentParser::Context {
   }
   void ReadDeclaration();
   void ReportElement();
+  void CountText();
+  // Counts iLength units of text that the reader handed over; false, with the refusal kept, once
+  // past the budget.
+  bool Spend(std::size_t iLength) {
+    if (Expansion.Spend(iLength, Stream.BytesRead())) return true;
+    KeepFirstError(kExpansionRefused);
+    return false;
+  }
 };
+
+// The text of a text node, read in chunks so that an expansion past the budget is refused before
+// it is whole.
+void XmlDocumentParser::Context::CountText() {
+  WCHAR chunk[4096];
+  UINT read = 0;
+  while (Reader->ReadValueChunk(chunk, sizeof chunk / sizeof chunk[0], &read) == S_OK && read > 0) {
+    if (!Spend(read)) return;
+  }
+}
 
 bool XmlDocumentParser::Context::Start(std::string& oError) {
   const CreateReaderFunction factory = ReaderFactory();
@@ -201,6 +225,7 @@ void XmlDocumentParser::Context::ReportElement() {
       KeepFirstError(kAttributeValueTooLong);
       return;
     }
+    if (DtdSeen && !Spend(value.Length)) return;
     Element.Attributes.push_back({attributeUri, attributePrefix, attributeName, value});
   }
   Reader->MoveToElement();
@@ -241,6 +266,10 @@ std::string XmlDocumentParser::Parse() {
       context.ReportElement();
     } else if (type == XmlNodeType_EndElement) {
       context.Handler.EndElement(true);
+    } else if (type == XmlNodeType_DocumentType) {
+      context.DtdSeen = true;
+    } else if (context.DtdSeen && (type == XmlNodeType_Text || type == XmlNodeType_Whitespace)) {
+      context.CountText();
     }
   }
   // A document the reader cannot decode fails before its first node: what the handler makes of

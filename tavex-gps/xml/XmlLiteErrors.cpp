@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "xml/ExpansionBudget.h"
+
 namespace TavexGps {
 
 namespace {
@@ -82,9 +84,7 @@ constexpr ErrorText kErrorTexts[] = {
     {0xc00cee6a, "the namespace of \"xmlns\" cannot be bound to a prefix"},
     {0xc00cee80, "the document is beyond a limit of the reader"},
     {0xc00cee81, "elements nested too deeply"},
-    {0xc00cee82,
-     "entity references expand without bound (an entity that refers to itself, or nested entities that multiply "
-     "their text); the document is refused"},
+    {0xc00cee82, kExpansionRefused},
     {0xc00ce01d, "malformed decimal character reference"},
     {0xc00ce01e, "malformed hexadecimal character reference"},
     {0xc00ce01f, "a character reference to a character that XML does not allow"},

@@ -57,6 +57,7 @@ HRESULT STDMETHODCALLTYPE XmlLiteStream::Read(void* oBuffer, ULONG iLength, ULON
     if (count == 0) break;
     filled += count;
   }
+  Consumed += filled;
   if (FirstCount < kFirstBytes) {
     const std::size_t kept = std::min(kFirstBytes - FirstCount, filled);
     std::memcpy(First.data() + FirstCount, buffer, kept);

@@ -1,8 +1,8 @@
 // tavex-gps.exe writing to a real console, a pseudo-console whose screen the test reads back:
 // what the console shows is the text, accents and all, on standard output and on standard error,
 // though the console's code page is 437, which shows UTF-8 bytes as other characters.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -181,8 +181,8 @@ int InterruptOnConsole(const std::wstring& iDirectory) {
   startup.hStdOutput = screen;
   startup.hStdError = screen;
   const std::wstring program = Beside(L"tavex-gps.exe");
-  std::wstring commandLine = L"tavex-gps apply --in-place \"" + iDirectory + L"\\model.xml\" \"" + iDirectory +
-                             L"\\edits.txt\"";
+  std::wstring commandLine =
+      L"tavex-gps apply --in-place \"" + iDirectory + L"\\model.xml\" \"" + iDirectory + L"\\edits.txt\"";
   PROCESS_INFORMATION process{};
   if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                      &process) == 0) {
