@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -96,22 +97,53 @@ constexpr std::size_t kMostBytesAtOnce = std::size_t{1} << 30;
 
 }  // namespace
 
-// The C library's read and write leave the system's error of the ReadFile or WriteFile that failed.
-std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength) {
-  const int count = _read(iDescriptor, oBuffer, static_cast<unsigned>(std::min(iLength, kMostBytesAtOnce)));
-  if (count < 0) LastError = GetLastError();
-  return count;
-}
-
 namespace {
 
-// The console a descriptor writes to, or null when it is none: _isatty holds for any character
-// device, the NUL device too.
+// The console a descriptor writes to or reads from, or null when it is none: _isatty holds for
+// any character device, the NUL device too.
 HANDLE ConsoleOf(int iDescriptor) {
   const auto handle = std::bit_cast<HANDLE>(_get_osfhandle(iDescriptor));
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
 }
+
+// What a user types on the console, as UTF-16 whatever its code page, turned into UTF-8. Ctrl+Z
+// ends the input, as it does for Windows programs (the bytes themselves would carry it on as a
+// character); what comes after it is not read.
+std::ptrdiff_t ReadFromConsole(HANDLE iConsole, char* oBuffer, std::size_t iLength) {
+  static std::string unread;
+  static bool ended = false;
+  while (unread.empty() && !ended) {
+    wchar_t typed[4096];
+    DWORD count = 0;
+    if (ReadConsoleW(iConsole, typed, sizeof typed / sizeof typed[0], &count, nullptr) == 0) {
+      return Failed(GetLastError(), EIO);
+    }
+    const std::wstring_view text(typed, count);
+    const std::size_t end = text.find(L'\x1a');
+    ended = count == 0 || end != std::wstring_view::npos;
+    StandIn::AppendUtf8(text.data(), std::min(end, text.size()), unread);
+  }
+  const std::size_t count = std::min(iLength, unread.size());
+  std::memcpy(oBuffer, unread.data(), count);
+  unread.erase(0, count);
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+}  // namespace
+
+// The C library's read and write leave the system's error of the ReadFile or WriteFile that failed.
+std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength) {
+  iLength = std::min(iLength, kMostBytesAtOnce);
+  if (const HANDLE console = iDescriptor == STDIN_FILENO ? ConsoleOf(iDescriptor) : nullptr) {
+    return ReadFromConsole(console, oBuffer, iLength);
+  }
+  const int count = _read(iDescriptor, oBuffer, static_cast<unsigned>(iLength));
+  if (count < 0) LastError = GetLastError();
+  return count;
+}
+
+namespace {
 
 // How many bytes at the end of iText begin a UTF-8 character that the next write completes.
 std::size_t UnfinishedCharacter(std::string_view iText) {

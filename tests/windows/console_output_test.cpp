@@ -1,8 +1,9 @@
 // tavex-gps.exe writing to a real console, a pseudo-console whose screen the test reads back:
 // what the console shows is the text, accents and all, on standard output and on standard error,
 // though the console's code page is 437, which shows UTF-8 bytes as other characters.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ DWORD RunAndWait(std::wstring iCommandLine, const std::wstring& iProgram, STARTU
 
 // What the pseudo-console shows, as the terminal behind it gets it: UTF-8 text and escape
 // sequences. iArguments are this test's own, which then runs tavex-gps on the console.
-std::string ShownOnPseudoConsole(const std::wstring& iArguments, bool& oAvailable) {
+// iTyped is what the user types on it.
+std::string ShownOnPseudoConsole(const std::wstring& iArguments, bool& oAvailable, const std::string& iTyped = {}) {
   HANDLE inputRead = nullptr;
   HANDLE inputWrite = nullptr;
   HANDLE outputRead = nullptr;
@@ -42,6 +44,8 @@ std::string ShownOnPseudoConsole(const std::wstring& iArguments, bool& oAvailabl
   HPCON console = nullptr;
   oAvailable = SUCCEEDED(CreatePseudoConsole(COORD{200, 50}, inputRead, outputWrite, 0, &console));
   if (!oAvailable) return {};
+  DWORD typed = 0;
+  WriteFile(inputWrite, iTyped.data(), static_cast<DWORD>(iTyped.size()), &typed, nullptr);
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::string storage(size, '\0');
@@ -60,10 +64,22 @@ std::string ShownOnPseudoConsole(const std::wstring& iArguments, bool& oAvailabl
   CloseHandle(outputWrite);
   CloseHandle(inputRead);
   CloseHandle(inputWrite);
+  // The console may keep its end of the pipe open after it is closed (wine's does once it has
+  // been typed on): what it shows is what comes until a second passes without more.
   std::string shown;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(outputRead, buffer, sizeof buffer, &read, nullptr) != 0 && read > 0) shown.append(buffer, read);
+  for (int quiet = 0; quiet < 100; ++quiet) {
+    DWORD available = 0;
+    if (PeekNamedPipe(outputRead, nullptr, 0, nullptr, &available, nullptr) == 0) break;
+    if (available == 0) {
+      Sleep(10);
+      continue;
+    }
+    std::string chunk(available, '\0');
+    DWORD read = 0;
+    if (ReadFile(outputRead, chunk.data(), available, &read, nullptr) == 0) break;
+    shown.append(chunk, 0, read);
+    quiet = 0;
+  }
   CloseHandle(outputRead);
   return shown + "\nstatus " + std::to_string(status);
 }
@@ -107,6 +123,40 @@ int RunOnConsole() {
   CloseHandle(input);
   DeleteFileW(listingPath);
   return static_cast<int>(status);
+}
+
+// Text typed on the console is read as the user typed it, accents and all, and Ctrl+Z at the start
+// of a line ends it.
+TEST(ConsoleInput, IsReadAsTypedUpToCtrlZ) {
+  bool available = false;
+  const std::string shown = ShownOnPseudoConsole(L"--type-on-console", available,
+                                                 "object porte-\xc3\xa9\xe2\x82\xac\rVPMesh 84 00\r\x1a"
+                                                 "object b\r");
+  if (!available) GTEST_SKIP() << "skipped on this system: no pseudo-console (CreatePseudoConsole failed)";
+  // The console echoes what is typed; the decode comes after it, and ends before what follows Ctrl+Z.
+  const std::size_t decoded = shown.find("object porte-\xc3\xa9\xe2\x82\xac", shown.find("object b"));
+  ASSERT_NE(decoded, std::string::npos) << shown;
+  EXPECT_NE(shown.find("VPMesh 84 00", decoded), std::string::npos) << shown;
+  EXPECT_NE(shown.find("  status S_OK", decoded), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("object b", decoded), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nstatus 0"), std::string::npos) << shown;
+}
+
+// On the pseudo-console: a decode of what is typed on it; its status is this process's.
+int TypeOnConsole() {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherited, OPEN_EXISTING, 0, nullptr);
+  const HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherited, OPEN_EXISTING, 0, nullptr);
+  SetConsoleOutputCP(437);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = keyboard;
+  startup.hStdOutput = screen;
+  startup.hStdError = screen;
+  return static_cast<int>(RunAndWait(L"tavex-gps decode", Beside(L"tavex-gps.exe"), startup, 0));
 }
 
 std::string ReadWhole(const std::wstring& iPath) {
@@ -208,6 +258,7 @@ int InterruptOnConsole(const std::wstring& iDirectory) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--run-on-console") return RunOnConsole();
+  if (argc == 2 && std::string(argv[1]) == "--type-on-console") return TypeOnConsole();
   if (argc == 3 && std::string(argv[1]) == "--interrupt-on-console") {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
