@@ -23,6 +23,20 @@ if(NOT held STREQUAL expected)
   message(FATAL_ERROR "${name}.zip holds ${held}, not ${expected}")
 endif()
 
+# Text files end their lines in CR LF, every one.
+foreach(text IN LISTS held)
+  if(NOT text MATCHES "\\.(txt|html|xsd)$")
+    continue()
+  endif()
+  # In hexadecimal, a blank after each byte (file(READ) as text drops the carriage returns).
+  file(READ "${folder}/${text}" content HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${content}")
+  string(REPLACE "0d 0a " "" bare "${bytes}")
+  if(bare STREQUAL bytes OR bare MATCHES "(^| )0a ")
+    message(FATAL_ERROR "${text} has lines that do not end in CR LF")
+  endif()
+endforeach()
+
 foreach(binary tavex-gps.exe KELHostFramework.dll KELTavexGraphicProperty.dll)
   execute_process(COMMAND "${OBJDUMP}" -p "${folder}/${binary}" OUTPUT_VARIABLE table RESULT_VARIABLE status)
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${table}")
