@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -17,18 +18,68 @@ std::wstring Beside(const wchar_t* iName) {
   return program.substr(0, program.find_last_of(L"\\/") + 1) + iName;
 }
 
-DWORD RunAndWait(std::wstring iCommandLine, const std::wstring& iProgram, STARTUPINFOW& ioStartup, DWORD iFlags) {
+// The console's screen or keyboard, as a handle that a program started from here inherits.
+HANDLE OpenConsole(const wchar_t* iName) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  return CreateFileW(iName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                     0, nullptr);
+}
+
+// Standard input from iInput, standard output and error to iOutput.
+STARTUPINFOW Streams(HANDLE iInput, HANDLE iOutput) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = iInput;
+  startup.hStdOutput = iOutput;
+  startup.hStdError = iOutput;
+  return startup;
+}
+
+// A started program, or none, with the system's error, when it cannot be started.
+PROCESS_INFORMATION Start(std::wstring iCommandLine, const std::wstring& iProgram, STARTUPINFOW& ioStartup,
+                          DWORD iFlags, DWORD& oError) {
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(iProgram.c_str(), iCommandLine.data(), nullptr, nullptr, TRUE, iFlags, nullptr, nullptr,
-                     &ioStartup, &process) == 0) {
-    return 1000 + GetLastError();
-  }
-  WaitForSingleObject(process.hProcess, 60000);
+  oError = CreateProcessW(iProgram.c_str(), iCommandLine.data(), nullptr, nullptr, TRUE, iFlags, nullptr, nullptr,
+                          &ioStartup, &process) != 0
+               ? 0
+               : GetLastError();
+  return process;
+}
+
+// The exit status of a started program, once it ends (or a minute has passed).
+DWORD WaitFor(PROCESS_INFORMATION& ioProcess) {
+  WaitForSingleObject(ioProcess.hProcess, 60000);
   DWORD status = 0;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(ioProcess.hProcess, &status);
+  CloseHandle(ioProcess.hThread);
+  CloseHandle(ioProcess.hProcess);
   return status;
+}
+
+// The program's exit status, or 1000 and the system's error when it cannot be started.
+DWORD RunAndWait(std::wstring iCommandLine, const std::wstring& iProgram, STARTUPINFOW& ioStartup, DWORD iFlags) {
+  DWORD error = 0;
+  PROCESS_INFORMATION process = Start(std::move(iCommandLine), iProgram, ioStartup, iFlags, error);
+  return error != 0 ? 1000 + error : WaitFor(process);
+}
+
+std::string ReadWhole(const std::wstring& iPath) {
+  std::string text;
+  const HANDLE file = CreateFileW(iPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return text;
+  char buffer[1 << 16];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) != 0 && read > 0) text.append(buffer, read);
+  CloseHandle(file);
+  return text;
+}
+
+void WriteWhole(const std::wstring& iPath, const std::string& iText) {
+  const HANDLE file = CreateFileW(iPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, iText.data(), static_cast<DWORD>(iText.size()), &written, nullptr);
+  CloseHandle(file);
 }
 
 // What the pseudo-console shows, as the terminal behind it gets it: UTF-8 text and escape
@@ -97,26 +148,16 @@ TEST(ConsoleOutput, ShowsTheTextWhateverTheCodePage) {
 // tavex-gps.exe, a decode of a listing and a load of a file that is not there; the second one's
 // status is this process's.
 int RunOnConsole() {
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inherited, OPEN_EXISTING, 0, nullptr);
+  const HANDLE screen = OpenConsole(L"CONOUT$");
   SetConsoleOutputCP(437);
   wchar_t directory[MAX_PATH + 1];
   wchar_t listingPath[MAX_PATH + 1];
   GetTempPathW(MAX_PATH + 1, directory);
   GetTempFileNameW(directory, L"tvx", 0, listingPath);
-  const HANDLE writer = CreateFileW(listingPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  const char listing[] = "object porte-\xc3\xa9\xe2\x82\xac\n";
-  DWORD written = 0;
-  WriteFile(writer, listing, sizeof listing - 1, &written, nullptr);
-  CloseHandle(writer);
+  WriteWhole(listingPath, "object porte-\xc3\xa9\xe2\x82\xac\n");
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   const HANDLE input = CreateFileW(listingPath, GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = screen;
-  startup.hStdError = screen;
+  STARTUPINFOW startup = Streams(input, screen);
   const std::wstring program = Beside(L"tavex-gps.exe");
   RunAndWait(L"tavex-gps decode", program, startup, 0);
   const DWORD status = RunAndWait(L"tavex-gps load \"absent \u00e9.xml\"", program, startup, 0);
@@ -144,37 +185,10 @@ TEST(ConsoleInput, IsReadAsTypedUpToCtrlZ) {
 
 // On the pseudo-console: a decode of what is typed on it; its status is this process's.
 int TypeOnConsole() {
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inherited, OPEN_EXISTING, 0, nullptr);
-  const HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      &inherited, OPEN_EXISTING, 0, nullptr);
+  const HANDLE screen = OpenConsole(L"CONOUT$");
   SetConsoleOutputCP(437);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = keyboard;
-  startup.hStdOutput = screen;
-  startup.hStdError = screen;
+  STARTUPINFOW startup = Streams(OpenConsole(L"CONIN$"), screen);
   return static_cast<int>(RunAndWait(L"tavex-gps decode", Beside(L"tavex-gps.exe"), startup, 0));
-}
-
-std::string ReadWhole(const std::wstring& iPath) {
-  std::string text;
-  const HANDLE file = CreateFileW(iPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return text;
-  char buffer[1 << 16];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) != 0 && read > 0) text.append(buffer, read);
-  CloseHandle(file);
-  return text;
-}
-
-void WriteWhole(const std::wstring& iPath, const std::string& iText) {
-  const HANDLE file = CreateFileW(iPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, iText.data(), static_cast<DWORD>(iText.size()), &written, nullptr);
-  CloseHandle(file);
 }
 
 bool TemporaryFileIn(const std::wstring& iDirectory) {
@@ -221,23 +235,13 @@ TEST(ConsoleInterrupt, DuringApplyInPlace) {
 // On the pseudo-console: runs apply --in-place on the document in iDirectory, and sends Ctrl+C to
 // the console once the temporary file is there; the run's status, or 200 when it ended first.
 int InterruptOnConsole(const std::wstring& iDirectory) {
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inherited, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = screen;
-  startup.hStdOutput = screen;
-  startup.hStdError = screen;
-  const std::wstring program = Beside(L"tavex-gps.exe");
-  std::wstring commandLine =
-      L"tavex-gps apply --in-place \"" + iDirectory + L"\\model.xml\" \"" + iDirectory + L"\\edits.txt\"";
-  PROCESS_INFORMATION process{};
-  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &process) == 0) {
-    return 1000 + static_cast<int>(GetLastError());
-  }
+  const HANDLE screen = OpenConsole(L"CONOUT$");
+  STARTUPINFOW startup = Streams(screen, screen);
+  DWORD error = 0;
+  PROCESS_INFORMATION process =
+      Start(L"tavex-gps apply --in-place \"" + iDirectory + L"\\model.xml\" \"" + iDirectory + L"\\edits.txt\"",
+            Beside(L"tavex-gps.exe"), startup, 0, error);
+  if (error != 0) return 1000 + static_cast<int>(error);
   // Set after the program started, which would inherit it: this process lets Ctrl+C pass.
   SetConsoleCtrlHandler(nullptr, TRUE);
   bool sent = false;
@@ -246,11 +250,7 @@ int InterruptOnConsole(const std::wstring& iDirectory) {
     if (TemporaryFileIn(iDirectory)) sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
     Sleep(1);
   }
-  WaitForSingleObject(process.hProcess, 60000);
-  DWORD status = 0;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  const DWORD status = WaitFor(process);
   return sent ? static_cast<int>(status) : 200;
 }
 
