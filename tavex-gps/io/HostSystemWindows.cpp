@@ -95,10 +95,6 @@ namespace {
 // The C library counts the bytes of one read or write in an unsigned int.
 constexpr std::size_t kMostBytesAtOnce = std::size_t{1} << 30;
 
-}  // namespace
-
-namespace {
-
 // The console a descriptor writes to or reads from, or null when it is none: _isatty holds for
 // any character device, the NUL device too.
 HANDLE ConsoleOf(int iDescriptor) {
