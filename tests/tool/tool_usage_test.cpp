@@ -1,8 +1,12 @@
 // tavex-gps's command line: usage errors, help, version and the widths command.
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -124,6 +128,30 @@ TEST(UsageError, UnreadableFile) {
     EXPECT_EQ(result.Status, 2) << command;
     EXPECT_EQ(result.Errors, "tavex-gps: cannot read " + path + ": Permission denied\n") << command;
   }
+}
+
+// A program that cannot learn where it lies (here: /proc hidden, so that /proc/self/exe cannot be
+// read) does not look for its plug-in in the current directory: it asks for --plugin.
+TEST(UsageError, UnknownProgramLocationAsksForPlugin) {
+  TAVEX_SKIP_UNDER_WINE("only Linux's /proc can be hidden from the program");
+  const ScratchDirectory directory;
+  const std::string program = TAVEX_GPS_PROGRAM;
+  const std::string errors = directory.Path() + "/errors.txt";
+  // The loader finds the program's libraries through LD_ORIGIN_PATH when /proc is hidden.
+  const std::string command = "unshare -m sh -c 'mount -t tmpfs none /proc && cd " + directory.Path() +
+                              " && LD_ORIGIN_PATH=" + program.substr(0, program.rfind('/')) + " " + program +
+                              " widths' 2> " + errors;
+  if (std::system("unshare -m true 2> /dev/null") != 0) {
+    GTEST_SKIP() << "this user cannot make a mount namespace of its own (unshare -m)";
+  }
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream file(errors);
+  const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(said,
+            "tavex-gps: cannot find where this program lies, beside which its plug-in is: name the plug-in with "
+            "--plugin PATH\n");
 }
 
 TEST(Help, OfTheProgramShowsUsageCommandsAndAnExample) {
