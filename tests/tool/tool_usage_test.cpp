@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "PlatformSkip.h"
 #include "ToolProcess.h"
 
 namespace {
@@ -134,6 +135,9 @@ TEST(UsageError, UnreadableFile) {
 // read) does not look for its plug-in in the current directory: it asks for --plugin.
 TEST(UsageError, UnknownProgramLocationAsksForPlugin) {
   TAVEX_SKIP_UNDER_WINE("only Linux's /proc can be hidden from the program");
+#if defined(TAVEX_SANITIZER_HOLDS_MEMORY)
+  GTEST_SKIP() << "skipped under a sanitizer, which needs /proc itself";
+#endif
   const ScratchDirectory directory;
   const std::string program = TAVEX_GPS_PROGRAM;
   const std::string errors = directory.Path() + "/errors.txt";
