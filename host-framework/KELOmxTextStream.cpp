@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::size_t kFlushThreshold = 1u << 16;
+constexpr std::size_t kStringBufferStart = 1024;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence that XML 1.0 allows at the start of iText, or 0.
@@ -21,6 +22,14 @@ std::size_t AllowedUtf8Length(std::string_view iText) {
   const bool allowedControl = point == '\t' || point == '\n' || point == '\r';
   const bool nonCharacter = point == 0xFFFE || point == 0xFFFF;
   return (point >= 0x20 || allowedControl) && !nonCharacter ? character.Length : 0;
+}
+
+// Printable ASCII other than the four characters escaped: most of what is written, and it needs
+// neither an escape nor a look at its encoding.
+bool IsPlainAscii(char iCharacter) {
+  const auto octet = static_cast<unsigned char>(iCharacter);
+  return octet >= 0x20 && octet < 0x80 && iCharacter != '&' && iCharacter != '<' && iCharacter != '>' &&
+         iCharacter != '"';
 }
 
 std::string_view EscapeFor(char iCharacter) {
@@ -90,6 +99,10 @@ void KELOmxTextStream::PutEscaped(std::string_view iValue) {
   std::size_t plainStart = 0;
   std::size_t i = 0;
   while (i < iValue.size()) {
+    if (IsPlainAscii(iValue[i])) {
+      ++i;
+      continue;
+    }
     const std::string_view escape = EscapeFor(iValue[i]);
     const std::size_t length = escape.empty() ? AllowedUtf8Length(iValue.substr(i)) : 0;
     if (escape.empty() && length > 0) {
@@ -107,6 +120,9 @@ void KELOmxTextStream::PutEscaped(std::string_view iValue) {
 void KELOmxTextStream::WriteDeclaration() { Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"); }
 
 void KELOmxTextStream::StartTag(std::string_view iName) {
+  // What a stream writes to a string is often one object's block, a few hundred bytes: room for
+  // that at the first element spares the buffer growing step by step.
+  if (Buffer.capacity() < kStringBufferStart) Buffer.reserve(kStringBufferStart);
   PutIndent();
   Buffer.push_back('<');
   Put(iName);
