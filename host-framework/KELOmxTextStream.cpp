@@ -24,13 +24,16 @@ std::size_t AllowedUtf8Length(std::string_view iText) {
   return (point >= 0x20 || allowedControl) && !nonCharacter ? character.Length : 0;
 }
 
-// Printable ASCII other than the four characters escaped: most of what is written, and it needs
-// neither an escape nor a look at its encoding.
-bool IsPlainAscii(char iCharacter) {
-  const auto octet = static_cast<unsigned char>(iCharacter);
-  return octet >= 0x20 && octet < 0x80 && iCharacter != '&' && iCharacter != '<' && iCharacter != '>' &&
-         iCharacter != '"';
-}
+// Printable ASCII other than the four characters escaped, by octet: most of what is written, and it
+// needs neither an escape nor a look at its encoding.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t octet = 0x20; octet < 0x80; ++octet) plain[octet] = true;
+  for (const char escaped : {'&', '<', '>', '"'}) plain[static_cast<unsigned char>(escaped)] = false;
+  return plain;
+}();
+
+bool IsPlainAscii(char iCharacter) { return kPlainAscii[static_cast<unsigned char>(iCharacter)]; }
 
 std::string_view EscapeFor(char iCharacter) {
   switch (iCharacter) {
@@ -99,10 +102,8 @@ void KELOmxTextStream::PutEscaped(std::string_view iValue) {
   std::size_t plainStart = 0;
   std::size_t i = 0;
   while (i < iValue.size()) {
-    if (IsPlainAscii(iValue[i])) {
-      ++i;
-      continue;
-    }
+    while (i < iValue.size() && IsPlainAscii(iValue[i])) ++i;
+    if (i == iValue.size()) break;
     const std::string_view escape = EscapeFor(iValue[i]);
     const std::size_t length = escape.empty() ? AllowedUtf8Length(iValue.substr(i)) : 0;
     if (escape.empty() && length > 0) {
