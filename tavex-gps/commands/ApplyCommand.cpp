@@ -95,24 +95,27 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, Liste
 }  // namespace
 
 int RunApply(const CommandOptions& iOptions) {
+  // A document written to a file replaces the file only once it is whole and without error. The
+  // file is checked, and locked, before the document is opened: a FIFO is refused rather than
+  // waited for, and a run that waited for another's lock reads what that one wrote.
+  const std::string outputPath = iOptions.InPlace ? iOptions.InputPath : iOptions.OutputPath;
+  FileReplacement replacement;
+  std::string error;
+  if (!outputPath.empty() && !replacement.Begin(outputPath, error)) {
+    ReportError(error);
+    return kExitBadInput;
+  }
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
   if (listingFile == nullptr) return kExitUsage;
-  std::string error;
   // The whole listing is read, and any mistake in it reported, before a byte of the document is written.
   ListedObjects listed(run.Host().Plugin());
   ListingReader reader(*listingFile);
   if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
   if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
 
-  // A document written to a file replaces the file only once it is whole and without error.
-  const std::string outputPath = iOptions.InPlace ? iOptions.InputPath : iOptions.OutputPath;
-  FileReplacement replacement;
-  if (!outputPath.empty()) {
-    if (!replacement.Begin(outputPath, error)) return run.Finish(error);
-    run.Output().WriteTo(replacement.Descriptor());
-  }
+  if (!outputPath.empty()) run.Output().WriteTo(replacement.Descriptor());
   error = WriteEdited(iOptions, run, listed);
   if (!error.empty()) return run.Finish(error);
   const int status = run.Finish();

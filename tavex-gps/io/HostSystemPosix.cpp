@@ -4,9 +4,12 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "io/EndingSignals.h"
+
 namespace TavexGps {
 
-void PrepareStandardStreams() {}
+// The streams need nothing here; the signals that would end a run are handled from the start.
+void PrepareStandardStreams() { HandleEndingSignals(); }
 
 std::vector<std::string> ProgramArguments(int iCount, char** iArguments) {
   return std::vector<std::string>(iArguments, iArguments + iCount);

@@ -169,28 +169,32 @@ INSTANTIATE_TEST_SUITE_P(Apply, Destinations,
 // The document comes from a pipe that the test holds open, so the tool is surely in the middle
 // of its output when the signal comes. One job: on several, the thread that writes the pieces out
 // also reads the pipe, and waits there for more before it writes what the jobs did.
+// The temporary file may have no name, so it is found among the tool's open files.
 TEST(ApplyInPlace, ASignalLeavesTheFileAsItWasAndNoTemporaryFile) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+                           SIGPROF}) {
     SCOPED_TRACE(strsignal(signal));
     const ScratchDirectory directory;
+    const ScratchDirectory elsewhere;
     const std::string output = directory.Write("out.xml", "before\n");
     const std::string listing = directory.Write("props.txt", kListing);
     const std::set<std::string> before = FilesIn(directory.Path());
-    RunningTool tool({"apply", "-q", "--jobs", "1", "-o", output, "-", listing});
+    const std::string errors = elsewhere.Path() + "/errors";
+    RunningTool tool({"apply", "-q", "--jobs", "1", "-o", output, "-", listing}, errors);
     // More than the megabyte that the tool writes at once.
     tool.Write(Document(20000, ""));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::string temporary;
-    while (temporary.empty() && std::chrono::steady_clock::now() < deadline) {
-      for (const std::string& name : FilesIn(directory.Path())) {
-        if (before.count(name) == 0 && std::filesystem::file_size(directory.Path() + "/" + name) > 0) temporary = name;
-      }
+    bool writing = false;
+    while (!(writing = TavexToolTest::WritesInto(tool.Process(), directory.Path())) &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_FALSE(temporary.empty()) << "no temporary file was written";
+    EXPECT_TRUE(writing) << "no temporary file was written";
     EXPECT_EQ(tool.EndWith(signal), signal);
     EXPECT_EQ(ReadFile(output), "before\n");
     EXPECT_EQ(FilesIn(directory.Path()), before);
+    // Said, but for SIGPIPE, whose reader is gone.
+    EXPECT_EQ(ReadFile(errors), signal == SIGPIPE ? "" : std::string("tavex-gps: interrupted by SIG") + sigabbrev_np(signal) + "\n");
   }
 }
 
