@@ -1,0 +1,143 @@
+// tavex-gps and the signals and limits of its process: a signal the caller ignores stays ignored,
+// a signal that ends a run says so and ends it as the signal would, and a file size limit makes a
+// write fail with a message instead of ending the run.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "ToolProcess.h"
+
+namespace {
+
+using TavexToolTest::RunningTool;
+using TavexToolTest::RunTool;
+using TavexToolTest::ScratchDirectory;
+using TavexToolTest::ToolCall;
+using TavexToolTest::ToolResult;
+
+std::string ReadFile(const std::string& iPath) {
+  std::ifstream file(iPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A document of iObjects objects, each with a block, iTail after them.
+std::string Document(std::size_t iObjects, const std::string& iTail = "</m>\n") {
+  std::string text = "<?xml version=\"1.0\"?>\n<m>\n";
+  for (std::size_t i = 0; i < iObjects; ++i) {
+    text += "  <o id=\"o" + std::to_string(i) +
+            "\">\n    <Plugin name=\"GraphicPropertySet\"><VPMesh Color=\"ff0000\"/></Plugin>\n  </o>\n";
+  }
+  return text + iTail;
+}
+
+const std::string kListing = "object o1\nVPMesh 84 01 00 ff 00\n";
+
+// Under nohup (SIGHUP ignored) the run goes on to its end when the terminal hangs up.
+TEST(Signals, AnIgnoredSignalStaysIgnored) {
+  const ScratchDirectory directory;
+  const ScratchDirectory elsewhere;
+  const std::string output = directory.Write("out.xml", "before\n");
+  const std::string listing = directory.Write("props.txt", kListing);
+  const std::string expected = RunTool({"apply", "-", listing}, Document(20000)).Output;
+  ToolCall call;
+  call.Arguments = {"apply", "-q", "--jobs", "1", "-o", output, "-", listing};
+  call.IgnoredSignals = {SIGHUP};
+  RunningTool tool(call, elsewhere.Path() + "/errors");
+  tool.Write(Document(20000, ""));
+  ::kill(tool.Process(), SIGHUP);
+  tool.Write("</m>\n");
+  EXPECT_EQ(tool.Finish(), 0) << ReadFile(elsewhere.Path() + "/errors");
+  EXPECT_EQ(ReadFile(output), expected);
+}
+
+// ulimit -f: the write past the limit fails and is said, and the file stays as it was.
+TEST(Signals, AFileSizeLimitIsAFailedWrite) {
+  const ScratchDirectory directory;
+  const std::string document = directory.Write("model.xml", Document(20000));
+  const std::string output = directory.Write("out.xml", "before\n");
+  const std::string listing = directory.Write("props.txt", kListing);
+  ToolCall call;
+  call.Arguments = {"apply", "-o", output, document, listing};
+  call.FileSizeLimit = 256 << 10;
+
+  const ToolResult result = RunTool(call);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_NE(result.Errors.find(std::strerror(EFBIG)), std::string::npos) << result.Errors;
+  EXPECT_EQ(ReadFile(output), "before\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Path()), {}), 3);
+}
+
+// Several jobs on a pipe keep a copy of it for a second reading that a well-formed document never
+// needs: a copy that cannot be written fails nothing then.
+TEST(Signals, ACopyOfAPipeThatCannotBeWrittenFailsOnlyARunThatNeedsIt) {
+  for (const char* command : {"load", "report"}) {
+    SCOPED_TRACE(command);
+    const std::string document = Document(20000);
+    const ToolResult single = RunTool({command, "-j", "1", "-"}, document);
+    ToolCall call;
+    call.Arguments = {command, "-j", "4", "--chunk-size", "4096", "-"};
+    call.Input = document;
+    call.FileSizeLimit = 64 << 10;
+
+    const ToolResult result = RunTool(call);
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+    EXPECT_EQ(result.Errors, "");
+    EXPECT_EQ(result.Output, single.Output);
+  }
+}
+
+// SIGINT, from a terminal's Ctrl+C to the whole pipeline, during a load from a FIFO whose writer
+// dies of it too: the run says it was interrupted and ends by SIGINT, with no parse error made up
+// from the input cut short.
+TEST(Signals, AnInterruptedLoadSaysSoAndEndsBySigint) {
+  for (int trial = 0; trial < 5; ++trial) {
+    SCOPED_TRACE(trial);
+    const ScratchDirectory directory;
+    const std::string fifo = directory.Path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string errors = directory.Path() + "/errors";
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      std::signal(SIGINT, SIG_DFL);
+      std::ofstream input(fifo, std::ios::binary);
+      input << Document(2000, "") << std::flush;
+      ::pause();
+      ::_exit(0);
+    }
+    ToolCall call;
+    call.Arguments = {"load", "-q", "-j", trial % 2 == 0 ? "1" : "4", fifo};
+    RunningTool tool(call, errors);
+    // Until the tool has read the document's start and waits for more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream io("/proc/" + std::to_string(tool.Process()) + "/io");
+      std::string key;
+      unsigned long long bytes = 0;
+      while (io >> key >> bytes && key != "rchar:") {
+      }
+      if (bytes > 100000) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(writer, SIGINT);
+    ::kill(tool.Process(), SIGINT);
+    EXPECT_EQ(tool.EndWith(0), SIGINT);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_EQ(ReadFile(errors), "tavex-gps: interrupted by SIGINT\n");
+  }
+}
+
+}  // namespace
