@@ -6,6 +6,8 @@
  *   TAVEX_FAULT_CALL      the call that fails, counting from 1; 0 or none: none fails
  *   TAVEX_FAULT_ERRNO     the errno it fails with (default EIO; malloc returns null with ENOMEM)
  *   TAVEX_FAULT_COUNT     a file that gets the number of calls made, at exit
+ *   TAVEX_FAULT_NO_TMPFILE  when set, every open with O_TMPFILE fails with EOPNOTSUPP (uncounted),
+ *                         as on a file system that has no unnamed files
  *
  * Writes to standard error are not counted: a message that cannot be written cannot be seen. */
 #define _GNU_SOURCE
@@ -29,6 +31,7 @@ static char Function[32];
 static long FailingCall;
 static int FailingErrno = EIO;
 static char CountPath[4096];
+static int NoTemporaryFiles;
 static atomic_long Calls;
 
 /* Read from the environment on the first call of any wrapper; getenv does not allocate. */
@@ -42,6 +45,7 @@ static void Prepare(void) {
   if (call != NULL) FailingCall = strtol(call, NULL, 10);
   if (error != NULL) FailingErrno = (int)strtol(error, NULL, 10);
   if (count != NULL) strncpy(CountPath, count, sizeof CountPath - 1);
+  NoTemporaryFiles = getenv("TAVEX_FAULT_NO_TMPFILE") != NULL;
   atomic_store(&Ready, 1);
 }
 
@@ -66,7 +70,7 @@ __attribute__((destructor)) static void WriteCount(void) {
 
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
-#define FAIL_OR(name, failure, ...)  \
+#define FAIL_OR(name, failure)       \
   if (Fails(#name)) {                \
     errno = FailingErrno;            \
     return failure;                  \
@@ -88,6 +92,14 @@ ssize_t write(int iFile, const void* iBytes, size_t iLength) {
   return NEXT(write)(iFile, iBytes, iLength);
 }
 
+/* Whether an open with iFlags is refused as a file system without unnamed files refuses it. */
+static int RefusedUnnamed(int iFlags) {
+  Prepare();
+  if (!NoTemporaryFiles || (iFlags & O_TMPFILE) != O_TMPFILE) return 0;
+  errno = EOPNOTSUPP;
+  return 1;
+}
+
 /* The open family: the mode is passed on whatever the flags, as the system call takes it. */
 #define OPEN_WRAPPER(name, ...)                                         \
   int name(const char* iPath, int iFlags, ...) {                        \
@@ -95,6 +107,7 @@ ssize_t write(int iFile, const void* iBytes, size_t iLength) {
     va_start(rest, iFlags);                                             \
     const mode_t mode = (mode_t)va_arg(rest, unsigned);                 \
     va_end(rest);                                                       \
+    if (RefusedUnnamed(iFlags)) return -1;                              \
     FAIL_OR(open, -1);                                                  \
     int (*next)(const char*, int, ...) = dlsym(RTLD_NEXT, #name);       \
     return next(iPath, iFlags, mode);                                   \
@@ -108,6 +121,7 @@ OPEN_WRAPPER(open64)
     va_start(rest, iFlags);                                               \
     const mode_t mode = (mode_t)va_arg(rest, unsigned);                   \
     va_end(rest);                                                         \
+    if (RefusedUnnamed(iFlags)) return -1;                                \
     FAIL_OR(open, -1);                                                    \
     int (*next)(int, const char*, int, ...) = dlsym(RTLD_NEXT, #name);    \
     return next(iDirectory, iPath, iFlags, mode);                         \

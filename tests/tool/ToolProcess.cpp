@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -221,6 +222,7 @@ ToolResult RunTool(const ToolCall& iCall) {
   }
   result.PeakKilobytes = usage.ru_maxrss;
   if (!result.Hung && WIFEXITED(status)) result.Status = WEXITSTATUS(status);
+  if (!result.Hung && WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
   return result;
 }
 
@@ -331,6 +333,26 @@ std::string ScratchDirectory::Write(const std::string& iName, const std::string&
   file << iText;
   if (!file.flush()) throw std::runtime_error("cannot write " + path);
   return path;
+}
+
+std::string ReadFile(const std::string& iPath) {
+  std::ifstream file(iPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> FilesIn(const std::string& iDirectory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(iDirectory)) names.insert(entry.path().filename());
+  return names;
+}
+
+std::string DocumentWithBlocks(std::size_t iObjects, const std::string& iTail) {
+  std::string text = "<?xml version=\"1.0\"?>\n<m>\n";
+  for (std::size_t i = 0; i < iObjects; ++i) {
+    text += "  <o id=\"o" + std::to_string(i) +
+            "\">\n    <Plugin name=\"GraphicPropertySet\"><VPMesh Color=\"ff0000\"/></Plugin>\n  </o>\n";
+  }
+  return text + iTail;
 }
 
 }  // namespace TavexToolTest

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,7 @@ struct ToolCall {
 
 struct ToolResult {
   int Status = -1;  // the exit status; -1 when the tool was killed or ended by a signal
+  int Signal = 0;   // the signal that ended the tool, if one did
   bool Hung = false;
   std::string Output;
   std::string Errors;
@@ -122,5 +125,15 @@ class ScratchDirectory {
  private:
   std::string Root;
 };
+
+// The bytes of a file, empty when it cannot be read.
+std::string ReadFile(const std::string& iPath);
+
+// The names of the files in a directory.
+std::set<std::string> FilesIn(const std::string& iDirectory);
+
+// A document of iObjects objects with ids o0, o1, ..., each with a block, iTail after them (a
+// malformed end, say, or none to go on writing).
+std::string DocumentWithBlocks(std::size_t iObjects, const std::string& iTail = "</m>\n");
 
 }  // namespace TavexToolTest

@@ -24,6 +24,9 @@
 
 namespace {
 
+using TavexToolTest::DocumentWithBlocks;
+using TavexToolTest::FilesIn;
+using TavexToolTest::ReadFile;
 using TavexToolTest::RunningTool;
 using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
@@ -35,31 +38,10 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kUsersGroup = 100;
 constexpr const char* kNeedsRoot = "skipped: files of another user are made as root only";
 
-std::string ReadFile(const std::string& iPath) {
-  std::ifstream file(iPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> FilesIn(const std::string& iDirectory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(iDirectory)) names.insert(entry.path().filename());
-  return names;
-}
-
 unsigned Permissions(const std::string& iPath) {
   struct stat status {};
   ::stat(iPath.c_str(), &status);
   return status.st_mode & 07777;
-}
-
-// A document of iObjects objects, each with a block, iTail after them (a malformed end, say).
-std::string Document(std::size_t iObjects, const std::string& iTail = "</m>\n") {
-  std::string text = "<?xml version=\"1.0\"?>\n<m>\n";
-  for (std::size_t i = 0; i < iObjects; ++i) {
-    text += "  <o id=\"o" + std::to_string(i) +
-            "\">\n    <Plugin name=\"GraphicPropertySet\"><VPMesh Color=\"ff0000\"/></Plugin>\n  </o>\n";
-  }
-  return text + iTail;
 }
 
 const std::string kListing = "object o1\nVPMesh 84 01 00 ff 00\n";
@@ -92,7 +74,7 @@ class Destinations : public testing::TestWithParam<Destination> {
 
 TEST_P(Destinations, TheFileGetsWhatStandardOutputWouldAndKeepsItsPermissions) {
   const ScratchDirectory directory;
-  const std::string document = directory.Write("model.xml", Document(3));
+  const std::string document = directory.Write("model.xml", DocumentWithBlocks(3));
   const std::string other = directory.Write("other.xml", "before\n");
   const std::string listing = directory.Write("props.txt", kListing);
   ::chmod(document.c_str(), 0640);
@@ -119,9 +101,9 @@ TEST_P(Destinations, AnErrorLeavesTheFileAsItWasAndNoTemporaryFile) {
   };
   // The malformed end stands past the first megabyte, which is written before the parse finds it.
   const Fault faults[] = {
-      {"a bad listing", Document(3), "VPMesh 84 01 00 ff 00\n", "props.txt:1: "},
-      {"malformed XML after a megabyte", Document(20000, "</o>\n"), kListing, "model.xml:"},
-      {"an id found nowhere", Document(3), "object nowhere\nVPMesh 84 01 00 ff 00\n",
+      {"a bad listing", DocumentWithBlocks(3), "VPMesh 84 01 00 ff 00\n", "props.txt:1: "},
+      {"malformed XML after a megabyte", DocumentWithBlocks(20000, "</o>\n"), kListing, "model.xml:"},
+      {"an id found nowhere", DocumentWithBlocks(3), "object nowhere\nVPMesh 84 01 00 ff 00\n",
        "props.txt:1: object nowhere is not in "},
   };
   for (const Fault& fault : faults) {
@@ -153,9 +135,9 @@ TEST_P(Destinations, AFullDiskLeavesTheFileAsItWas) {
   {
     // Some 700 kB, which fit once on the disk of a megabyte, not twice.
     const std::string document = mounted + "/model.xml";
-    std::ofstream(document, std::ios::binary) << Document(7000);
+    std::ofstream(document, std::ios::binary) << DocumentWithBlocks(7000);
     const std::string other = mounted + "/other.xml";
-    std::ofstream(other, std::ios::binary) << Document(7000);
+    std::ofstream(other, std::ios::binary) << DocumentWithBlocks(7000);
     const std::string listing = scratch.Write("props.txt", kListing);
     const std::string written = Written(document, other);
     const std::string content = ReadFile(written);
@@ -191,7 +173,7 @@ TEST(ApplyInPlace, ASignalLeavesTheFileAsItWasAndNoTemporaryFile) {
     const std::string errors = elsewhere.Path() + "/errors";
     RunningTool tool({"apply", "-q", "--jobs", "1", "-o", output, "-", listing}, errors);
     // More than the megabyte that the tool writes at once.
-    tool.Write(Document(20000, ""));
+    tool.Write(DocumentWithBlocks(20000, ""));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool writing = false;
     while (!(writing = TavexToolTest::WritesInto(tool.Process(), directory.Path())) &&
@@ -232,7 +214,7 @@ TEST(ApplyInPlace, FollowsALinkAndWritesAFileOnlyWhereTheKernelWould) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);
     const ScratchDirectory scratch;
-    const std::string document = scratch.Write("model.xml", Document(3));
+    const std::string document = scratch.Write("model.xml", DocumentWithBlocks(3));
     const std::string listing = scratch.Write("props.txt", kListing);
     const std::string secret = scratch.Write("secret.xml", "root's own\n");
     ::chmod(secret.c_str(), 0600);
@@ -301,7 +283,7 @@ TEST(ApplyInPlace, KeepsWhatTheCallerMayNotChange) {
     ASSERT_EQ(::mkdir(directory.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
     const std::string listing = scratch.Write("props.txt", kListing);
-    const std::string document = scratch.Write("open/model.xml", Document(3));
+    const std::string document = scratch.Write("open/model.xml", DocumentWithBlocks(3));
     const std::string before = ReadFile(document);
     const std::string expected = RunTool({"apply", document, listing}).Output;
     ASSERT_EQ(::chown(document.c_str(), row.Owner, row.Group), 0);
@@ -366,7 +348,7 @@ TEST(ApplyInPlace, RefusesWhatIsNoFileBeforeOpeningIt) {
 // The other names of a file with several hard links keep the old content, and the user is told.
 TEST(ApplyInPlace, WarnsOfOtherHardLinks) {
   const ScratchDirectory directory;
-  const std::string document = directory.Write("model.xml", Document(3));
+  const std::string document = directory.Write("model.xml", DocumentWithBlocks(3));
   const std::string other = directory.Path() + "/other-name.xml";
   ASSERT_EQ(::link(document.c_str(), other.c_str()), 0);
   const std::string listing = directory.Write("props.txt", kListing);
@@ -385,16 +367,16 @@ TEST(ApplyInPlace, WarnsOfOtherHardLinks) {
 // left: here the test holds the lock and puts a new file in the document's place meanwhile.
 TEST(ApplyInPlace, WaitsForTheLockAndEditsTheFileItFindsThen) {
   const ScratchDirectory directory;
-  const std::string document = directory.Write("model.xml", Document(3));
+  const std::string document = directory.Write("model.xml", DocumentWithBlocks(3));
   const std::string listing = directory.Write("props.txt", kListing);
-  const std::string replaced = directory.Write("replaced.xml", Document(5));
+  const std::string replaced = directory.Write("replaced.xml", DocumentWithBlocks(5));
   const std::string expected = RunTool({"apply", replaced, listing}).Output;
   const int held = ::open(document.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
   RunningTool tool({"apply", "--in-place", document, listing});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(ReadFile(document), Document(3)) << "written while the lock was held";
+  EXPECT_EQ(ReadFile(document), DocumentWithBlocks(3)) << "written while the lock was held";
   ASSERT_EQ(::rename(replaced.c_str(), document.c_str()), 0);
   ::close(held);
   EXPECT_EQ(tool.Finish(), 0);
@@ -406,12 +388,12 @@ TEST(ApplyInPlace, TwoRunsAtOnceTakeTurns) {
   const ScratchDirectory directory;
   const std::string first = directory.Write("first.txt", "object o1\nVPMesh 84 01 00 ff 00\n");
   const std::string second = directory.Write("second.txt", "object o2\nVPMesh 84 01 00 00 ff\n");
-  const std::string original = directory.Write("original.xml", Document(20000));
+  const std::string original = directory.Write("original.xml", DocumentWithBlocks(20000));
   const std::string once = directory.Write("once.xml", RunTool({"apply", original, first}).Output);
   const std::string expected = RunTool({"apply", once, second}).Output;
   for (int trial = 0; trial < 8; ++trial) {
     SCOPED_TRACE(trial);
-    const std::string document = directory.Write("model.xml", Document(20000));
+    const std::string document = directory.Write("model.xml", DocumentWithBlocks(20000));
     RunningTool one({"apply", "-j", "1", "--in-place", document, first});
     RunningTool other({"apply", "-j", "1", "--in-place", document, second});
     EXPECT_EQ(one.Finish(), 0);
@@ -421,7 +403,7 @@ TEST(ApplyInPlace, TwoRunsAtOnceTakeTurns) {
 }
 
 TEST(ApplyInPlace, NeedsADocumentThatIsAFile) {
-  const ToolResult result = RunTool({"apply", "--in-place", "-", "/dev/null"}, Document(1));
+  const ToolResult result = RunTool({"apply", "--in-place", "-", "/dev/null"}, DocumentWithBlocks(1));
   EXPECT_EQ(result.Status, 2);
   EXPECT_NE(result.Errors.find("--in-place needs a DOCUMENT that is a file"), std::string::npos) << result.Errors;
 }

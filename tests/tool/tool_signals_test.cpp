@@ -10,9 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,26 +19,14 @@
 
 namespace {
 
+using TavexToolTest::DocumentWithBlocks;
+using TavexToolTest::FilesIn;
+using TavexToolTest::ReadFile;
 using TavexToolTest::RunningTool;
 using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
 using TavexToolTest::ToolCall;
 using TavexToolTest::ToolResult;
-
-std::string ReadFile(const std::string& iPath) {
-  std::ifstream file(iPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// A document of iObjects objects, each with a block, iTail after them.
-std::string Document(std::size_t iObjects, const std::string& iTail = "</m>\n") {
-  std::string text = "<?xml version=\"1.0\"?>\n<m>\n";
-  for (std::size_t i = 0; i < iObjects; ++i) {
-    text += "  <o id=\"o" + std::to_string(i) +
-            "\">\n    <Plugin name=\"GraphicPropertySet\"><VPMesh Color=\"ff0000\"/></Plugin>\n  </o>\n";
-  }
-  return text + iTail;
-}
 
 const std::string kListing = "object o1\nVPMesh 84 01 00 ff 00\n";
 
@@ -50,12 +36,12 @@ TEST(Signals, AnIgnoredSignalStaysIgnored) {
   const ScratchDirectory elsewhere;
   const std::string output = directory.Write("out.xml", "before\n");
   const std::string listing = directory.Write("props.txt", kListing);
-  const std::string expected = RunTool({"apply", "-", listing}, Document(20000)).Output;
+  const std::string expected = RunTool({"apply", "-", listing}, DocumentWithBlocks(20000)).Output;
   ToolCall call;
   call.Arguments = {"apply", "-q", "--jobs", "1", "-o", output, "-", listing};
   call.IgnoredSignals = {SIGHUP};
   RunningTool tool(call, elsewhere.Path() + "/errors");
-  tool.Write(Document(20000, ""));
+  tool.Write(DocumentWithBlocks(20000, ""));
   ::kill(tool.Process(), SIGHUP);
   tool.Write("</m>\n");
   EXPECT_EQ(tool.Finish(), 0) << ReadFile(elsewhere.Path() + "/errors");
@@ -65,18 +51,19 @@ TEST(Signals, AnIgnoredSignalStaysIgnored) {
 // ulimit -f: the write past the limit fails and is said, and the file stays as it was.
 TEST(Signals, AFileSizeLimitIsAFailedWrite) {
   const ScratchDirectory directory;
-  const std::string document = directory.Write("model.xml", Document(20000));
+  const std::string document = directory.Write("model.xml", DocumentWithBlocks(20000));
   const std::string output = directory.Write("out.xml", "before\n");
   const std::string listing = directory.Write("props.txt", kListing);
   ToolCall call;
   call.Arguments = {"apply", "-o", output, document, listing};
   call.FileSizeLimit = 256 << 10;
+  const std::set<std::string> before = FilesIn(directory.Path());
 
   const ToolResult result = RunTool(call);
   EXPECT_EQ(result.Status, 1);
   EXPECT_NE(result.Errors.find(std::strerror(EFBIG)), std::string::npos) << result.Errors;
   EXPECT_EQ(ReadFile(output), "before\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Path()), {}), 3);
+  EXPECT_EQ(FilesIn(directory.Path()), before);
 }
 
 // Several jobs on a pipe keep a copy of it for a second reading that a well-formed document never
@@ -84,7 +71,7 @@ TEST(Signals, AFileSizeLimitIsAFailedWrite) {
 TEST(Signals, ACopyOfAPipeThatCannotBeWrittenFailsOnlyARunThatNeedsIt) {
   for (const char* command : {"load", "report"}) {
     SCOPED_TRACE(command);
-    const std::string document = Document(20000);
+    const std::string document = DocumentWithBlocks(20000);
     const ToolResult single = RunTool({command, "-j", "1", "-"}, document);
     ToolCall call;
     call.Arguments = {command, "-j", "4", "--chunk-size", "4096", "-"};
@@ -113,7 +100,7 @@ TEST(Signals, AnInterruptedLoadSaysSoAndEndsBySigint) {
     if (writer == 0) {
       std::signal(SIGINT, SIG_DFL);
       std::ofstream input(fifo, std::ios::binary);
-      input << Document(2000, "") << std::flush;
+      input << DocumentWithBlocks(2000, "") << std::flush;
       ::pause();
       ::_exit(0);
     }
