@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -129,16 +130,24 @@ class RunFiles {
   ScratchDirectory Directory;
 };
 
+// The environment that preloads the injector, with iCall of iFunction failing (none for 0) and
+// the count of its calls written to iCountPath.
+std::vector<std::string> Injecting(const FailingFunction& iFunction, std::uint64_t iCall, const std::string& iCountPath,
+                                   bool iNamedTemporary) {
+  std::vector<std::string> environment = {
+      std::string("LD_PRELOAD=") + TAVEX_FAULT_INJECTOR, std::string("TAVEX_FAULT_FUNCTION=") + iFunction.Name,
+      "TAVEX_FAULT_CALL=" + std::to_string(iCall), "TAVEX_FAULT_ERRNO=" + std::to_string(iFunction.Error),
+      "TAVEX_FAULT_COUNT=" + iCountPath};
+  if (iNamedTemporary) environment.push_back("TAVEX_FAULT_NO_TMPFILE=1");
+  return environment;
+}
+
 class FaultSweep : public testing::TestWithParam<SweptRun> {
  protected:
   ToolCall Call(const RunFiles& iFiles, const FailingFunction& iFunction, std::uint64_t iCall) const {
     ToolCall call;
     call.Arguments = iFiles.Arguments(GetParam().Arguments);
-    call.Environment = {std::string("LD_PRELOAD=") + TAVEX_FAULT_INJECTOR,
-                        std::string("TAVEX_FAULT_FUNCTION=") + iFunction.Name,
-                        "TAVEX_FAULT_CALL=" + std::to_string(iCall),
-                        "TAVEX_FAULT_ERRNO=" + std::to_string(iFunction.Error), "TAVEX_FAULT_COUNT=" + CountPath()};
-    if (GetParam().NamedTemporary) call.Environment.push_back("TAVEX_FAULT_NO_TMPFILE=1");
+    call.Environment = Injecting(iFunction, iCall, CountPath(), GetParam().NamedTemporary);
     call.Timeout = std::chrono::seconds(30);
     return call;
   }
@@ -220,6 +229,31 @@ INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, testing::ValuesIn(kRuns), [](const te
   }
   return name;
 });
+
+// The last fsync is the directory's, after the rename: the document is new then, but the run
+// must say that it may not be on disk, and fail.
+TEST(Faults, AFailedFlushOfTheDirectoryIsSaid) {
+  const RunFiles files;
+  const std::vector<std::string> arguments = files.Arguments({"apply", "--in-place", "DOCUMENT", "LISTING"});
+  const std::string expected = RunTool(files.Arguments({"apply", "DOCUMENT", "LISTING"})).Output;
+  const ScratchDirectory counts;
+  ToolCall call;
+  call.Arguments = arguments;
+  call.Environment = Injecting({"fsync", EIO}, 0, counts.Path() + "/count", false);
+  ASSERT_EQ(RunTool(call).Status, 0);
+  std::uint64_t count = 0;
+  std::ifstream(counts.Path() + "/count") >> count;
+  ASSERT_EQ(count, 2u) << "the file's fsync and the directory's";
+  files.Reset();
+  call.Environment = Injecting({"fsync", EIO}, 2, counts.Path() + "/count", false);
+
+  const ToolResult result = RunTool(call);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Errors, "tavex-gps: " + files.Path("DOCUMENT") +
+                               " is replaced, but the change may not be on disk yet: cannot flush its directory: " +
+                               std::strerror(EIO) + "\n");
+  EXPECT_EQ(ReadFile(files.Path("DOCUMENT")), expected);
+}
 
 // A document large enough that the run lasts a while, killed with SIGKILL at moments spread
 // over its whole run, the last past its end.
