@@ -7,13 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "ToolProcess.h"
 
@@ -95,29 +93,28 @@ TEST(Signals, AnInterruptedLoadSaysSoAndEndsBySigint) {
     const std::string fifo = directory.Path() + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string errors = directory.Path() + "/errors";
+    // The writer says when its document is written: more than a pipe holds, so the tool has read
+    // most of it by then and waits for more.
+    int written[2];
+    ASSERT_EQ(::pipe(written), 0);
     const pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
       std::signal(SIGINT, SIG_DFL);
       std::ofstream input(fifo, std::ios::binary);
-      input << DocumentWithBlocks(2000, "") << std::flush;
+      input << DocumentWithBlocks(4000, "") << std::flush;
+      const ssize_t said = ::write(written[1], "w", 1);
+      static_cast<void>(said);
       ::pause();
       ::_exit(0);
     }
+    ::close(written[1]);
     ToolCall call;
     call.Arguments = {"load", "-q", "-j", trial % 2 == 0 ? "1" : "4", fifo};
     RunningTool tool(call, errors);
-    // Until the tool has read the document's start and waits for more.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::ifstream io("/proc/" + std::to_string(tool.Process()) + "/io");
-      std::string key;
-      unsigned long long bytes = 0;
-      while (io >> key >> bytes && key != "rchar:") {
-      }
-      if (bytes > 100000) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    char byte = 0;
+    ASSERT_EQ(::read(written[0], &byte, 1), 1);
+    ::close(written[0]);
     ::kill(writer, SIGINT);
     ::kill(tool.Process(), SIGINT);
     EXPECT_EQ(tool.EndWith(0), SIGINT);
