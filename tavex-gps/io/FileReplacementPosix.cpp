@@ -134,6 +134,8 @@ int MakeTemporary(const std::string& iDirectory, const std::string& iStem, std::
   const EndingSignalsHeld held;
   std::vector<char> path(iStem.begin(), iStem.end());
   path.insert(path.end(), {'X', 'X', 'X', 'X', 'X', 'X', '\0'});
+  // Room for the name before the file exists, so that keeping the name cannot fail.
+  oPath.reserve(path.size());
   const int named = ::mkostemp(path.data(), O_CLOEXEC);
   if (named < 0) return -1;
   oPath.assign(path.data());
@@ -141,19 +143,21 @@ int MakeTemporary(const std::string& iDirectory, const std::string& iStem, std::
   return named;
 }
 
-// Gives the unnamed file iTemporary a name from iStem, removed on an ending signal from then on;
-// empty, errno set, when it cannot be named. Call with the ending signals held.
-std::string NameTemporary(int iTemporary, const std::string& iStem) {
+// Gives the unnamed file iTemporary a name from iStem, in oPath, removed on an ending signal from
+// then on; false, errno set and oPath empty, when it cannot be named. The name is in oPath before
+// it exists, so that nothing can leave it behind unknown. Call with the ending signals held.
+bool NameTemporary(int iTemporary, const std::string& iStem, std::string& oPath) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName(iStem, attempt);
-    RemoveOnEndingSignal(name.c_str());
-    if (::linkat(AT_FDCWD, DescriptorPath(iTemporary).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return name;
+    oPath = TemporaryName(iStem, attempt);
+    RemoveOnEndingSignal(oPath.c_str());
+    if (::linkat(AT_FDCWD, DescriptorPath(iTemporary).c_str(), AT_FDCWD, oPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
     }
     RemoveOnEndingSignal(nullptr);
-    if (errno != EEXIST) return {};
+    if (errno != EEXIST) break;
   }
-  return {};
+  oPath.clear();
+  return false;
 }
 
 // The new file keeps the permissions of the old one (iExisting), or gets those a new file would.
@@ -257,8 +261,7 @@ bool FileReplacement::Commit(std::string& oError) {
   }
   {
     const EndingSignalsHeld held;
-    if (TemporaryPath.empty()) TemporaryPath = NameTemporary(Temporary, TemporaryStem);
-    if (TemporaryPath.empty()) {
+    if (TemporaryPath.empty() && !NameTemporary(Temporary, TemporaryStem, TemporaryPath)) {
       oError = Reason("cannot write " + Target, errno);
       Abandon();
       return false;
