@@ -9,7 +9,9 @@
  *   TAVEX_FAULT_NO_TMPFILE  when set, every open with O_TMPFILE fails with EOPNOTSUPP (uncounted),
  *                         as on a file system that has no unnamed files
  *
- * Writes to standard error are not counted: a message that cannot be written cannot be seen. */
+ * Writes to standard error are not counted: a message that cannot be written cannot be seen. Nor
+ * are the calls before main, of the dynamic loader and of the static initialisers (CLI11's
+ * validators, say), which no C++ program can answer but with std::terminate. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -49,8 +51,26 @@ static void Prepare(void) {
   atomic_store(&Ready, 1);
 }
 
+static atomic_int InMain;
+static int (*ProgramMain)(int, char**, char**);
+
+static int CountedMain(int iCount, char** iArguments, char** iEnvironment) {
+  atomic_store(&InMain, 1);
+  return ProgramMain(iCount, iArguments, iEnvironment);
+}
+
+/* The C library starts the program here, and runs the static initialisers before main. */
+int __libc_start_main(int (*iMain)(int, char**, char**), int iCount, char** iArguments, void (*iInit)(void),
+                      void (*iFini)(void), void (*iLoaderFini)(void), void* iStackEnd) {
+  int (*next)(int (*)(int, char**, char**), int, char**, void (*)(void), void (*)(void), void (*)(void), void*) =
+      dlsym(RTLD_NEXT, "__libc_start_main");
+  ProgramMain = iMain;
+  return next(CountedMain, iCount, iArguments, iInit, iFini, iLoaderFini, iStackEnd);
+}
+
 /* Whether this call of iFunction is the one that fails; counts it. */
 static int Fails(const char* iFunction) {
+  if (!atomic_load(&InMain)) return 0;
   Prepare();
   if (strcmp(Function, iFunction) != 0) return 0;
   const long call = atomic_fetch_add(&Calls, 1) + 1;
