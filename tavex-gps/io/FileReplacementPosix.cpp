@@ -41,15 +41,18 @@ bool SharedDirectory(const struct stat& iDirectory) {
   return (iDirectory.st_mode & S_ISVTX) != 0 && (iDirectory.st_mode & S_IWOTH) != 0;
 }
 
-// Whether the caller may follow, or write into, a file of iOwner in a directory: anywhere but in
+// Whether the caller may follow, or write into, a file of iOwner in iDirectory: anywhere but in
 // a shared directory, and there only when the file is the caller's or the directory owner's.
-bool MayUse(const std::string& iDirectory, uid_t iOwner, std::string& oError) {
+// Else, or when the directory cannot be looked at, false with the reason (iWhat and why).
+bool MayUse(const std::string& iDirectory, uid_t iOwner, const std::string& iWhat, std::string& oError) {
   struct stat directory {};
   if (::stat(iDirectory.c_str(), &directory) != 0) {
-    oError = Reason("cannot read the directory " + iDirectory, errno);
+    oError = Reason(iWhat + ": cannot read the directory " + iDirectory, errno);
     return false;
   }
-  return !SharedDirectory(directory) || iOwner == ::geteuid() || iOwner == directory.st_uid;
+  if (!SharedDirectory(directory) || iOwner == ::geteuid() || iOwner == directory.st_uid) return true;
+  oError = iWhat + ": " + "it belongs to another user, in a directory that others may write";
+  return false;
 }
 
 // Where a replacement of iPath writes: the path itself or, for a symbolic link, the file the link
@@ -78,11 +81,8 @@ bool ResolveTarget(const std::string& iPath, std::string& oTarget, struct stat& 
       return false;
     }
     const std::string directory = DirectoryOf(path);
-    if (!MayUse(directory, oStatus.st_uid, oError)) {
-      if (oError.empty()) {
-        oError = "cannot write " + iPath + ": " + path +
-                 " is a symbolic link of another user in a directory that others may write, which is not followed";
-      }
+    const std::string link = path == iPath ? "the symbolic link" : "the symbolic link " + path;
+    if (!MayUse(directory, oStatus.st_uid, "cannot write " + iPath + ": " + link + " is not followed", oError)) {
       return false;
     }
     std::vector<char> leads(PATH_MAX + 1);
@@ -92,7 +92,7 @@ bool ResolveTarget(const std::string& iPath, std::string& oTarget, struct stat& 
       return false;
     }
     const std::string next(leads.data(), static_cast<std::size_t>(length));
-    path = next.front() == '/' ? next : directory + "/" + next;
+    path = !next.empty() && next.front() == '/' ? next : directory + "/" + next;
   }
 }
 
@@ -200,12 +200,7 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
       oError = "cannot replace " + iPath + ": it is not a regular file";
       return false;
     }
-    if (!MayUse(DirectoryOf(Target), existing.st_uid, oError)) {
-      if (oError.empty()) {
-        oError = "cannot write " + iPath + ": it belongs to another user, in a directory that others may write";
-      }
-      return false;
-    }
+    if (!MayUse(DirectoryOf(Target), existing.st_uid, "cannot write " + iPath, oError)) return false;
     if (::faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0) {
       oError = Reason("cannot write " + iPath, errno);
       return false;
