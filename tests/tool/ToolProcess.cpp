@@ -87,13 +87,16 @@ std::vector<std::string> ToolCommand() {
   // The tool starts as a shell would start it, whatever the test itself ignores.
   for (const int signal : kEndingSignals) ::signal(signal, SIG_DFL);
   for (const int signal : iCall.IgnoredSignals) ::signal(signal, SIG_IGN);
-  for (const std::string& variable : iCall.Environment) ::putenv(const_cast<char*>(variable.c_str()));
   if (iCall.FileSizeLimit > 0) {
     const struct rlimit limit {iCall.FileSizeLimit, iCall.FileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   if (iCall.Unprivileged && ::geteuid() == 0) {
     if (!DropPrivileges(iCall.UnprivilegedGroups)) ::_exit(126);
+  }
+  for (const std::string& variable : iCall.Environment) {
+    const std::size_t equals = variable.find('=');
+    ::setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
   }
   std::vector<std::string> copies = ToolCommand();
   copies.insert(copies.end(), iCall.Arguments.begin(), iCall.Arguments.end());
@@ -282,10 +285,10 @@ int RunningTool::Finish() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool WritesInto(int iProcess, const std::string& iDirectory) {
+bool RunningTool::WritesInto(const std::string& iDirectory) const {
   std::error_code ignored;
   const std::string prefix = iDirectory + "/";
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(iProcess) + "/fd", ignored)) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(Child) + "/fd", ignored)) {
     const std::filesystem::path leads = std::filesystem::read_symlink(entry.path(), ignored);
     struct stat status {};
     // An unnamed file has no link; a named one is ".NAME.tavex-gps-XXXXXX".
@@ -327,14 +330,6 @@ ScratchDirectory::~ScratchDirectory() {
   std::filesystem::remove_all(Root, ignored);
 }
 
-std::string ScratchDirectory::Write(const std::string& iName, const std::string& iText) const {
-  const std::string path = Root + "/" + iName;
-  std::ofstream file(path, std::ios::binary);
-  file << iText;
-  if (!file.flush()) throw std::runtime_error("cannot write " + path);
-  return path;
-}
-
 std::string ReadFile(const std::string& iPath) {
   std::ifstream file(iPath, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -344,6 +339,14 @@ std::set<std::string> FilesIn(const std::string& iDirectory) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(iDirectory)) names.insert(entry.path().filename());
   return names;
+}
+
+std::string ScratchDirectory::Write(const std::string& iName, const std::string& iText) const {
+  const std::string path = Root + "/" + iName;
+  std::ofstream file(path, std::ios::binary);
+  file << iText;
+  if (!file.flush()) throw std::runtime_error("cannot write " + path);
+  return path;
 }
 
 std::string DocumentWithBlocks(std::size_t iObjects, const std::string& iTail) {

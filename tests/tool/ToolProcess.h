@@ -36,8 +36,6 @@ struct ToolCall {
   bool Unprivileged = false;
   // With Unprivileged: the supplementary groups that user has (none by default).
   std::vector<unsigned> UnprivilegedGroups;
-  // Variables set in the tool's environment, each "NAME=value".
-  std::vector<std::string> Environment;
   // Signals the tool starts with set to be ignored, as nohup or a shell's background job sets
   // them; every other signal starts with its default action.
   std::vector<int> IgnoredSignals;
@@ -49,6 +47,8 @@ struct ToolCall {
   std::chrono::milliseconds OutputHeldBack{0};
   // A run that takes longer is killed and counts as hung.
   std::chrono::seconds Timeout{60};
+  // Variables set in the tool's environment, "NAME=VALUE".
+  std::vector<std::string> Environment;
 };
 
 struct ToolResult {
@@ -91,6 +91,9 @@ class RunningTool {
   ~RunningTool();
 
   int Process() const { return Child; }
+  // Whether the tool has a file in iDirectory open that holds some bytes: a temporary file that
+  // it writes, whether that has a name there or none.
+  bool WritesInto(const std::string& iDirectory) const;
   void Write(const std::string& iText);
   // Sends iSignal and waits for the tool to end; returns the signal that ended it, or -1 when it
   // exited of itself.
@@ -106,9 +109,11 @@ class RunningTool {
   int Input = -1;
 };
 
-// Whether the process iProcess has a file in iDirectory open that holds some bytes: a temporary
-// file that the tool writes, whether it has a name there or none.
-bool WritesInto(int iProcess, const std::string& iDirectory);
+// The bytes of the file at iPath, empty when there is none.
+std::string ReadFile(const std::string& iPath);
+// The names of the files in iDirectory.
+std::set<std::string> FilesIn(const std::string& iDirectory);
+
 
 // A fresh directory for one test's files, removed with everything in it at the end of its scope.
 class ScratchDirectory {
@@ -125,12 +130,6 @@ class ScratchDirectory {
  private:
   std::string Root;
 };
-
-// The bytes of a file, empty when it cannot be read.
-std::string ReadFile(const std::string& iPath);
-
-// The names of the files in a directory.
-std::set<std::string> FilesIn(const std::string& iDirectory);
 
 // A document of iObjects objects with ids o0, o1, ..., each with a block, iTail after them (a
 // malformed end, say, or none to go on writing).

@@ -176,7 +176,7 @@ TEST(ApplyInPlace, ASignalLeavesTheFileAsItWasAndNoTemporaryFile) {
     tool.Write(DocumentWithBlocks(20000, ""));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool writing = false;
-    while (!(writing = TavexToolTest::WritesInto(tool.Process(), directory.Path())) &&
+    while (!(writing = tool.WritesInto(directory.Path())) &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
