@@ -114,7 +114,6 @@ std::string ReadFile(const std::string& iPath);
 // The names of the files in iDirectory.
 std::set<std::string> FilesIn(const std::string& iDirectory);
 
-
 // A fresh directory for one test's files, removed with everything in it at the end of its scope.
 class ScratchDirectory {
  public:
