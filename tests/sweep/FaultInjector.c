@@ -2,7 +2,8 @@
  * of one function fail with a chosen errno, and counts the calls of a run.
  *
  *   TAVEX_FAULT_FUNCTION  read, write, open, close, fsync, fdatasync, rename, fchmod, fchown,
- *                         mkostemp or malloc (open stands for open, openat and their 64 forms)
+ *                         mkostemp, linkat, flock, stat or malloc (open stands for open, openat
+ *                         and their 64 forms, stat for stat, lstat and fstat)
  *   TAVEX_FAULT_CALL      the call that fails, counting from 1; 0 or none: none fails
  *   TAVEX_FAULT_ERRNO     the errno it fails with (default EIO; malloc returns null with ENOMEM)
  *   TAVEX_FAULT_COUNT     a file that gets the number of calls made, at exit
@@ -21,6 +22,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -207,6 +209,31 @@ int mkostemp64(char* ioPattern, int iFlags) {
   FAIL_OR(mkostemp, -1);
   int (*next)(char*, int) = dlsym(RTLD_NEXT, "mkostemp64");
   return next(ioPattern, iFlags);
+}
+
+int linkat(int iFromDirectory, const char* iFrom, int iToDirectory, const char* iTo, int iFlags) {
+  FAIL_OR(linkat, -1);
+  return NEXT(linkat)(iFromDirectory, iFrom, iToDirectory, iTo, iFlags);
+}
+
+int flock(int iFile, int iOperation) {
+  FAIL_OR(flock, -1);
+  return NEXT(flock)(iFile, iOperation);
+}
+
+int stat(const char* iPath, struct stat* oStatus) {
+  FAIL_OR(stat, -1);
+  return NEXT(stat)(iPath, oStatus);
+}
+
+int lstat(const char* iPath, struct stat* oStatus) {
+  FAIL_OR(stat, -1);
+  return NEXT(lstat)(iPath, oStatus);
+}
+
+int fstat(int iFile, struct stat* oStatus) {
+  FAIL_OR(stat, -1);
+  return NEXT(fstat)(iFile, oStatus);
 }
 
 /* glibc's own allocator behind it, which dlsym cannot be asked for before it has allocated. */

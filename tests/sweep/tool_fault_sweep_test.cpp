@@ -9,6 +9,8 @@
 // the document is the old bytes or the new ones every time, and nothing is left beside it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -45,9 +47,18 @@ struct FailingFunction {
 };
 
 const FailingFunction kFunctions[] = {
-    {"read", EIO},   {"write", ENOSPC}, {"open", EMFILE},  {"close", EIO},       {"fsync", EIO},     {"fdatasync", EIO},
-    {"rename", EIO}, {"fchmod", EPERM}, {"fchown", EPERM}, {"mkostemp", ENOSPC}, {"malloc", ENOMEM},
+    {"read", EIO},      {"write", ENOSPC}, {"open", EMFILE},  {"close", EIO},     {"fsync", EIO},
+    {"fdatasync", EIO}, {"rename", EIO},   {"fchmod", EPERM}, {"fchown", EPERM},  {"mkostemp", ENOSPC},
+    {"linkat", EIO},    {"flock", ENOLCK}, {"stat", EIO},     {"malloc", ENOMEM},
 };
+
+// The owner, group and permissions of a file, as a replacement must keep them.
+std::string Ownership(const std::string& iPath) {
+  struct stat status {};
+  if (::stat(iPath.c_str(), &status) != 0) return "none";
+  return std::to_string(status.st_uid) + ":" + std::to_string(status.st_gid) + " " +
+         std::to_string(status.st_mode & 07777);
+}
 
 // A document of iObjects objects, each with a block, some of them without an id.
 std::string Document(std::size_t iObjects, const char* iColor = "ff0000") {
@@ -107,8 +118,9 @@ class RunFiles {
   void Reset() const {
     // What an earlier run left must not count against this one.
     for (const auto& entry : std::filesystem::directory_iterator(Directory.Path())) std::filesystem::remove(entry);
-    Directory.Write("model.xml", Document(60));
-    Directory.Write("other.xml", "before\n");
+    // Permissions that a new file would not get, so that a replacement that loses them shows.
+    ::chmod(Directory.Write("model.xml", Document(60)).c_str(), 0640);
+    ::chmod(Directory.Write("other.xml", "before\n").c_str(), 0604);
     Directory.Write("props.txt", kListing);
     Directory.Write("new.xml", Document(60, "00ff00"));
   }
@@ -177,6 +189,7 @@ TEST_P(FaultSweep, EveryFailingCallFailsTheRunWithAMessageOrChangesNothing) {
   const ToolResult clean = RunTool(files.Arguments(run.Arguments));
   ASSERT_EQ(clean.Status, 0) << clean.Errors;
   const std::string newBytes = written.empty() ? std::string() : ReadFile(written);
+  const std::string ownership = written.empty() ? std::string() : Ownership(written);
 
   std::vector<std::string> problems;
   std::ostringstream summary;
@@ -202,6 +215,8 @@ TEST_P(FaultSweep, EveryFailingCallFailsTheRunWithAMessageOrChangesNothing) {
         problem = std::string("ended by ") + sigabbrev_np(result.Signal);
       } else if (result.Status == 0 && (result.Output != clean.Output || bytes != newBytes)) {
         problem = "succeeded with output that is not the whole and right one";
+      } else if (!written.empty() && Ownership(written) != ownership) {
+        problem = "changed the owner, group or permissions of the file to " + Ownership(written);
       } else if (result.Status != 0 && result.Errors.find("tavex-gps: ") == std::string::npos) {
         problem = "failed without a message";
       } else if (bytes != oldBytes && bytes != newBytes) {
