@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -168,6 +169,9 @@ class FaultSweep : public testing::TestWithParam<SweptRun> {
   ScratchDirectory Counts;
 };
 
+// What a run with a failing call did: the first two are right.
+enum class Outcome { FailedWithAMessage, SucceededWhole, SilentlyWrong, Crashed, Damaged, LeftAFile };
+
 // The calls failed of iCount: all of them, or the first, the last and a spread between.
 std::vector<std::uint64_t> CallsToFail(std::uint64_t iCount) {
   std::vector<std::uint64_t> calls;
@@ -192,6 +196,7 @@ TEST_P(FaultSweep, EveryFailingCallFailsTheRunWithAMessageOrChangesNothing) {
   const std::string ownership = written.empty() ? std::string() : Ownership(written);
 
   std::vector<std::string> problems;
+  std::array<unsigned, 6> outcomes{};
   std::ostringstream summary;
   for (const FailingFunction& function : kFunctions) {
     files.Reset();
@@ -207,23 +212,27 @@ TEST_P(FaultSweep, EveryFailingCallFailsTheRunWithAMessageOrChangesNothing) {
     for (const std::uint64_t call : calls) {
       files.Reset();
       const ToolResult result = RunTool(Call(files, function, call));
-      std::string problem;
       const std::string bytes = written.empty() ? std::string() : ReadFile(written);
-      if (result.Hung) {
-        problem = "hung";
-      } else if (result.Status < 0) {
-        problem = std::string("ended by ") + sigabbrev_np(result.Signal);
+      std::string problem;
+      Outcome outcome = result.Status == 0 ? Outcome::SucceededWhole : Outcome::FailedWithAMessage;
+      if (result.Hung || result.Status < 0) {
+        outcome = Outcome::Crashed;
+        problem = result.Hung ? "hung" : std::string("ended by SIG") + sigabbrev_np(result.Signal);
       } else if (result.Status == 0 && (result.Output != clean.Output || bytes != newBytes)) {
+        outcome = Outcome::SilentlyWrong;
         problem = "succeeded with output that is not the whole and right one";
-      } else if (!written.empty() && Ownership(written) != ownership) {
-        problem = "changed the owner, group or permissions of the file to " + Ownership(written);
       } else if (result.Status != 0 && result.Errors.find("tavex-gps: ") == std::string::npos) {
+        outcome = Outcome::SilentlyWrong;
         problem = "failed without a message";
-      } else if (bytes != oldBytes && bytes != newBytes) {
-        problem = "left the file neither as it was nor as it should be";
+      } else if ((bytes != oldBytes && bytes != newBytes) || (!written.empty() && Ownership(written) != ownership)) {
+        outcome = Outcome::Damaged;
+        problem = "left the file neither as it was nor as it should be (owner, group and permissions " +
+                  Ownership(written) + ")";
       } else if (FilesIn(files.Root()) != filesBefore) {
+        outcome = Outcome::LeftAFile;
         problem = "left a file behind";
       }
+      ++outcomes[static_cast<std::size_t>(outcome)];
       if (!problem.empty()) {
         problems.push_back(std::string(function.Name) + " call " + std::to_string(call) + " of " +
                            std::to_string(count) + " failing: " + problem + " (status " +
@@ -231,6 +240,9 @@ TEST_P(FaultSweep, EveryFailingCallFailsTheRunWithAMessageOrChangesNothing) {
       }
     }
   }
+  summary << "  in all: " << outcomes[0] << " failed with a message, " << outcomes[1] << " succeeded whole; "
+          << outcomes[2] << " silently wrong, " << outcomes[3] << " crashed or hung, " << outcomes[4]
+          << " damaged the file, " << outcomes[5] << " left a file behind\n";
   std::cout << run.Name << ":\n" << summary.str();
   std::ostringstream listed;
   for (const std::string& problem : problems) listed << "  " << run.Name << ": " << problem << "\n";
