@@ -69,10 +69,9 @@ void HandleEndingSignals() {
 }
 
 void RemoveOnEndingSignal(const char* iPath) {
-  if (iPath == nullptr) {
-    RemoveOnSignal.store(false);
-    return;
-  }
+  // Another thread's handler may run meanwhile: it never sees a path half written.
+  RemoveOnSignal.store(false);
+  if (iPath == nullptr) return;
   std::strncpy(PathToRemove, iPath, sizeof PathToRemove - 1);
   RemoveOnSignal.store(true);
 }
