@@ -29,11 +29,21 @@ constexpr uid_t kNobody = 65534;
 
 constexpr const char* kToolUnderTest = "TAVEX_GPS_UNDER_TEST";
 
-// In a child about to run the tool as root: become a user without privileges, in iGroups. False
-// when that failed.
-bool DropPrivileges(const std::vector<unsigned>& iGroups = {}) {
+// In a child about to run the tool as root: become iUser, in iGroups. False when that failed.
+bool BecomeUser(uid_t iUser, const std::vector<unsigned>& iGroups = {}) {
   const std::vector<gid_t> groups(iGroups.begin(), iGroups.end());
-  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(iUser) == 0 && ::setuid(iUser) == 0;
+}
+
+// In a child about to run the tool as root: become a user without privileges, in iGroups.
+bool DropPrivileges(const std::vector<unsigned>& iGroups = {}) { return BecomeUser(kNobody, iGroups); }
+
+// In a child about to run the tool as root: become a user that no other process has (one of its
+// own for each test process), and may start no more: no thread can start beside the tool.
+bool RunWithoutThreads() {
+  const auto user = static_cast<uid_t>(0x40000000u + static_cast<unsigned>(::getppid()));
+  const rlimit one{1, 1};
+  return BecomeUser(user) && ::setrlimit(RLIMIT_NPROC, &one) == 0;
 }
 
 // The signals that end a process by default, which the tool handles.
@@ -93,6 +103,11 @@ std::vector<std::string> ToolCommand() {
   }
   if (iCall.Unprivileged && ::geteuid() == 0) {
     if (!DropPrivileges(iCall.UnprivilegedGroups)) ::_exit(126);
+  }
+  if (iCall.NoThreads && !RunWithoutThreads()) ::_exit(126);
+  if (iCall.DataLimit > 0) {
+    const rlimit limit{iCall.DataLimit, iCall.DataLimit};
+    if (::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(126);
   }
   for (const std::string& variable : iCall.Environment) {
     const std::size_t equals = variable.find('=');

@@ -49,6 +49,11 @@ struct ToolCall {
   std::chrono::seconds Timeout{60};
   // Variables set in the tool's environment, "NAME=VALUE".
   std::vector<std::string> Environment;
+  // The most memory the tool may take for its data (heap and stacks; RLIMIT_DATA), 0 for no limit.
+  std::size_t DataLimit = 0;
+  // As a user of its own that may run no process or thread beside the tool (RLIMIT_NPROC of 1),
+  // so that no thread can start; needs root.
+  bool NoThreads = false;
 };
 
 struct ToolResult {
