@@ -80,6 +80,12 @@ int UsageError(const std::string& iMessage) {
   return TavexGps::kExitUsage;
 }
 
+#ifdef _WIN32
+constexpr const char* kPluginHelp = "The plug-in library to load (default: the one beside the program)";
+#else
+constexpr const char* kPluginHelp = "The plug-in library to load (default: ../lib/ beside the program)";
+#endif
+
 constexpr const char* kVersion =
     "tavex-gps " TAVEX_GPS_VERSION
     "\nCopyright 2026 the KELTavexGraphicProperty developers"
@@ -101,7 +107,7 @@ int RunCommandLine(int argc, char** argv) {
   options.Jobs = TavexGps::AvailableProcessors();
   const auto addPluginOption = [&options](CLI::App& ioApp) {
     ioApp
-        .add_option("--plugin", options.PluginPath, "The plug-in library to load (default: ../lib/ beside the program)")
+        .add_option("--plugin", options.PluginPath, kPluginHelp)
         ->type_name("PATH");
   };
   const auto addQuietOption = [&options](CLI::App& ioApp) {
@@ -219,6 +225,7 @@ int RunCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  TavexGps::LimitLibrarySearch();
   TavexGps::PrepareStandardStreams();
   // What a run cannot do without ends it as bad input does, whether the command line or the
   // command ran short: unwinding removes a temporary file and writes what was printed before.

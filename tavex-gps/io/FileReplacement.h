@@ -9,7 +9,8 @@ namespace TavexGps {
 // owner, group and permissions of the file it replaces (or those a new file gets), and renamed
 // over the path. Until then the file at the path stays as it was, whatever happens: the temporary
 // file is removed when the replacement is abandoned, and also when a signal ends the process (on
-// Windows: Ctrl+C, Ctrl+Break or the console closing). On Linux it has no name until it is whole
+// Windows: Ctrl+C, Ctrl+Break or the console closing, after which the run says it was
+// interrupted and ends with STATUS_CONTROL_C_EXIT). On Linux it has no name until it is whole
 // where the file system allows, so that even a killed run leaves nothing; elsewhere it is
 // ".NAME.tavex-gps-XXXXXX" beside the file. One replacement at a time in a process.
 //
