@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/CommandSetup.h"
+#include "commands/Commands.h"
+#include "io/FileReplacement.h"
+#include "listing/ListedObjects.h"
+#include "words/GroupEdits.h"
+
+namespace TavexGps {
+
+// What apply and set write into a document: the objects, and for a table in words their rows,
+// by ListedObjects::Object::Number (null for a listing, whose groups replace the blocks').
+struct ApplyEdits {
+  ListedObjects& Listed;
+  const std::vector<std::vector<GroupEdit>>* Rows = nullptr;
+  // Whether an element with a listed id that holds no block gets one.
+  bool IntoElements = true;
+  // What is said of an object that the document does not have.
+  std::function<std::string(const ListedObjects::ObjectLine&)> NotFound;
+};
+
+// Begins the replacement of the file that --in-place or -o name, if any. Called before the
+// document is opened: the file is checked and locked first, so that a FIFO is refused rather
+// than waited for, and a run that waited for another's lock reads what that one wrote. False once
+// the reason is reported.
+bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacement);
+
+// Writes the run's document with iEdits, to standard output or to the file that --in-place or -o
+// name through ioReplacement, begun by BeginReplacement, which replaces the file only when the
+// whole run succeeds; returns the exit status. With rows, oBlocksChanged counts the blocks they
+// changed.
+int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                         FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged);
+
+}  // namespace TavexGps
