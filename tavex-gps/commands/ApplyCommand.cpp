@@ -83,7 +83,8 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjec
   return true;
 }
 
-// The document written with its edits: in pieces on several jobs when it can be, else as one job.
+}  // namespace
+
 std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
     if (EditInPieces(iOptions, ioRun, ioListed)) return ioRun.InputError({});
@@ -91,8 +92,6 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, Liste
   }
   return EditDocument(ioRun, ioListed);
 }
-
-}  // namespace
 
 int RunApply(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});

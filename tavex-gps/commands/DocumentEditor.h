@@ -100,4 +100,7 @@ class DocumentEditor final : public ByteSource, public XmlElementHandler, public
 // whole document was written.
 std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed);
 
+// The same in pieces on iOptions.Jobs jobs when it can be, else as one job.
+std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed);
+
 }  // namespace TavexGps

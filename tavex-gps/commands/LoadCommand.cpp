@@ -7,7 +7,6 @@
 #include "commands/DocumentParser.h"
 #include "commands/ExitStatus.h"
 #include "commands/PieceRecorder.h"
-#include "io/LineEnds.h"
 #include "jobs/PieceRunner.h"
 #include "listing/ObjectPrinter.h"
 #include "plugin/BlockLoader.h"
@@ -17,26 +16,6 @@
 namespace TavexGps {
 
 namespace {
-
-// One job of a load in pieces: its own plug-in object reads the blocks of each piece, and what
-// only the writer may do is left to it.
-class PieceLoader final : public PieceWorker {
- public:
-  PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin, OutputFormat iFormat)
-      : Plugin(std::move(iPlugin)), Format(iFormat) {}
-
-  void Work(const InputPiece& iPiece, PieceResult& oResult) override {
-    PieceRecorder recorder(oResult, Format);
-    LoadPiece(iPiece, *Plugin, recorder, recorder, oResult);
-    recorder.Finish();
-    oResult.LineEnds = CountLineEnds(iPiece.Bytes.View());
-    oResult.AfterPrefix = !iPiece.Prefix.empty();
-  }
-
- private:
-  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
-  OutputFormat Format;
-};
 
 class LoadWriter final : public PieceWriter {
  public:
@@ -62,7 +41,8 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader
   DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kLoadChunkSize));
   std::vector<std::unique_ptr<PieceWorker>> workers;
   for (unsigned job = 0; job < iOptions.Jobs; ++job) {
-    workers.push_back(std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(), iOptions.Format));
+    workers.push_back(std::make_unique<PieceLoader>(
+        ioRun.Host().NewPlugin(), [format = iOptions.Format](std::string& oText) { return MakeObjectPrinter(format, oText); }));
   }
   LoadWriter writer(ioLoader, ioPrinter, ioRun);
   return RunPieces(splitter, workers, writer);

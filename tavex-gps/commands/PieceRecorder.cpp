@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/LineEnds.h"
 #include "listing/ObjectPrinter.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
 PieceRecorder::PieceRecorder(PieceResult& ioResult, OutputFormat iFormat)
-    : Result(ioResult), Printer(MakeObjectPrinter(iFormat, ioResult.Text)) {}
+    : PieceRecorder(ioResult, MakeObjectPrinter(iFormat, ioResult.Text)) {}
+
+PieceRecorder::PieceRecorder(PieceResult& ioResult, std::unique_ptr<BlockReceiver> iPrinter)
+    : Result(ioResult), Printer(std::move(iPrinter)) {}
 
 bool PieceRecorder::StartBlock(std::string_view, bool) {
   // A loader that defers to the recorder starts no block with its receiver.
@@ -109,6 +113,14 @@ void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockRec
   oResult.Failed = !parser.Parse().empty();
   loader.Finish();
   oResult.Objects = loader.BlocksLoaded();
+}
+
+void PieceLoader::Work(const InputPiece& iPiece, PieceResult& oResult) {
+  PieceRecorder recorder(oResult, MakePrinter(oResult.Text));
+  LoadPiece(iPiece, *Plugin, recorder, recorder, oResult);
+  recorder.Finish();
+  oResult.LineEnds = CountLineEnds(iPiece.Bytes.View());
+  oResult.AfterPrefix = !iPiece.Prefix.empty();
 }
 
 std::size_t PieceBytes::Read(std::span<char> oBuffer) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "commands/Commands.h"
@@ -19,6 +21,8 @@ namespace TavexGps {
 class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
  public:
   PieceRecorder(PieceResult& ioResult, OutputFormat iFormat);
+  // iPrinter prints the blocks of objects with ids into ioResult.Text.
+  PieceRecorder(PieceResult& ioResult, std::unique_ptr<BlockReceiver> iPrinter);
 
   bool StartBlock(std::string_view iId, bool iNewObject) override;
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override;
@@ -66,6 +70,23 @@ class PieceReplayer {
 // left to ioDeferrals; oResult says whether the piece parsed and how many blocks it held.
 void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockReceiver& ioReceiver,
                BlockDeferrals& ioDeferrals, PieceResult& oResult);
+
+// Makes the printer of a job's blocks, which prints into oText.
+using PiecePrinterMaker = std::function<std::unique_ptr<BlockReceiver>(std::string& oText)>;
+
+// One job of a load in pieces: its own plug-in object reads the blocks of each piece, printed by
+// the printers iMakePrinter makes, and what only the writer may do is left to it.
+class PieceLoader final : public PieceWorker {
+ public:
+  PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin, PiecePrinterMaker iMakePrinter)
+      : Plugin(std::move(iPlugin)), MakePrinter(std::move(iMakePrinter)) {}
+
+  void Work(const InputPiece& iPiece, PieceResult& oResult) override;
+
+ private:
+  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  PiecePrinterMaker MakePrinter;
+};
 
 // A piece as its parser reads it: the prefix, the piece's bytes, the suffix.
 class PieceBytes final : public ByteSource {
