@@ -4,7 +4,7 @@
 #   - in tavex-gps, a layer includes only from itself and the layers below it, each by its folder.
 #   cmake -DSOURCE=<repository root> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
-set(layers io jobs xml plugin listing report diff commands)
+set(layers io jobs xml plugin words listing report diff commands)
 set(failures "")
 
 function(quoted_includes file out)
