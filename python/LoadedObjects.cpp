@@ -3,6 +3,7 @@
 #include <array>
 
 #include "KELTavexNames.h"
+#include "ModuleHost.h"
 
 namespace py = pybind11;
 
@@ -32,6 +33,20 @@ py::object GroupsOf(py::handle iGroups) {
     groups.append(pair);
   }
   return groups;
+}
+
+// The non-empty cells of the properties table for the object's groups, group by group.
+py::list PropertiesOf(const LoadedObject& iObject) {
+  py::list properties;
+  for (const py::handle group : iObject.Groups) {
+    const py::tuple pair = py::reinterpret_borrow<py::tuple>(group);
+    const std::optional<KELGroup> found = KELFindGroup(pair[0].cast<std::string_view>());
+    if (!found) continue;
+    const std::string_view octets = pair[1].cast<std::string_view>();
+    py::dict words = WordsOf(*found, std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()));
+    if (!words.empty()) properties.append(py::make_tuple(pair[0], std::move(words)));
+  }
+  return properties;
 }
 
 }  // namespace
@@ -65,6 +80,7 @@ void BindObject(py::module_& iModule) {
 id: str, the id of the block's parent element as the document means it (exact, as in
     load --format json), or the block's number when the parent has none.
 groups: list of (name, octets) pairs, str and bytes, in the listing's order.
+properties: list of (group, {attribute: text}), the non-empty cells of load --format csv's table.
 
 Object(id, groups=()) makes one for save, apply and comparisons. Objects are equal when their ids
 and groups are.)")
@@ -74,6 +90,9 @@ and groups are.)")
            py::arg("id"), py::arg("groups") = py::tuple())
       .def_property_readonly("id", [](const LoadedObject& iObject) { return iObject.Id; })
       .def_property_readonly("groups", [](const LoadedObject& iObject) { return iObject.Groups; })
+      .def_property_readonly("properties", &PropertiesOf,
+                             "list of (group, {attribute: text}): the non-empty cells of the properties table, "
+                             "the texts the save path writes for each group")
       .def("__eq__",
            [](const LoadedObject& iObject, py::handle iOther) -> py::object {
              if (!py::isinstance<LoadedObject>(iOther)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);

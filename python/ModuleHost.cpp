@@ -27,4 +27,20 @@ const TavexGps::PluginHost& ModulePlugin() {
   return *host;
 }
 
+TavexGps::GroupWords& ModuleWords() {
+  static const std::unique_ptr<KELOsmTavex::Plugin> plugin = ModulePlugin().NewPlugin();
+  static TavexGps::GroupWords words(*plugin);
+  return words;
+}
+
+pybind11::dict WordsOf(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
+  const TavexGps::GroupTexts& texts = ModuleWords().Saved(iGroup, iOctets);
+  pybind11::dict words;
+  for (std::size_t word = 0; word < TavexGps::kWordCount; ++word) {
+    const std::optional<std::string>& text = texts.Texts[word];
+    if (text && !text->empty()) words[pybind11::str(TavexGps::kWordNames[word])] = *text;
+  }
+  return words;
+}
+
 }  // namespace TavexGpsPython

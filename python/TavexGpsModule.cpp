@@ -144,6 +144,32 @@ py::dict Decode(const std::string& iGroup, const py::bytes& iOctets) {
   return decoded;
 }
 
+py::dict Words(const std::string& iGroup, const py::bytes& iOctets) {
+  const std::string_view octets = iOctets;
+  return WordsOf(static_cast<KELGroup>(GroupOf(iGroup)),
+                 std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()));
+}
+
+py::bytes Octets(const std::string& iGroup, const py::dict& iWords) {
+  const auto group = static_cast<KELGroup>(GroupOf(iGroup));
+  GroupTexts texts;
+  for (const auto& [key, value] : iWords) {
+    const std::string name = py::cast<std::string>(key);
+    const std::optional<Word> word = FindWord(name);
+    if (!word) {
+      throw ModuleError("unknown attribute " + Quoted(name) +
+                        ": an attribute is Show, Pick, Color, LineType, Width or Symbol");
+    }
+    texts[*word] = py::cast<std::string>(value);
+  }
+  std::vector<std::uint8_t> octets;
+  if (const std::optional<WordsError> error = ModuleWords().Loaded(group, texts, octets)) {
+    throw ModuleError(iGroup + " " + std::string(kWordNames[static_cast<std::size_t>(error->Attribute)]) + ": " +
+                      error->What);
+  }
+  return py::bytes(reinterpret_cast<const char*>(octets.data()), octets.size());
+}
+
 py::list Widths() {
   const std::array<float, 256> table = ModulePlugin().ThicknessTable();
   py::list widths;
@@ -387,5 +413,11 @@ Returns the document as bytes; with output= (a path or a binary file object) wri
 with in_place=True over document, which must be a path. A path is replaced only once the whole
 document is written without error, through a temporary file beside it, as the tool does. An object
 that the document does not have raises Error, and a path is then left as it was.)");
+  m.def("words", &Words, py::arg("group"), py::arg("octets"),
+        R"(The group's properties in words: {attribute: text}, the texts the plug-in's save path writes
+for the octets (the cells of load --format csv's table), absent attributes left out.)");
+  m.def("octets", &Octets, py::arg("group"), py::arg("words"),
+        R"(The octets the plug-in's load path makes of the group's element with these attribute texts;
+an empty text counts as absent. A text the load path cannot read raises Error naming the attribute.)");
   m.def("widths", &Widths, "The host's line widths in millimetres for the thickness numbers 0 to 63.");
 }
