@@ -3,6 +3,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ChangeListing.h"
 #include "KELTavexNames.h"
@@ -23,9 +26,12 @@
 #include "commands/CommandSetup.h"
 #include "commands/DocumentEditor.h"
 #include "commands/DocumentSaver.h"
+#include "commands/DocumentsCompared.h"
 #include "commands/RecordFields.h"
 #include "io/FileReplacement.h"
+#include "io/HeldOutput.h"
 #include "io/Messages.h"
+#include "io/OutputBuffer.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
 
@@ -249,10 +255,22 @@ class ScratchFile {
   }
   ~ScratchFile() { std::fclose(File); }
   int Descriptor() const { return ::fileno(File); }
-  // Hands what was written to ioOutput, a block at a time.
-  void PassTo(DocumentOutput& ioOutput) {
+  void Rewind() {
     std::fflush(File);
     std::rewind(File);
+  }
+  // The next line, without its line feed; false at the end.
+  bool ReadLine(std::string& oLine) {
+    oLine.clear();
+    for (int character = std::fgetc(File); character != EOF; character = std::fgetc(File)) {
+      if (character == '\n') return true;
+      oLine.push_back(static_cast<char>(character));
+    }
+    return !oLine.empty();
+  }
+  // Hands what was written to ioOutput, a block at a time.
+  void PassTo(DocumentOutput& ioOutput) {
+    Rewind();
     std::string block(kSaveBlockSize, '\0');
     for (;;) {
       const std::size_t count = std::fread(block.data(), 1, block.size(), File);
@@ -264,6 +282,36 @@ class ScratchFile {
 
  private:
   std::FILE* File;
+};
+
+// The differences of diff as the script iterates them: (change, Object), read one line at a time
+// from the JSON Lines that the comparison printed into a scratch file.
+class DiffIterator {
+ public:
+  explicit DiffIterator(std::unique_ptr<ScratchFile> iLines) : Lines(std::move(iLines)) { Lines->Rewind(); }
+
+  py::tuple Next() {
+    std::string line;
+    if (!Lines->ReadLine(line)) throw py::stop_iteration();
+    const nlohmann::json object = nlohmann::json::parse(line);
+    const std::string& id = object["id"].get_ref<const std::string&>();
+    LoadedObject changed = StartObject(id);
+    for (const nlohmann::json& group : object["groups"]) {
+      const std::string& octets = group["octets"].get_ref<const std::string&>();
+      std::vector<std::uint8_t> bytes;
+      // Two hexadecimal digits an octet, a blank between them.
+      for (std::size_t at = 0; at + 1 < octets.size(); at += 3) {
+        std::uint8_t octet = 0;
+        std::from_chars(octets.data() + at, octets.data() + at + 2, octet, 16);
+        bytes.push_back(octet);
+      }
+      AddGroup(changed, GroupOf(group["name"].get_ref<const std::string&>()), bytes);
+    }
+    return py::make_tuple(object["change"].get<std::string>(), std::move(changed));
+  }
+
+ private:
+  std::unique_ptr<ScratchFile> Lines;
 };
 
 // One replacement at a time in the process: its signal handlers know one temporary file.
@@ -328,6 +376,40 @@ py::object Apply(py::handle iDocument, py::handle iChanges, py::handle iOutput, 
   DocumentOutput output(iOutput);
   scratch->PassTo(output);
   return output.Result();
+}
+
+py::object Diff(py::handle iOld, py::handle iNew) {
+  const ModuleSource oldSource(iOld, kFileChunkSize);
+  const ModuleSource newSource(iNew, kFileChunkSize);
+  if (oldSource.IsPath()) oldSource.Open();
+  if (newSource.IsPath()) newSource.Open();
+  CommandOptions options;
+  options.InputPath = oldSource.Path();
+  options.PluginPath = ModulePluginPath();
+  options.Quiet = true;
+  options.Format = OutputFormat::Json;
+  // Each document is read on a thread of its own.
+  options.Jobs = 2;
+  auto lines = std::make_unique<ScratchFile>();
+  std::string error;
+  {
+    py::gil_scoped_release release;
+    CommandRun run(options, {.Input = true, .Plugin = true});
+    const std::unique_ptr<InputFile> newFile = InputFile::Open(newSource.Path(), error);
+    if (newFile != nullptr && run.Started()) {
+      HeldOutput held;
+      if (CompareDocuments(options, run, *newFile, held, error) != nullptr) {
+        OutputBuffer output;
+        output.WriteTo(lines->Descriptor());
+        if (!held.PassTo(output)) error = held.Failure();
+        if (!output.Flush()) error = output.Failure();
+      }
+    }
+  }
+  if (!error.empty()) {
+    throw error.find(newSource.Path()) != std::string::npos ? newSource.Error(error) : oldSource.Error(error);
+  }
+  return py::cast(std::make_unique<DiffIterator>(std::move(lines)));
 }
 
 }  // namespace
@@ -419,5 +501,15 @@ for the octets (the cells of load --format csv's table), absent attributes left 
   m.def("octets", &Octets, py::arg("group"), py::arg("words"),
         R"(The octets the plug-in's load path makes of the group's element with these attribute texts;
 an empty text counts as absent. A text the load path cannot read raises Error naming the attribute.)");
+  py::class_<DiffIterator>(m, "_Differences", "The objects that differ between two documents, in diff's order.")
+      .def("__iter__", [](py::object iSelf) { return iSelf; })
+      .def("__next__", &DiffIterator::Next);
+  m.def("diff", &Diff, py::arg("old"), py::arg("new"),
+        R"(The objects whose graphic properties differ between two documents, as tavex-gps diff lists them.
+
+old, new: documents as for load. Returns an iterator of (change, Object) in diff's order: NEW's
+order first, then the objects only OLD has. change is "changed" or "added", the Object with NEW's
+groups, or "removed", the Object without groups. Malformed XML in either raises Error before
+anything is given.)");
   m.def("widths", &Widths, "The host's line widths in millimetres for the thickness numbers 0 to 63.");
 }
