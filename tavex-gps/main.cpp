@@ -39,27 +39,28 @@ struct Command {
   enum class Inputs { None, File, DocumentAndListing, TwoDocuments } Reads;
   bool UsesPlugin;
   bool PrintsObjects;     // takes --format
+  bool PrintsWords;       // takes --format csv, the properties in words
   const char* ChunkSize;  // for the help of a command that takes --jobs and --chunk-size, else null
   int (*Run)(const CommandOptions&);
 };
 
 constexpr Command kCommands[] = {
     {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt",
-     Command::Inputs::File, false, true, "128 KiB", TavexGps::RunDecode},
+     Command::Inputs::File, false, true, false, "128 KiB", TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
-     Command::Inputs::None, true, false, nullptr, TavexGps::RunWidths},
+     Command::Inputs::None, true, false, false, nullptr, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, "256 KiB", TavexGps::RunSave},
+     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, false, "256 KiB", TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
-     "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, "512 KiB", TavexGps::RunLoad},
+     "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, true, "512 KiB", TavexGps::RunLoad},
     {"apply", "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
-     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, "512 KiB",
+     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, false, "512 KiB",
      TavexGps::RunApply},
     {"diff", "Lists the objects whose graphic properties differ between two XML documents, as apply takes them.",
      "tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -",
-     Command::Inputs::TwoDocuments, true, true, "256 KiB", TavexGps::RunDiff},
+     Command::Inputs::TwoDocuments, true, true, true, "256 KiB", TavexGps::RunDiff},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
-     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, "512 KiB",
+     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, false, "512 KiB",
      TavexGps::RunReport},
 };
 
@@ -117,13 +118,21 @@ int main(int argc, char** argv) {
     sub->footer(std::string("Example:\n  ") + command.Example);
     if (command.UsesPlugin) addPluginOption(*sub);
     if (command.PrintsObjects) {
+      std::vector<std::string> formats = {"text", "json"};
+      std::string help = "text: the listing form (the default); json: one JSON line an object";
+      if (command.PrintsWords) {
+        formats.emplace_back("csv");
+        help += "; csv: the properties in words, a table for a spreadsheet";
+      }
       sub->add_option_function<std::string>(
              "--format",
              [&options](const std::string& iFormat) {
-               options.Format = iFormat == "json" ? TavexGps::OutputFormat::Json : TavexGps::OutputFormat::Text;
+               options.Format = iFormat == "json"  ? TavexGps::OutputFormat::Json
+                                : iFormat == "csv" ? TavexGps::OutputFormat::Csv
+                                                   : TavexGps::OutputFormat::Text;
              },
-             "text: the listing form (the default); json: one JSON line an object")
-          ->check(CLI::IsMember({"text", "json"}))
+             help)
+          ->check(CLI::IsMember(formats))
           ->type_name("FORMAT");
     }
     if (command.ChunkSize != nullptr) {
@@ -163,6 +172,9 @@ int main(int argc, char** argv) {
                    : "a number from 0 up is needed, not " + iText;
       },
       "");
+  app.get_subcommand("load")->add_flag(
+      "--bom", options.ByteOrderMark,
+      "With --format csv: the table starts with a UTF-8 byte-order mark, by which Excel knows UTF-8");
   app.get_subcommand("report")
       ->add_option("--limit", options.Limit, "The objects listed one by one, from the first (default: 1000)")
       ->type_name("N")

@@ -20,6 +20,7 @@ struct CommandOptions {
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
   OutputFormat Format = OutputFormat::Text;
+  bool ByteOrderMark = false;  // load --format csv: the table starts with a UTF-8 byte-order mark
   std::uint64_t Limit = 1000;  // report: the objects listed one by one
   // Commands that read in pieces: how many jobs share the work, and how much input each takes at a time
   // (0: the command's own default, which keeps a piece's output near a megabyte).

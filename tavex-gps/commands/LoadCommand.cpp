@@ -8,14 +8,26 @@
 #include "commands/ExitStatus.h"
 #include "commands/PieceRecorder.h"
 #include "jobs/PieceRunner.h"
+#include "listing/CsvFields.h"
 #include "listing/ObjectPrinter.h"
 #include "plugin/BlockLoader.h"
+#include "plugin/PluginHost.h"
+#include "words/GroupWords.h"
 #include "xml/DocumentSplitter.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
 namespace {
+
+// What a job's printers put groups in words with: a plug-in object of the job's own and the
+// words it keeps.
+struct JobWords {
+  explicit JobWords(const PluginHost& iHost) : Plugin(iHost.NewPlugin()), Words(*Plugin) {}
+
+  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  GroupWords Words;
+};
 
 class LoadWriter final : public PieceWriter {
  public:
@@ -41,8 +53,11 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader
   DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kLoadChunkSize));
   std::vector<std::unique_ptr<PieceWorker>> workers;
   for (unsigned job = 0; job < iOptions.Jobs; ++job) {
+    auto words = std::make_shared<JobWords>(ioRun.Host());
     workers.push_back(std::make_unique<PieceLoader>(
-        ioRun.Host().NewPlugin(), [format = iOptions.Format](std::string& oText) { return MakeObjectPrinter(format, oText); }));
+        ioRun.Host().NewPlugin(), [format = iOptions.Format, words](std::string& oText) {
+          return MakeObjectPrinter(format, oText, words->Words);
+        }));
   }
   LoadWriter writer(ioLoader, ioPrinter, ioRun);
   return RunPieces(splitter, workers, writer);
@@ -53,20 +68,29 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader
 int RunLoad(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
+  const std::unique_ptr<KELOsmTavex::Plugin> wordsPlugin = run.Host().NewPlugin();
+  GroupWords words(*wordsPlugin);
+  // The table's header comes first, also before a load that starts again after jobs: that one
+  // passes over what was written.
+  const auto startTable = [&] {
+    if (iOptions.Format == OutputFormat::Csv) AppendTableHeader(run.Output().Pending(), iOptions.ByteOrderMark);
+  };
+  startTable();
   // What the jobs put on standard error, which a load as one job after them passes over.
   std::uint64_t warnings = 0;
   std::uint64_t unknownElements = 0;
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
     {
-      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
+      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
       BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
       if (LoadInPieces(iOptions, run, loader, *printer)) return run.Finish(run.InputError({}));
       warnings = loader.WarningsGiven();
       unknownElements = loader.UnknownElementsGiven();
     }
     if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
+    startTable();
   }
-  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
+  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
   BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
   loader.PassOver(warnings, unknownElements);
   return run.Finish(ParseDocument(run, loader));

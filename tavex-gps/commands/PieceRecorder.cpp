@@ -9,9 +9,6 @@
 
 namespace TavexGps {
 
-PieceRecorder::PieceRecorder(PieceResult& ioResult, OutputFormat iFormat)
-    : PieceRecorder(ioResult, MakeObjectPrinter(iFormat, ioResult.Text)) {}
-
 PieceRecorder::PieceRecorder(PieceResult& ioResult, std::unique_ptr<BlockReceiver> iPrinter)
     : Result(ioResult), Printer(std::move(iPrinter)) {}
 

@@ -20,7 +20,6 @@ namespace TavexGps {
 // text; what needs the writer's counts or plug-in object is kept as events for it.
 class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
  public:
-  PieceRecorder(PieceResult& ioResult, OutputFormat iFormat);
   // iPrinter prints the blocks of objects with ids into ioResult.Text.
   PieceRecorder(PieceResult& ioResult, std::unique_ptr<BlockReceiver> iPrinter);
 

@@ -21,10 +21,6 @@ using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
 using TavexToolTest::ToolResult;
 
-#define TAVEX_BLOCK_START                                                                       \
-  "<Plugin name=\"GraphicPropertySet\" xmlns:plugin=\"http://tavex.example.org/xsd/Tavex.xsd\" " \
-  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-
 std::string ReadFile(const std::string& iPath) {
   std::ifstream file(iPath, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

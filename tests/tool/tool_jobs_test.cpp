@@ -230,6 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
         Corpus{"GeneratedListingDecoded", "decode", GeneratedListing(6, 80)},
         Corpus{"GeneratedDocumentAsJson", "load --format json", GeneratedDocument(10, 40)},
         Corpus{"GeneratedListingDecodedAsJson", "decode --format json", GeneratedListing(11, 40)},
+        Corpus{"GeneratedDocumentAsTable", "load --format csv --bom", GeneratedDocument(20, 40)},
+        Corpus{"ExampleModelAsTable", "load --format csv", ReadFile(kExamples + "/model.tavex.xml")},
         Corpus{"ListingWithErrorsSaved", "save",
                GeneratedListing(7, 30) + "object late\nVPMesh 84 zz\n" + GeneratedListing(8, 10)},
         Corpus{"ExampleModelReported", "report", ReadFile(kExamples + "/model.tavex.xml")},
