@@ -35,7 +35,7 @@ py::object GroupsOf(py::handle iGroups) {
   return groups;
 }
 
-// The non-empty cells of the properties table for the object's groups, group by group.
+// The properties table's row of each of the object's groups, its non-empty cells by attribute.
 py::list PropertiesOf(const LoadedObject& iObject) {
   py::list properties;
   for (const py::handle group : iObject.Groups) {
@@ -43,8 +43,8 @@ py::list PropertiesOf(const LoadedObject& iObject) {
     const std::optional<KELGroup> found = KELFindGroup(pair[0].cast<std::string_view>());
     if (!found) continue;
     const std::string_view octets = pair[1].cast<std::string_view>();
-    py::dict words = WordsOf(*found, std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()));
-    if (!words.empty()) properties.append(py::make_tuple(pair[0], std::move(words)));
+    properties.append(py::make_tuple(
+        pair[0], WordsOf(*found, std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()))));
   }
   return properties;
 }

@@ -29,8 +29,8 @@ std::string DescriptorPath(int iDescriptor) { return "/proc/self/fd/" + std::to_
 std::optional<std::string> NameOf(py::handle iFile) {
   if (!py::hasattr(iFile, "name")) return {};
   const py::object name = iFile.attr("name");
-  if (py::isinstance<py::str>(name)) return name.cast<std::string>();
-  return {};
+  if (!py::isinstance<py::str>(name) && !py::hasattr(name, "__fspath__")) return {};
+  return py::module_::import("os").attr("fsdecode")(name).cast<std::string>();
 }
 
 }  // namespace

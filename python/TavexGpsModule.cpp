@@ -123,6 +123,7 @@ class LoadIterator {
 
   // Stops the reading and lets the document go.
   void Close() {
+    Reader.reset();
     {
       py::gil_scoped_release release;
       Stream.reset();
