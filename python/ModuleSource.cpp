@@ -1,6 +1,7 @@
 #include "ModuleSource.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -75,6 +76,12 @@ ModuleSource::~ModuleSource() {
 }
 
 void ModuleSource::Feed(std::size_t iChunkSize) {
+  // A reader that stops early closes the pipe: the write then fails, and no SIGPIPE ends the
+  // process, whatever handles it meanwhile (an apply's file replacement does).
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
   {
     py::gil_scoped_acquire gil;
     try {

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -315,6 +317,25 @@ class DiffIterator {
   std::unique_ptr<ScratchFile> Lines;
 };
 
+// The script's handlers of the signals that a FileReplacement handles while it lasts (it removes its
+// temporary file and ends the process, as the tool does), given back when it is over: Python's
+// own SIGINT handler, which raises KeyboardInterrupt, and its SIGPIPE, ignored.
+class SignalHandlersKept {
+ public:
+  SignalHandlersKept() {
+    for (std::size_t at = 0; at < std::size(kSignals); ++at) ::sigaction(kSignals[at], nullptr, &Kept[at]);
+  }
+  SignalHandlersKept(const SignalHandlersKept&) = delete;
+  SignalHandlersKept& operator=(const SignalHandlersKept&) = delete;
+  ~SignalHandlersKept() {
+    for (std::size_t at = 0; at < std::size(kSignals); ++at) ::sigaction(kSignals[at], &Kept[at], nullptr);
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  struct sigaction Kept[std::size(kSignals)]{};
+};
+
 // One replacement at a time in the process: its signal handlers know one temporary file.
 std::mutex& ReplacementTurn() {
   static std::mutex turn;
@@ -347,6 +368,7 @@ py::object Apply(py::handle iDocument, py::handle iChanges, py::handle iOutput, 
   std::optional<ScratchFile> scratch;
   if (outputPath.empty()) scratch.emplace();
   std::unique_lock<std::mutex> turn;
+  const SignalHandlersKept handlers;
   FileReplacement replacement;
   std::string error;
   {

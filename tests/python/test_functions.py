@@ -1,6 +1,7 @@
 """Every function of the module against the command-line tool, on the examples and generated documents."""
 import io
 import json
+import signal
 
 import pytest
 import tavex_gps
@@ -62,6 +63,9 @@ def test_apply_writes_the_tools_document(generated, tmp_path):
     copy.write_bytes(document.read_bytes())
     assert tavex_gps.apply(copy, changes, in_place=True) is None
     assert copy.read_bytes() == expected
+    # The replacement's signal handlers are gone with it: Ctrl+C raises KeyboardInterrupt again.
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+    assert signal.getsignal(signal.SIGPIPE) == signal.SIG_IGN
 
 
 def test_diff_gives_the_tools_differences(generated, tmp_path):
