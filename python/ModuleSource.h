@@ -16,6 +16,9 @@
 
 namespace TavexGpsPython {
 
+// What a file object is asked for at a time when the script does not say.
+inline constexpr std::size_t kFileChunkSize = std::size_t{256} << 10;
+
 // A document as a script gives it, made a file the tool's readers open: a path (str or
 // os.PathLike) as it is; bytes in a file in memory; a binary file object through a pipe, which
 // a thread of its own fills chunk by chunk, taking the GIL for each read.
@@ -37,6 +40,8 @@ class ModuleSource {
   // The error to raise for the tool's message about the source: what reading a file object
   // raised comes first.
   ModuleError Error(std::string_view iMessage) const;
+  // How messages name the document: its path or file name, or "the document".
+  std::string ShownName() const { return Name ? *Name : "the document"; }
 
  private:
   void Feed(std::size_t iChunkSize);
