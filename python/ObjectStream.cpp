@@ -105,7 +105,6 @@ struct PiecesDone {
 
 PiecesDone LoadInPieces(InputFile& ioInput, const PluginHost& iHost, unsigned iJobs, std::size_t iChunkSize,
                         ObjectStream& ioStream) {
-  PrepareParsing();
   StoppableSource input(ioInput, ioStream);
   DocumentSplitter splitter(input, iChunkSize != 0 ? iChunkSize : kLoadChunkSize);
   std::vector<std::unique_ptr<PieceWorker>> workers;
@@ -152,6 +151,8 @@ bool PackedObjectReader::NextGroup(PackedGroup& oGroup) {
 
 ObjectStream::ObjectStream(InputFile& ioInput, const PluginHost& iHost, unsigned iJobs, std::size_t iChunkSize)
     : Input(ioInput), Host(iHost) {
+  // Before parsers run on other threads: this one and those of other streams.
+  PrepareParsing();
   Thread = std::thread([this, iJobs, iChunkSize] { Read(iJobs, iChunkSize); });
 }
 

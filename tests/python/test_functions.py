@@ -24,6 +24,17 @@ def test_load_gives_the_tools_objects_from_every_kind_of_source(generated, jobs,
             assert as_pairs(tavex_gps.load(source, jobs=jobs, chunk_size=chunk_size)) == expected
 
 
+def test_ids_come_exact_as_in_json(tmp_path):
+    path = tmp_path / "ids.xml"
+    block = '<Plugin name="GraphicPropertySet" xmlns:plugin="http://tavex.example.org/xsd/Tavex.xsd">' \
+            '<plugin:VPMesh Color="ff0000"/></Plugin>'
+    ids = ["a b", "x#1", "mod\u00e8le", "tab&#9;end", "&lt;&amp;&gt;"]
+    path.write_text("<Objects>" + "".join(f'<Object id="{id}">{block}</Object>' for id in ids) +
+                    f"<Object>{block}</Object></Objects>", encoding="utf-8")
+    assert as_pairs(tavex_gps.load(path)) == tool_objects(path)
+    assert [item.id for item in tavex_gps.load(path)][-2:] == ["<&>", "6"]
+
+
 def test_objects_compare_and_show_their_id_and_groups():
     first, second, *_ = tavex_gps.load(MODEL)
     assert first == tavex_gps.Object(first.id, first.groups) and first != second
