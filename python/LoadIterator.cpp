@@ -14,6 +14,10 @@ namespace {
 // How long a wait for the reader lasts before the waiting thread looks for a signal.
 constexpr std::chrono::milliseconds kSignalCheckInterval{20};
 
+void RefuseWhile(bool iWaiting) {
+  if (iWaiting) throw py::value_error("the objects are being taken by another thread");
+}
+
 }  // namespace
 
 LoadIterator::LoadIterator(py::handle iSource, unsigned iJobs, std::size_t iChunkSize)
@@ -22,6 +26,7 @@ LoadIterator::LoadIterator(py::handle iSource, unsigned iJobs, std::size_t iChun
       Stream(std::make_unique<ObjectStream>(*Input, ModulePlugin(), iJobs, iChunkSize)) {}
 
 py::object LoadIterator::Next() {
+  RefuseWhile(Waiting);
   for (;;) {
     std::string_view id;
     if (Reader && Reader->NextObject(id)) {
@@ -34,9 +39,11 @@ py::object LoadIterator::Next() {
     if (Stream == nullptr) throw py::stop_iteration();
     ObjectStream::Step step;
     {
+      Waiting = true;
       py::gil_scoped_release release;
       step = Stream->Next(Batch, kSignalCheckInterval);
     }
+    Waiting = false;
     if (step == ObjectStream::Step::Batch) {
       Reader.emplace(Batch);
     } else if (step == ObjectStream::Step::TimedOut) {
@@ -45,7 +52,7 @@ py::object LoadIterator::Next() {
       const std::string error = Stream->Error();
       std::optional<ModuleError> raised;
       if (!error.empty()) raised = Source->Error(error);
-      Close();
+      Release();
       if (raised) throw *raised;
       throw py::stop_iteration();
     }
@@ -53,6 +60,11 @@ py::object LoadIterator::Next() {
 }
 
 void LoadIterator::Close() {
+  RefuseWhile(Waiting);
+  Release();
+}
+
+void LoadIterator::Release() {
   Reader.reset();
   {
     // The reader may wait for a file object's feeder, which needs the GIL.

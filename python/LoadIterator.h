@@ -21,7 +21,7 @@ class LoadIterator {
   LoadIterator(pybind11::handle iSource, unsigned iJobs, std::size_t iChunkSize);
   LoadIterator(const LoadIterator&) = delete;
   LoadIterator& operator=(const LoadIterator&) = delete;
-  ~LoadIterator() { Close(); }
+  ~LoadIterator() { Release(); }
 
   // The next Object; raises StopIteration at the end, and Error where the document is at fault.
   pybind11::object Next();
@@ -29,12 +29,16 @@ class LoadIterator {
   void Close();
 
  private:
+  void Release();
+
   // Declared in the order the document is opened; Close lets them go the other way round.
   std::unique_ptr<ModuleSource> Source;
   std::unique_ptr<TavexGps::InputFile> Input;
   std::unique_ptr<ObjectStream> Stream;
   std::string Batch;
   std::optional<PackedObjectReader> Reader;
+  // A thread waits for the stream without the GIL: another must neither take from it nor close it.
+  bool Waiting = false;
 };
 
 }  // namespace TavexGpsPython

@@ -8,6 +8,7 @@ import textwrap
 import threading
 import time
 
+import pytest
 import tavex_gps
 
 from conftest import generated_listing, tool, tool_objects
@@ -85,3 +86,32 @@ def test_ctrl_c_interrupts_a_load():
     time.sleep(0.3)
     process.send_signal(signal.SIGINT)
     assert process.communicate(timeout=10)[0] == "interrupted\n" and process.returncode == 0
+
+
+def test_objects_being_taken_by_a_thread_are_not_closed_under_it():
+    gate = threading.Event()
+
+    class Held:
+        def read(self, size):
+            gate.wait(10)
+            return b""
+
+    objects = tavex_gps.load(Held())
+    errors = []
+
+    def take():
+        try:
+            list(objects)
+        except tavex_gps.Error as error:
+            errors.append(error)
+
+    taker = threading.Thread(target=take)
+    taker.start()
+    time.sleep(0.2)
+    try:
+        with pytest.raises(ValueError, match="another thread"):
+            objects.close()
+    finally:
+        gate.set()
+        taker.join()
+    assert len(errors) == 1
