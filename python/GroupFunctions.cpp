@@ -11,6 +11,7 @@
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
 #include "StandInHost.h"
+#include "commands/GroupDecoding.h"
 #include "commands/RecordFields.h"
 #include "io/Messages.h"
 #include "words/GroupWords.h"
@@ -49,7 +50,7 @@ std::size_t GroupOf(std::string_view iName) {
 
 py::dict Decode(const std::string& iGroup, const py::bytes& iOctets) {
   DecodedRecord record;
-  const HRESULT status = DecodeGroup(GroupOf(iGroup), OctetsOf(iOctets), record);
+  const HRESULT status = DecodeGroupOctets(GroupOf(iGroup), OctetsOf(iOctets), record);
   py::dict decoded;
   decoded["status"] = StatusName(status);
   for (const RecordField& field : kRecordFields) decoded[field.Name] = static_cast<int>(record.*field.Member);

@@ -6,6 +6,7 @@
 #include "KELTavexNames.h"
 
 #include "commands/Commands.h"
+#include "commands/OrderedLoader.h"
 #include "commands/PieceRecorder.h"
 #include "diff/BlockGroups.h"
 #include "io/BlockedSource.h"
@@ -80,7 +81,7 @@ class StoppableSource final : public ByteSource {
 // Takes the jobs' pieces in order and hands on each piece's objects as one batch.
 class BatchWriter final : public PieceWriter {
  public:
-  BatchWriter(BlockLoader& ioLoader, BlockReceiver& ioReceiver, OutputBuffer& ioCollected, ObjectStream& ioStream)
+  BatchWriter(OrderedLoader& ioLoader, BlockReceiver& ioReceiver, OutputBuffer& ioCollected, ObjectStream& ioStream)
       : Replayer(ioLoader, ioReceiver, ioCollected), Collected(ioCollected), Stream(ioStream) {}
 
   void Write(const InputPiece&, const PieceResult& iResult) override {
@@ -116,7 +117,7 @@ PiecesDone LoadInPieces(InputFile& ioInput, const PluginHost& iHost, unsigned iJ
   OutputBuffer collected;
   PackingReceiver receiver(collected.Pending());
   const std::unique_ptr<KELOsmTavex::Plugin> plugin = iHost.NewPlugin();
-  BlockLoader loader(*plugin, receiver, ioInput.Name());
+  OrderedLoader loader(*plugin, receiver, ioInput.Name());
   BatchWriter writer(loader, receiver, collected, ioStream);
   PiecesDone done;
   done.Whole = RunPieces(splitter, workers, writer);
@@ -213,13 +214,13 @@ void ObjectStream::Read(unsigned iJobs, std::size_t iChunkSize) {
       },
       pieces.Blocks);
   const std::unique_ptr<KELOsmTavex::Plugin> plugin = Host.NewPlugin();
-  BlockLoader loader(*plugin, receiver, Input.Name());
+  OrderedLoader loader(*plugin, receiver, Input.Name());
   loader.PassOver(pieces.Warnings, pieces.UnknownElements);
   StoppableSource stoppable(Input, *this);
   BlockedSource input(stoppable, {}, kParseBlockSize);
-  XmlDocumentParser parser(input, loader);
+  XmlDocumentParser parser(input, loader.Loader());
   const std::string error = parser.Parse();
-  loader.Finish();
+  loader.Loader().Finish();
   Hand(batch);
   if (!Input.ReadError().empty()) return End(Input.ReadError());
   End(error.empty() ? std::string() : Input.Name() + ":" + error);

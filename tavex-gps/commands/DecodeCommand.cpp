@@ -6,7 +6,8 @@
 #include "commands/Commands.h"
 #include "commands/CommandSetup.h"
 #include "commands/ExitStatus.h"
-#include "commands/ListingJobs.h"
+#include "commands/GroupDecoding.h"
+#include "commands/PieceJobs.h"
 #include "commands/RecordFields.h"
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
@@ -65,13 +66,13 @@ void AppendRecord(std::string& oText, const DecodedRecord& iRecord) {
 }
 
 // Prints the listing with each group's record under it, field by field.
-class ListingPrinter {
+class DecodedListingPrinter {
  public:
   void StartObject(std::string& oText, std::string_view iId) { AppendObjectLine(oText, iId); }
   void PrintGroup(std::string& oText, const ListingItem& iGroup) {
     AppendGroupLine(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
     DecodedRecord record;
-    const HRESULT status = DecodeGroup(iGroup.Group, iGroup.Octets, record);
+    const HRESULT status = DecodeGroupOctets(iGroup.Group, iGroup.Octets, record);
     oText.append("  status ");
     oText.append(StatusName(status));
     oText.push_back('\n');
@@ -81,7 +82,7 @@ class ListingPrinter {
 };
 
 // Prints one JSON line an object, each group with its status and its record's fields as numbers.
-class JsonPrinter {
+class DecodedJsonPrinter {
  public:
   void StartObject(std::string& oText, std::string_view iId) {
     Line.End(oText);
@@ -90,7 +91,7 @@ class JsonPrinter {
   void PrintGroup(std::string& oText, const ListingItem& iGroup) {
     Line.StartGroup(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
     DecodedRecord record;
-    const HRESULT status = DecodeGroup(iGroup.Group, iGroup.Octets, record);
+    const HRESULT status = DecodeGroupOctets(iGroup.Group, iGroup.Octets, record);
     Line.AddMember(oText, "status");
     AppendJsonString(oText, StatusName(status));
     Line.AddMember(oText, "fields");
@@ -169,8 +170,8 @@ int Decode(const CommandOptions& iOptions, CommandRun& ioRun) {
 int RunDecode(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = false});
   if (!run.Started()) return kExitUsage;
-  if (iOptions.Format == OutputFormat::Json) return Decode<JsonPrinter>(iOptions, run);
-  return Decode<ListingPrinter>(iOptions, run);
+  if (iOptions.Format == OutputFormat::Json) return Decode<DecodedJsonPrinter>(iOptions, run);
+  return Decode<DecodedListingPrinter>(iOptions, run);
 }
 
 }  // namespace TavexGps

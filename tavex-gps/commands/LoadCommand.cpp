@@ -6,15 +6,14 @@
 #include "commands/CommandSetup.h"
 #include "commands/DocumentParser.h"
 #include "commands/ExitStatus.h"
+#include "commands/OrderedLoader.h"
+#include "commands/PieceJobs.h"
 #include "commands/PieceRecorder.h"
 #include "jobs/PieceRunner.h"
 #include "listing/CsvFields.h"
 #include "listing/ObjectPrinter.h"
-#include "plugin/BlockLoader.h"
 #include "plugin/PluginHost.h"
 #include "words/GroupWords.h"
-#include "xml/DocumentSplitter.h"
-#include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
@@ -31,7 +30,7 @@ struct JobWords {
 
 class LoadWriter final : public PieceWriter {
  public:
-  LoadWriter(BlockLoader& ioLoader, BlockReceiver& ioPrinter, CommandRun& ioRun)
+  LoadWriter(OrderedLoader& ioLoader, BlockReceiver& ioPrinter, CommandRun& ioRun)
       : Replayer(ioLoader, ioPrinter, ioRun.Output()), Run(ioRun) {}
 
   void Write(const InputPiece&, const PieceResult& iResult) override {
@@ -45,22 +44,20 @@ class LoadWriter final : public PieceWriter {
 };
 
 // Loads the document in pieces on iOptions.Jobs jobs, written through ioLoader and ioPrinter.
-// False when it must be loaded as one job after all, the output so far standing: a piece did not
-// parse, which may be the document's fault, whose message and position only one job gives, or
-// the document could not be cut.
-bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader& ioLoader, BlockReceiver& ioPrinter) {
-  PrepareParsing();
-  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kLoadChunkSize));
-  std::vector<std::unique_ptr<PieceWorker>> workers;
-  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
-    auto words = std::make_shared<JobWords>(ioRun.Host());
-    workers.push_back(std::make_unique<PieceLoader>(
-        ioRun.Host().NewPlugin(), [format = iOptions.Format, words](std::string& oText) {
-          return MakeObjectPrinter(format, oText, words->Words);
-        }));
-  }
+// False when it must be loaded as one job after all (see WorkDocumentInPieces).
+bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoader& ioLoader,
+                  BlockReceiver& ioPrinter) {
   LoadWriter writer(ioLoader, ioPrinter, ioRun);
-  return RunPieces(splitter, workers, writer);
+  return WorkDocumentInPieces(
+      iOptions, kLoadChunkSize, ioRun,
+      [&] {
+        auto words = std::make_shared<JobWords>(ioRun.Host());
+        return std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(),
+                                             [format = iOptions.Format, words](std::string& oText) {
+                                               return MakeObjectPrinter(format, oText, words->Words);
+                                             });
+      },
+      writer);
 }
 
 }  // namespace
@@ -82,7 +79,7 @@ int RunLoad(const CommandOptions& iOptions) {
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
     {
       const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
-      BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
+      OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
       if (LoadInPieces(iOptions, run, loader, *printer)) return run.Finish(run.InputError({}));
       warnings = loader.WarningsGiven();
       unknownElements = loader.UnknownElementsGiven();
@@ -91,9 +88,9 @@ int RunLoad(const CommandOptions& iOptions) {
     startTable();
   }
   const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
-  BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
+  OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
   loader.PassOver(warnings, unknownElements);
-  return run.Finish(ParseDocument(run, loader));
+  return run.Finish(ParseDocument(run, loader.Loader()));
 }
 
 }  // namespace TavexGps

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "KELTavexGPS.h"
 
@@ -38,11 +36,7 @@ inline constexpr std::array<RecordField, 12> kRecordFields = {{
 }};
 static_assert(sizeof(DecodedRecord) == kRecordFields.size(), "every field of the record is printed");
 
-// The octets of group iGroup (an index in KELGroupNames) decoded into a cleared record: VPGlobal
-// by DecodeGlobal, the others by DecodeValue.
-HRESULT DecodeGroup(std::size_t iGroup, std::span<const std::uint8_t> iOctets, DecodedRecord& oRecord);
-
 // "S_OK" or "E_FAIL", as decode prints a status.
-const char* StatusName(HRESULT iStatus);
+inline const char* StatusName(HRESULT iStatus) { return iStatus == S_OK ? "S_OK" : "E_FAIL"; }
 
 }  // namespace TavexGps

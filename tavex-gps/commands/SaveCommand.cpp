@@ -5,7 +5,7 @@
 #include "commands/CommandSetup.h"
 #include "commands/DocumentSaver.h"
 #include "commands/ExitStatus.h"
-#include "commands/ListingJobs.h"
+#include "commands/PieceJobs.h"
 
 namespace TavexGps {
 

@@ -1,6 +1,7 @@
 #include "listing/ObjectPrinter.h"
 
 #include "KELTavexNames.h"
+#include "io/Messages.h"
 #include "io/Utf8.h"
 #include "listing/CsvFields.h"
 #include "listing/JsonLines.h"
@@ -152,6 +153,10 @@ bool AppendRemarkedObject(OutputFormat iFormat, std::string& oText, std::string_
   oText.push_back('\n');
   for (const PrintedGroup& group : iGroups) AppendGroupLine(oText, group.Name, group.Octets);
   return !changed;
+}
+
+std::string ChangedIdWarning(std::string_view iId) {
+  return "the id " + Quoted(iId) + " holds white space, a control character or '#'; each is printed as U+FFFD";
 }
 
 }  // namespace TavexGps
