@@ -14,6 +14,7 @@
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
 #include "ModuleSource.h"
+#include "commands/ApplyEdits.h"
 #include "commands/CommandSetup.h"
 #include "commands/DocumentEditor.h"
 #include "commands/DocumentSaver.h"
@@ -116,7 +117,9 @@ py::object Apply(py::handle iDocument, py::handle iChanges, py::handle iOutput, 
     } else if (!outputPath.empty() && !replacement.Begin(outputPath, error)) {
     } else {
       run.Output().WriteTo(scratch ? scratch->Descriptor() : replacement.Descriptor());
-      error = WriteEdited(options, run, listed);
+      std::uint64_t blocksChanged = 0;
+      const ApplyEdits edits{.Listed = listed, .Rows = nullptr, .IntoElements = true, .NotFound = {}};
+      error = WriteEdited(options, run, edits, blocksChanged);
       if (error.empty() && !run.Output().Flush()) error = run.Output().Failure();
     }
   }

@@ -35,8 +35,9 @@ struct Command {
   const char* Name;
   const char* Summary;
   const char* Example;
-  // What the command reads: nothing, one FILE, a DOCUMENT and a LISTING, or an OLD and a NEW document.
-  enum class Inputs { None, File, DocumentAndListing, TwoDocuments } Reads;
+  // What the command reads: nothing, one FILE, a DOCUMENT and a LISTING, a DOCUMENT and what to set in it,
+  // or an OLD and a NEW document.
+  enum class Inputs { None, File, DocumentAndListing, DocumentAndAssignments, TwoDocuments } Reads;
   bool UsesPlugin;
   bool PrintsObjects;     // takes --format
   bool PrintsWords;       // takes --format csv, the properties in words
@@ -56,6 +57,11 @@ constexpr Command kCommands[] = {
     {"apply", "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
      "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, false, "512 KiB",
      TavexGps::RunApply},
+    {"set",
+     "Writes an XML document as it is, but with the given attributes of the objects whose ids match a pattern set "
+     "anew.",
+     "tavex-gps set -i model.tavex.xml --id 'wall-*' VPMesh.Color=ff0000 VPLine.Width=0.5 VPGlobal.Show=false",
+     Command::Inputs::DocumentAndAssignments, true, false, false, "512 KiB", TavexGps::RunSet},
     {"diff", "Lists the objects whose graphic properties differ between two XML documents, as apply takes them.",
      "tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -",
      Command::Inputs::TwoDocuments, true, true, true, "256 KiB", TavexGps::RunDiff},
@@ -154,6 +160,20 @@ int main(int argc, char** argv) {
       sub->add_option("DOCUMENT", options.InputPath, "The XML document")->type_name("")->required();
       sub->add_option("LISTING", options.ListingPath, "The objects' properties; - or none reads standard input")
           ->type_name("");
+    } else if (command.Reads == Command::Inputs::DocumentAndAssignments) {
+      sub->add_option("DOCUMENT", options.InputPath, "The XML document; - reads standard input")
+          ->type_name("")
+          ->required();
+      sub->add_option("ASSIGNMENT", options.Assignments,
+                      "GROUP.ATTRIBUTE=VALUE: the text the attribute takes, as a table's cell, or - to drop it")
+          ->type_name("")
+          ->required();
+      sub->add_option("--id", options.IdPatterns,
+                      "The objects changed: those whose id matches PATTERN, a shell wildcard (* any text, ? one "
+                      "character, [...] one of those listed); may be given again")
+          ->type_name("PATTERN")
+          ->allow_extra_args(false)
+          ->required();
     } else if (command.Reads == Command::Inputs::TwoDocuments) {
       sub->add_option("OLD", options.InputPath, "The document as it was; - reads standard input")
           ->type_name("")
@@ -180,14 +200,16 @@ int main(int argc, char** argv) {
       ->type_name("N")
       ->check(count);
 
-  CLI::App& apply = *app.get_subcommand("apply");
-  apply.add_flag("-i,--in-place", options.InPlace,
-                 "Writes the output over DOCUMENT, only once it is whole (through a temporary file beside it, with "
-                 "DOCUMENT's permissions)");
-  apply
-      .add_option("-o,--output", options.OutputPath,
-                  "Writes the output to FILE, which may be DOCUMENT, only once it is whole, as --in-place does")
-      ->type_name("FILE");
+  for (const char* editing : {"apply", "set"}) {
+    CLI::App& edits = *app.get_subcommand(editing);
+    edits.add_flag("-i,--in-place", options.InPlace,
+                   "Writes the output over DOCUMENT, only once it is whole (through a temporary file beside it, with "
+                   "DOCUMENT's permissions)");
+    edits
+        .add_option("-o,--output", options.OutputPath,
+                    "Writes the output to FILE, which may be DOCUMENT, only once it is whole, as --in-place does")
+        ->type_name("FILE");
+  }
   app.get_subcommand("diff")->add_flag("--exit-code", options.ExitCode,
                                        "Exit status 3 when the documents differ, 0 when they do not");
 
@@ -208,8 +230,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> unknown = app.remaining();
     if (!unknown.empty())
       return UsageError("unknown command " + unknown.front() +
-                        ": the commands are decode, widths, save, load, apply, report and diff");
-    return UsageError("a command is needed: decode, widths, save, load, apply, report or diff");
+                        ": the commands are decode, widths, save, load, apply, set, report and diff");
+    return UsageError("a command is needed: decode, widths, save, load, apply, set, report or diff");
   } catch (const CLI::ParseError& e) {
     return UsageError(e.what());
   }

@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/ApplyEdits.h"
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
@@ -9,11 +13,15 @@
 #include "commands/EditedDocumentWriter.h"
 #include "commands/ExitStatus.h"
 #include "commands/PieceJobs.h"
+#include "commands/TableEdits.h"
+#include "io/ByteSource.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
 #include "jobs/PieceRunner.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
+#include "listing/WordsTable.h"
+#include "words/GroupWords.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -79,42 +87,84 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjec
 
 }  // namespace
 
-std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
+std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                        std::uint64_t& oBlocksChanged) {
+  if (iEdits.Rows != nullptr) {
+    std::optional<TableEdits> table;
+    std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
+      return table.emplace(ioWriter, iEdits.Listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
+    });
+    oBlocksChanged = table ? table->BlocksChanged() : 0;
+    return error;
+  }
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
-    if (EditInPieces(iOptions, ioRun, ioListed)) return ioRun.InputError({});
+    if (EditInPieces(iOptions, ioRun, iEdits.Listed)) return ioRun.InputError({});
     if (std::string error = ioRun.Restart(); !error.empty()) return error;
   }
-  return EditDocument(ioRun, ioListed);
+  return EditDocument(ioRun, iEdits.Listed);
 }
+
+namespace {
+
+// A listing's first line is enough to tell a table in words from a property listing.
+constexpr std::size_t kTableHeaderLimit = std::size_t{64} << 10;
+
+}  // namespace
 
 int RunApply(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
   if (listingFile == nullptr) return kExitUsage;
-  std::string error;
   // The whole listing is read, and any mistake in it reported, before a byte of the document is written.
   ListedObjects listed(run.Host().Plugin());
-  ListingReader reader(*listingFile);
-  if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
-  if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
+  std::string start;
+  ReadInto(*listingFile, start, kTableHeaderLimit, true);
+  std::vector<std::vector<GroupEdit>> rows;
+  const bool isTable = WordsTable::StartsTable(start);
+  if (isTable) {
+    ReadInto(*listingFile, start, SIZE_MAX, false);
+    if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
+    GroupWords words(run.Host().Plugin());
+    WordsTable table;
+    if (!table.Read(start, words)) return run.Finish(listingFile->Name() + ":" + table.Error());
+    table.List(listed, words);
+    for (const WordsTable::Object& object : table.Objects()) rows.push_back(object.Edits);
+  } else {
+    PrefixedSource source(start, *listingFile);
+    ListingReader reader(source);
+    if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
+    if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
+  }
+  const ApplyEdits edits{listed, isTable ? &rows : nullptr, true, [&](const ListedObjects::ObjectLine& iObject) {
+                           // A table's id may hold what would break the message's line: then quoted.
+                           const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
+                             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                           });
+                           return listingFile->Name() + ":" + std::to_string(iObject.Line) + ": object " +
+                                  (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
+                                  run.Input().Name();
+                         }};
+  std::uint64_t blocksChanged = 0;
+  return WriteAppliedDocument(iOptions, run, edits, blocksChanged);
+}
 
+int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                         std::uint64_t& oBlocksChanged) {
+  std::string error;
   // A document written to a file replaces the file only once it is whole and without error.
   const std::string outputPath = iOptions.InPlace ? iOptions.InputPath : iOptions.OutputPath;
   FileReplacement replacement;
   if (!outputPath.empty()) {
-    if (!replacement.Begin(outputPath, error)) return run.Finish(error);
-    run.Output().WriteTo(replacement.Descriptor());
+    if (!replacement.Begin(outputPath, error)) return ioRun.Finish(error);
+    ioRun.Output().WriteTo(replacement.Descriptor());
   }
-  error = WriteEdited(iOptions, run, listed);
-  if (!error.empty()) return run.Finish(error);
-  const int status = run.Finish();
+  error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
+  if (!error.empty()) return ioRun.Finish(error);
+  const int status = ioRun.Finish();
   if (status != kExitSuccess) return status;
-  const std::vector<ListedObjects::ObjectLine> missing = listed.Missing();
-  for (const ListedObjects::ObjectLine& object : missing) {
-    ReportError(listingFile->Name() + ":" + std::to_string(object.Line) + ": object " + std::string(object.Id) +
-                " is not in " + run.Input().Name());
-  }
+  const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
+  for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
   if (!missing.empty()) return kExitBadInput;
   if (!outputPath.empty() && !replacement.Commit(error)) {
     ReportError(error);

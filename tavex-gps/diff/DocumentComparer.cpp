@@ -1,6 +1,7 @@
 #include "diff/DocumentComparer.h"
 
 #include "diff/BlockGroups.h"
+#include "diff/WordsDiff.h"
 #include "io/Messages.h"
 #include "listing/ObjectPrinter.h"
 
@@ -18,7 +19,9 @@ bool DocumentComparer::AddNew(std::string_view iId, std::string_view iBlocks, st
     New.Add(iId, iBlocks, iBlockCount, kWaiting);
     return true;
   }
-  const bool same = Same(iId, Old.Blocks(*old, Scratch), Old.BlockCount(*old), iBlocks, iBlockCount);
+  const std::string_view oldBlocks = Old.Blocks(*old, Scratch);
+  const bool same = Same(iId, oldBlocks, Old.BlockCount(*old), iBlocks, iBlockCount);
+  if (!same) KeepOldForm(iId, oldBlocks);
   Old.Remove(*old);
   LetGo.Add(iId);
   if (same) return true;
@@ -48,6 +51,7 @@ bool DocumentComparer::AddOld(std::string_view iId, std::string_view iBlocks, st
   if (same) {
     New.Remove(*waiting);
   } else {
+    KeepOldForm(iId, iBlocks);
     New.Unindex(*waiting);
     New.SetMark(*waiting, kChanged);
   }
@@ -70,7 +74,9 @@ void DocumentComparer::Finish() {
       Print(id, blocks, "added");
       return;
     }
-    const bool same = Same(id, Old.Blocks(*old, OtherScratch), Old.BlockCount(*old), blocks, New.BlockCount(iObject));
+    const std::string_view oldBlocks = Old.Blocks(*old, OtherScratch);
+    const bool same = Same(id, oldBlocks, Old.BlockCount(*old), blocks, New.BlockCount(iObject));
+    if (!same) KeepOldForm(id, oldBlocks);
     Old.Unindex(*old);
     Old.SetMark(*old, kMatched);
     if (!same) Print(id, blocks, "changed");
@@ -80,7 +86,9 @@ void DocumentComparer::Finish() {
     ++Tally.Objects;
     ++Tally.Removed;
     const std::string_view id = Old.Id(iObject);
-    if (!AppendRemarkedObject(Format, Text, id, {}, "removed")) {
+    if (Words != nullptr) {
+      AppendWordsDiff(Text, id, LastBlockForm(Old.Blocks(iObject, Scratch)), {}, *Words);
+    } else if (!AppendRemarkedObject(Format, Text, id, {}, "removed")) {
       WarnOfPrintedId(OldName, id);
     }
     FlushIfFull();
@@ -116,7 +124,20 @@ void DocumentComparer::PrintWaitingFront() {
   }
 }
 
+void DocumentComparer::KeepOldForm(std::string_view iId, std::string_view iOldBlocks) {
+  if (Words != nullptr) OldForms[std::string(iId)] = LastBlockForm(iOldBlocks);
+}
+
 void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark) {
+  if (Words != nullptr) {
+    // An added object has no old form.
+    const auto old = OldForms.find(std::string(iId));
+    AppendWordsDiff(Text, iId, old != OldForms.end() ? std::string_view(old->second) : std::string_view(),
+                    LastBlockForm(iNewBlocks), *Words);
+    if (old != OldForms.end()) OldForms.erase(old);
+    FlushIfFull();
+    return;
+  }
   const FormGroups groups(LastBlockForm(iNewBlocks));
   if (!AppendRemarkedObject(Format, Text, iId, groups.View(), iRemark)) {
     WarnOfPrintedId(NewName, iId);

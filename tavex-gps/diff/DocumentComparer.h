@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 #include "diff/ObjectStore.h"
 #include "diff/SeenIds.h"
 #include "listing/OutputFormat.h"
+#include "words/GroupWords.h"
 
 namespace TavexGps {
 
@@ -50,6 +52,8 @@ class DocumentComparer {
   bool AddNew(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount);
   // Both documents are read: prints what waits.
   void Finish();
+  // With --format csv: prints the attributes that differ, in the words that ioWords makes.
+  void PrintWordsWith(GroupWords& ioWords) { Words = &ioWords; }
 
   const DiffCounts& Counts() const { return Tally; }
   // The warnings for standard error: ids on several blocks, and ids the listing prints changed.
@@ -68,6 +72,8 @@ class DocumentComparer {
   void PrintWaitingFront();
   void Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark);
   void WarnOfPrintedId(const std::string& iDocument, std::string_view iId);
+  // In words, a changed object's OLD side is printed with its NEW side, after OLD's has gone.
+  void KeepOldForm(std::string_view iId, std::string_view iOldBlocks);
 
   OutputFormat Format;
   Matching Match;
@@ -82,6 +88,8 @@ class DocumentComparer {
   std::string Said;
   std::string Scratch;
   std::string OtherScratch;
+  GroupWords* Words = nullptr;
+  std::unordered_map<std::string, std::string> OldForms;  // by id, of changed objects not yet printed
 };
 
 }  // namespace TavexGps

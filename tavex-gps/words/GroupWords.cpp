@@ -1,6 +1,7 @@
 #include "words/GroupWords.h"
 
 #include <cstddef>
+#include <functional>
 
 #include "KELOmxTextStream.h"
 #include "KELUnicodeString.h"
@@ -12,8 +13,8 @@
 namespace TavexGps {
 namespace {
 
-// Enough for the groups a document repeats; past it the kept texts start again from none.
-constexpr std::size_t kKnownGroupsLimit = 4096;
+// Enough places for the groups a document repeats, few enough to stay in a processor's cache.
+constexpr std::size_t kKnownGroups = 4096;
 
 const char* GroupName(KELGroup iGroup) { return KELGroupNames[static_cast<std::size_t>(iGroup)]; }
 
@@ -36,13 +37,16 @@ std::optional<WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup i
 }
 
 const GroupTexts& GroupWords::Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
-  Key.assign(1, static_cast<char>(iGroup));
+  // The key starts with the group's number plus one, so that no empty place matches it.
+  Key.assign(1, static_cast<char>(static_cast<int>(iGroup) + 1));
   Key.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
-  if (const auto known = Known.find(Key); known != Known.end()) return known->second;
-  if (Known.size() >= kKnownGroupsLimit) Known.clear();
-  GroupTexts& texts = Known[Key];
-  Save(iGroup, iOctets, texts);
-  return texts;
+  if (Known.empty()) Known.resize(kKnownGroups);
+  KnownGroup& place = Known[std::hash<std::string>()(Key) & (kKnownGroups - 1)];
+  if (place.Key == Key) return place.Texts;
+  place.Key = Key;
+  place.Texts = {};
+  Save(iGroup, iOctets, place.Texts);
+  return place.Texts;
 }
 
 void GroupWords::Save(KELGroup iGroup, std::span<const std::uint8_t> iOctets, GroupTexts& oTexts) {
@@ -94,6 +98,7 @@ std::optional<WordsError> GroupWords::Loaded(KELGroup iGroup, const GroupTexts& 
   // writes no Width.
   const std::optional<std::string>& width = iTexts[Word::Width];
   if (width && !width->empty() && !Saved(iGroup, octets)[Word::Width]) {
+    // The text passed the number check, so it is a plain number to show as it stands.
     return WordsError{Word::Width, "no line width of the host lies near " + *width + " mm"};
   }
   oOctets = std::move(octets);

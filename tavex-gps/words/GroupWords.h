@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
@@ -59,7 +58,8 @@ std::optional<WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup i
 
 // The same two ways for many groups with one plug-in object, which must not be used elsewhere
 // meanwhile. A document repeats a few property groups many times, so the texts of recent octets
-// are kept: saving them again would cost more than the rest of reading them.
+// are kept, in a table of fixed size where each octet sequence has one place: saving them again
+// would cost more than the rest of reading them.
 class GroupWords {
  public:
   explicit GroupWords(KELOsmTavex::Plugin& ioPlugin) : Plugin(ioPlugin) {}
@@ -72,11 +72,17 @@ class GroupWords {
   // Saves the group through the plug-in into oTexts.
   void Save(KELGroup iGroup, std::span<const std::uint8_t> iOctets, GroupTexts& oTexts);
 
+  // A group's octets, after its number, and their texts.
+  struct KnownGroup {
+    std::string Key;
+    GroupTexts Texts;
+  };
+
   KELOsmTavex::Plugin& Plugin;
   StandIn::Object Holder;
   std::string Block;
   std::string Key;
-  std::unordered_map<std::string, GroupTexts> Known;
+  std::vector<KnownGroup> Known;
 };
 
 }  // namespace TavexGps

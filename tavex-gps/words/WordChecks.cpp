@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "KELTavexNames.h"
+#include "io/Messages.h"
 
 namespace TavexGps {
 namespace {
@@ -26,8 +27,6 @@ std::string NameChoice(const std::array<std::string_view, N>& iNames, std::size_
   }
   return choice;
 }
-
-std::string Quoted(std::string_view iText) { return "\"" + std::string(iText) + "\""; }
 
 std::string FlagFault(std::string_view iText) {
   if (iText == "true" || iText == "false") return {};

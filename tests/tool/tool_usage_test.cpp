@@ -26,10 +26,10 @@ void PrintTo(const UsageCase& iCase, std::ostream* oStream) { *oStream << iCase.
 // A wrong command line ends with status 2 and a message on standard error, nothing on standard
 // output.
 const UsageCase kUsageErrors[] = {
-    {"NoCommand", {}, "a command is needed: decode, widths, save, load, apply, report or diff (see tavex-gps --help)"},
+    {"NoCommand", {}, "a command is needed: decode, widths, save, load, apply, set, report or diff (see tavex-gps --help)"},
     {"UnknownCommand",
      {"convert"},
-     "unknown command convert: the commands are decode, widths, save, load, apply, report and diff (see tavex-gps "
+     "unknown command convert: the commands are decode, widths, save, load, apply, set, report and diff (see tavex-gps "
      "--help)"},
     {"UnknownFormat", {"load", "--format", "xml"}, "--format: xml not in {text,json,csv} (see tavex-gps --help)"},
     {"FormatForSave",
