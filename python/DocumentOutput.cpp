@@ -44,9 +44,13 @@ void ScratchFile::Rewind() {
 
 bool ScratchFile::ReadLine(std::string& oLine) {
   oLine.clear();
-  for (int character = std::fgetc(File); character != EOF; character = std::fgetc(File)) {
-    if (character == '\n') return true;
-    oLine.push_back(static_cast<char>(character));
+  char block[4096];
+  while (std::fgets(block, sizeof block, File) != nullptr) {
+    oLine.append(block);
+    if (oLine.back() == '\n') {
+      oLine.pop_back();
+      return true;
+    }
   }
   return !oLine.empty();
 }

@@ -26,7 +26,10 @@ const py::object& GroupName(std::size_t iGroup) {
 py::object GroupsOf(py::handle iGroups) {
   py::list groups;
   for (const py::handle group : iGroups) {
-    const py::tuple pair = py::reinterpret_borrow<py::object>(group).cast<py::tuple>();
+    if (!PySequence_Check(group.ptr()) || py::isinstance<py::str>(group) || py::isinstance<py::bytes>(group)) {
+      throw py::type_error("a group is a (name, octets) pair of str and bytes");
+    }
+    const py::tuple pair(py::reinterpret_borrow<py::object>(group));
     if (pair.size() != 2 || !py::isinstance<py::str>(pair[0]) || !py::isinstance<py::bytes>(pair[1])) {
       throw py::type_error("a group is a (name, octets) pair of str and bytes");
     }
@@ -66,8 +69,8 @@ void AddGroup(LoadedObject& ioObject, std::size_t iGroup, std::span<const std::u
 
 LoadedObject ObjectOf(py::handle iItem) {
   if (py::isinstance<LoadedObject>(iItem)) return iItem.cast<const LoadedObject&>();
-  if (py::isinstance<py::tuple>(iItem) && py::len(iItem) == 2) {
-    const py::tuple pair = py::reinterpret_borrow<py::tuple>(iItem);
+  if ((py::isinstance<py::tuple>(iItem) || py::isinstance<py::list>(iItem)) && py::len(iItem) == 2) {
+    const py::tuple pair(py::reinterpret_borrow<py::object>(iItem));
     if (py::isinstance<py::str>(pair[0])) return {pair[0], GroupsOf(pair[1])};
   }
   throw py::type_error("an object is a tavex_gps.Object or an (id, groups) pair, not " +

@@ -88,8 +88,10 @@ def test_a_missing_file_and_a_wrong_source(tmp_path):
         tavex_gps.load(tmp_path / "none.xml")
     assert str(raised.value) == f"cannot read {tmp_path}/none.xml: No such file or directory"
     assert raised.value.file == str(tmp_path / "none.xml")
-    with pytest.raises(TypeError):
-        tavex_gps.load(42)
+    for wrong in (lambda: tavex_gps.load(42), lambda: tavex_gps.save([("a", ["VPMesh"])]),
+                  lambda: tavex_gps.save([42]), lambda: tavex_gps.Object("a", [("VPMesh", "84")])):
+        with pytest.raises(TypeError):
+            wrong()
     with pytest.raises(tavex_gps.Error, match="not opened in binary mode"):
         list(tavex_gps.load(io.StringIO("<a/>")))
 
