@@ -85,6 +85,9 @@ class BatchWriter final : public PieceWriter {
       : Replayer(ioLoader, ioReceiver, ioCollected), Collected(ioCollected), Stream(ioStream) {}
 
   void Write(const InputPiece&, const PieceResult& iResult) override {
+    // A stopped stream's last pieces may end where its input was cut off: what their jobs found,
+    // the plug-in's messages too, is for no one.
+    if (Stream.Stopping()) return;
     Replayer.Replay(iResult);
     Stream.Hand(Collected.Pending());
   }
@@ -207,10 +210,17 @@ void ObjectStream::Read(unsigned iJobs, std::size_t iChunkSize) {
     if (!Input.Restart()) return End("cannot read " + Input.Name() + " again from its start");
   }
   std::string batch;
+  XmlDocumentParser* parsing = nullptr;
+  // A stopped stream ends its parse at the next element's end, before its input is cut off where
+  // it stands: a tag cut off would have the plug-in say what it makes of a name cut short.
   PackingReceiver receiver(
       batch,
-      [this, &batch] {
-        if (batch.size() >= kBatchSize) Hand(batch);
+      [this, &batch, &parsing] {
+        if (Stopping()) {
+          parsing->Stop("stopped");
+        } else if (batch.size() >= kBatchSize) {
+          Hand(batch);
+        }
       },
       pieces.Blocks);
   const std::unique_ptr<KELOsmTavex::Plugin> plugin = Host.NewPlugin();
@@ -219,6 +229,7 @@ void ObjectStream::Read(unsigned iJobs, std::size_t iChunkSize) {
   StoppableSource stoppable(Input, *this);
   BlockedSource input(stoppable, {}, kParseBlockSize);
   XmlDocumentParser parser(input, loader.Loader());
+  parsing = &parser;
   const std::string error = parser.Parse();
   loader.Loader().Finish();
   Hand(batch);
