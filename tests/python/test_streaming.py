@@ -115,3 +115,18 @@ def test_objects_being_taken_by_a_thread_are_not_closed_under_it():
         gate.set()
         taker.join()
     assert len(errors) == 1
+
+
+def test_breaking_off_says_nothing(tmp_path):
+    document = tmp_path / "document.xml"
+    document.write_bytes(tool("save", "-", input=generated_listing(20000, 3).encode()))
+    script = textwrap.dedent("""
+        import sys, tavex_gps
+        for stop in range(0, 12000, 397):
+            for jobs in (1, 4):
+                for number, _ in enumerate(tavex_gps.load(sys.argv[1], jobs=jobs, chunk_size=8192)):
+                    if number == stop:
+                        break
+    """)
+    run = subprocess.run([sys.executable, "-c", script, document], capture_output=True, text=True, check=True)
+    assert run.stderr == ""
