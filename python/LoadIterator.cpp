@@ -1,6 +1,7 @@
 #include "LoadIterator.h"
 
 #include <chrono>
+#include <unordered_set>
 
 #include "LoadedObjects.h"
 #include "ModuleHost.h"
@@ -14,6 +15,12 @@ namespace {
 // How long a wait for the reader lasts before the waiting thread looks for a signal.
 constexpr std::chrono::milliseconds kSignalCheckInterval{20};
 
+// The iterators not yet destroyed, guarded by the GIL.
+std::unordered_set<LoadIterator*>& OpenIterators() {
+  static auto* open = new std::unordered_set<LoadIterator*>;
+  return *open;
+}
+
 void RefuseWhile(bool iWaiting) {
   if (iWaiting) throw py::value_error("the objects are being taken by another thread");
 }
@@ -23,7 +30,20 @@ void RefuseWhile(bool iWaiting) {
 LoadIterator::LoadIterator(py::handle iSource, unsigned iJobs, std::size_t iChunkSize)
     : Source(std::make_unique<ModuleSource>(iSource, iChunkSize != 0 ? iChunkSize : kFileChunkSize)),
       Input(Source->Open()),
-      Stream(std::make_unique<ObjectStream>(*Input, ModulePlugin(), iJobs, iChunkSize)) {}
+      Stream(std::make_unique<ObjectStream>(*Input, ModulePlugin(), iJobs, iChunkSize)) {
+  OpenIterators().insert(this);
+}
+
+LoadIterator::~LoadIterator() {
+  OpenIterators().erase(this);
+  Release();
+}
+
+void LoadIterator::CloseAll() {
+  for (LoadIterator* iterator : OpenIterators()) {
+    if (!iterator->Waiting) iterator->Release();
+  }
+}
 
 py::object LoadIterator::Next() {
   RefuseWhile(Waiting);

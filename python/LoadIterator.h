@@ -21,12 +21,16 @@ class LoadIterator {
   LoadIterator(pybind11::handle iSource, unsigned iJobs, std::size_t iChunkSize);
   LoadIterator(const LoadIterator&) = delete;
   LoadIterator& operator=(const LoadIterator&) = delete;
-  ~LoadIterator() { Release(); }
+  ~LoadIterator();
 
   // The next Object; raises StopIteration at the end, and Error where the document is at fault.
   pybind11::object Next();
   // Stops the reading and lets the document go.
   void Close();
+
+  // Closes every iterator still open, before the interpreter ends: the threads of their readers
+  // cannot take the GIL once it is finalizing.
+  static void CloseAll();
 
  private:
   void Release();

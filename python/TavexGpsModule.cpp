@@ -80,6 +80,7 @@ class Error(ValueError):
   ModulePlugin();
 
   BindObject(m);
+  py::module_::import("atexit").attr("register")(py::cpp_function(&LoadIterator::CloseAll));
 
   py::class_<LoadIterator>(m, "_Objects", "The objects of a document, read as they are iterated.")
       .def("__iter__", [](py::object iSelf) { return iSelf; })

@@ -130,3 +130,15 @@ def test_breaking_off_says_nothing(tmp_path):
     """)
     run = subprocess.run([sys.executable, "-c", script, document], capture_output=True, text=True, check=True)
     assert run.stderr == ""
+
+
+def test_the_interpreter_ends_with_loads_still_open(generated):
+    script = textwrap.dedent("""
+        import io, sys, tavex_gps
+        data = open(sys.argv[1], "rb").read()
+        kept = [tavex_gps.load(source, jobs=jobs) for source in (sys.argv[1], data, io.BytesIO(data)) for jobs in (1, 4)]
+        for objects in kept:
+            next(objects)
+    """)
+    run = subprocess.run([sys.executable, "-c", script, generated[0]], capture_output=True, text=True, timeout=30)
+    assert (run.returncode, run.stderr) == (0, "")
