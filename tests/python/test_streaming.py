@@ -136,7 +136,8 @@ def test_the_interpreter_ends_with_loads_still_open(generated):
     script = textwrap.dedent("""
         import io, sys, tavex_gps
         data = open(sys.argv[1], "rb").read()
-        kept = [tavex_gps.load(source, jobs=jobs) for source in (sys.argv[1], data, io.BytesIO(data)) for jobs in (1, 4)]
+        sources = (lambda: sys.argv[1], lambda: data, lambda: io.BytesIO(data))
+        kept = [tavex_gps.load(source(), jobs=jobs) for source in sources for jobs in (1, 4)]
         for objects in kept:
             next(objects)
     """)
