@@ -32,7 +32,9 @@ namespace {
 // and saves them with its own plug-in object.
 class PieceLocator final : public PieceWorker {
  public:
-  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin) : Listed(iListed) {
+  // iLoadBlocks: for a table in words, whose rows the writer applies to what the blocks define.
+  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iLoadBlocks)
+      : Listed(iListed), LoadBlocks(iLoadBlocks) {
     Saver.Plugin = std::move(iPlugin);
   }
 
@@ -41,6 +43,7 @@ class PieceLocator final : public PieceWorker {
     if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceEdits>();
     EditRecorder recorder(static_cast<PieceEdits&>(*oResult.Findings), Saver, iPiece.Prefix.size(),
                           iPiece.Bytes.View().size());
+    if (LoadBlocks) recorder.LoadBlocks();
     PieceBytes input(iPiece);
     DocumentEditor editor(input, Listed, recorder);
     oResult.Failed = !editor.Edit().empty();
@@ -49,13 +52,14 @@ class PieceLocator final : public PieceWorker {
 
  private:
   const ListedObjects& Listed;
+  bool LoadBlocks;
   JobSaver Saver;
 };
 
 // Copies the pieces in document order with their edits.
 class EditedPieceWriter final : public PieceWriter {
  public:
-  EditedPieceWriter(CommandRun& ioRun, EditedDocumentWriter& ioWriter) : Run(ioRun), Writer(ioWriter) {}
+  EditedPieceWriter(CommandRun& ioRun, DocumentEdits& ioWriter) : Run(ioRun), Writer(ioWriter) {}
 
   void Write(const InputPiece& iPiece, const PieceResult& iResult) override {
     const std::string_view bytes = iPiece.Bytes.View();
@@ -69,19 +73,27 @@ class EditedPieceWriter final : public PieceWriter {
 
  private:
   CommandRun& Run;
-  EditedDocumentWriter& Writer;
+  DocumentEdits& Writer;
   std::uint64_t Base = 0;
   std::uint64_t Blocks = 0;
 };
 
 // Writes the document in pieces located on iOptions.Jobs jobs. False when it must be written
 // as one job after all, as load is, the output so far standing.
-bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
-  EditedDocumentWriter writer(ioRun.Output(), ioListed);
-  EditedPieceWriter pieces(ioRun, writer);
-  const auto makeLocator = [&] { return std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()); };
+bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                  std::uint64_t& oBlocksChanged) {
+  ListedObjects& listed = iEdits.Listed;
+  EditedDocumentWriter writer(ioRun.Output(), listed);
+  // A table's rows are applied by the writer, to what the jobs found the blocks define.
+  std::optional<TableEdits> table;
+  if (iEdits.Rows != nullptr) table.emplace(writer, listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
+  EditedPieceWriter pieces(ioRun, table ? static_cast<DocumentEdits&>(*table) : writer);
+  const auto makeLocator = [&] {
+    return std::make_unique<PieceLocator>(listed, ioRun.Host().NewPlugin(), iEdits.Rows != nullptr);
+  };
   if (!WorkDocumentInPieces(iOptions, kApplyChunkSize, ioRun, makeLocator, pieces)) return false;
   writer.Finish();
+  oBlocksChanged = table ? table->BlocksChanged() : 0;
   return true;
 }
 
@@ -89,19 +101,17 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjec
 
 std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                         std::uint64_t& oBlocksChanged) {
-  if (iEdits.Rows != nullptr) {
-    std::optional<TableEdits> table;
-    std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
-      return table.emplace(ioWriter, iEdits.Listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
-    });
-    oBlocksChanged = table ? table->BlocksChanged() : 0;
-    return error;
-  }
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
-    if (EditInPieces(iOptions, ioRun, iEdits.Listed)) return ioRun.InputError({});
+    if (EditInPieces(iOptions, ioRun, iEdits, oBlocksChanged)) return ioRun.InputError({});
     if (std::string error = ioRun.Restart(); !error.empty()) return error;
   }
-  return EditDocument(ioRun, iEdits.Listed);
+  if (iEdits.Rows == nullptr) return EditDocument(ioRun, iEdits.Listed);
+  std::optional<TableEdits> table;
+  std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
+    return table.emplace(ioWriter, iEdits.Listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
+  });
+  oBlocksChanged = table ? table->BlocksChanged() : 0;
+  return error;
 }
 
 namespace {

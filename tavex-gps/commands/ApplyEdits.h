@@ -24,8 +24,8 @@ struct ApplyEdits {
 };
 
 // The run's document written with iEdits to the run's output: in pieces on several jobs when it
-// can be, else as one job; a table's rows decide at each block's end what becomes of it, which one
-// job does. Returns why it stopped early, empty when the whole document was written.
+// can be, else as one job; a table's rows decide at each block's end what becomes of it. Returns
+// why it stopped early, empty when the whole document was written.
 std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                         std::uint64_t& oBlocksChanged);
 

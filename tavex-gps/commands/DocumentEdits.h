@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <optional>
 #include <string_view>
 
@@ -48,6 +50,8 @@ class DocumentEdits {
   // For edits that decide what becomes of a block only at its end (a table in words): each child
   // element of a block being replaced, as the parser reports it.
   virtual void BlockChild(std::string_view, const std::vector<XmlAttribute>&) {}
+  // The same, as a job that read the piece found it: the property the plug-in defined for a child.
+  virtual void BlockProperty(std::size_t /*iGroup*/, std::span<const std::uint8_t>) {}
   // The document offset from which the editor must keep the bytes it reads, for edits still to
   // come there; UINT64_MAX for none.
   virtual std::uint64_t HeldFrom() const { return UINT64_MAX; }

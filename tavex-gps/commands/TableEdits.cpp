@@ -31,14 +31,22 @@ void TableEdits::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber)
   if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartListedBlock(iBegin, *object, {});
 }
 
-void TableEdits::BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
-  // Only the groups' elements define anything; the others would only have the plug-in say so.
-  if (Held == nullptr || !KELFindGroup(iLocalName)) return;
+void LoadBlockChild(KELOsmTavex::Plugin& ioPlugin, std::string_view iLocalName,
+                    const std::vector<XmlAttribute>& iAttributes, KELOsmTavexLoader& ioLoader) {
+  if (!KELFindGroup(iLocalName)) return;
   const KELUnicodeString name(iLocalName.data(), iLocalName.size());
   ElementAttributes attributes(iAttributes);
-  Plugin.ResetValues();
-  Plugin.ReadElement(nullptr, name, nullptr, attributes);
-  Plugin.DefineElement(nullptr, name, nullptr, Catcher);
+  ioPlugin.ResetValues();
+  ioPlugin.ReadElement(nullptr, name, nullptr, attributes);
+  ioPlugin.DefineElement(nullptr, name, nullptr, ioLoader);
+}
+
+void TableEdits::BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
+  if (Held != nullptr) LoadBlockChild(Plugin, iLocalName, iAttributes, Catcher);
+}
+
+void TableEdits::BlockProperty(std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
+  if (Held != nullptr && iGroup < Groups.size()) Groups[iGroup].emplace(iOctets.begin(), iOctets.end());
 }
 
 void TableEdits::GroupCatcher::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {

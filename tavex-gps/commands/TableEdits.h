@@ -14,7 +14,14 @@
 
 namespace TavexGps {
 
-// The edits of a table in words, between the editor and the writer, as one job: a block of an
+// The property that the plug-in defines for one child element of a block, as a host loads it
+// (ResetValues, ReadElement, DefineElement), with ioLoader receiving it: nothing for an element
+// that is none of the groups, of which the plug-in would only say so.
+void LoadBlockChild(KELOsmTavex::Plugin& ioPlugin, std::string_view iLocalName,
+                    const std::vector<XmlAttribute>& iAttributes, KELOsmTavexLoader& ioLoader);
+
+// The edits of a table in words, between the editor and the writer, as one job, or between the
+// jobs' recorded edits and the writer, where the jobs have loaded the blocks' children: a block of an
 // object with rows is held until its end, its children loaded through the plug-in as a host
 // loads them, and the rows applied to what they define. A block that the rows change is
 // replaced by what the plug-in saves for all its groups; one they leave as it was keeps its
@@ -35,6 +42,7 @@ class TableEdits final : public DocumentEdits {
   void StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) override;
   void EndListedElement(const ListedElementEnd& iEnd) override;
   void BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) override;
+  void BlockProperty(std::size_t iGroup, std::span<const std::uint8_t> iOctets) override;
   std::uint64_t HeldFrom() const override { return Held != nullptr ? HeldBegin : UINT64_MAX; }
 
   // How many blocks the rows changed.

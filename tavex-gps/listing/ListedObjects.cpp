@@ -52,14 +52,15 @@ void ListedObjects::MatchIdsByPattern() {
     const Object* object = &Objects.find(*id)->second;
     Patterns.emplace_back(*id, object);
   }
-  PatternsMatched.assign(Patterns.size(), false);
+  PatternsMatched = std::make_unique<std::atomic<bool>[]>(Patterns.size());
+  for (std::size_t n = 0; n < Patterns.size(); ++n) PatternsMatched[n].store(false, std::memory_order_relaxed);
 }
 
 const ListedObjects::Object* ListedObjects::FindByPattern(std::string_view iId) const {
   const Object* first = nullptr;
   for (std::size_t n = 0; n < Patterns.size(); ++n) {
     if (!MatchesIdPattern(Patterns[n].first, iId)) continue;
-    PatternsMatched[n] = true;
+    PatternsMatched[n].store(true, std::memory_order_relaxed);
     if (first == nullptr) first = Patterns[n].second;
   }
   return first;
@@ -101,7 +102,7 @@ std::vector<ListedObjects::ObjectLine> ListedObjects::Missing() const {
   std::vector<ObjectLine> missing;
   if (!Patterns.empty()) {
     for (std::size_t n = 0; n < Patterns.size(); ++n) {
-      if (!PatternsMatched[n]) missing.push_back({Lines[n].first, Patterns[n].first});
+      if (!PatternsMatched[n].load(std::memory_order_relaxed)) missing.push_back({Lines[n].first, Patterns[n].first});
     }
     return missing;
   }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,7 +42,7 @@ class ListedObjects {
   void Finish();
   // From now on, Find takes each object's id, as added, for a shell wildcard (IdPattern.h): an id
   // is the first object whose pattern it matches, and every pattern that an id looked up matches
-  // counts as found (Missing). Lookups then belong to one thread.
+  // counts as found (Missing).
   void MatchIdsByPattern();
 
   // What SaveProperties writes for the object's groups, one element a line, the lines ended by
@@ -90,7 +92,8 @@ class ListedObjects {
   std::vector<std::pair<std::size_t, const std::string*>> Lines;
   std::vector<bool> Found;  // by Object::Number
   std::vector<std::pair<std::string_view, const Object*>> Patterns;  // in the order added
-  mutable std::vector<bool> PatternsMatched;                           // by index in Patterns
+  // By index in Patterns; marked from the threads that look ids up.
+  std::unique_ptr<std::atomic<bool>[]> PatternsMatched;
   StandIn::Object Saving;
   std::string Block;
 };

@@ -93,6 +93,8 @@ class JsonPrinter final : public BlockReceiver, private PrinterTarget {
 };
 
 // One row for each property defined, or one with empty cells for a block that defines none.
+const GroupTexts kNoTexts;
+
 class TablePrinter final : public BlockReceiver, private PrinterTarget {
  public:
   TablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords)
@@ -106,11 +108,11 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     // The plug-in defines properties under the names of its groups alone.
     const std::optional<KELGroup> group = KELFindGroup(iName);
-    AppendTableRow(Text, Id, iName, group ? Words.Saved(*group, iOctets) : GroupTexts());
+    AppendTableRow(Text, Id, iName, group ? Words.Saved(*group, iOctets) : kNoTexts);
     ++Rows;
   }
   void EndBlock() override {
-    if (Rows == 0) AppendTableRow(Text, Id, {}, GroupTexts());
+    if (Rows == 0) AppendTableRow(Text, Id, {}, kNoTexts);
   }
   void EndElement() override { FlushIfFull(); }
 
