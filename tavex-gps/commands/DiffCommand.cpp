@@ -38,6 +38,9 @@ int RunDiff(const CommandOptions& iOptions) {
     ReportError(std::string_view(documents->Said()).substr(at, end - at));
     at = end + 1;
   }
+  if (const std::uint64_t more = documents->NotSaid(); more > 0) {
+    ReportError(std::to_string(more) + (more == 1 ? " more warning, not shown" : " more warnings, not shown"));
+  }
   if (!iOptions.Quiet) ReportError(Summary(documents->Counts()));
   return iOptions.ExitCode && documents->Counts().Differing() > 0 ? kExitDiffers : kExitSuccess;
 }

@@ -53,14 +53,14 @@ class DocumentsCompared {
     while (oldOpen || newOpen) {
       if (oldOpen) {
         const Step step = TakeObject(oldReader, [&comparer](const DocumentItem& iItem) {
-          return comparer.AddOld(iItem.Text, iItem.Blocks, iItem.BlockCount);
+          return comparer.AddOld(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
         });
         if (step != Step::Taken && step != Step::Ended) return Stop(step, oldReader);
         oldOpen = step == Step::Taken;
       }
       if (newOpen) {
         const Step step = TakeObject(newReader, [&comparer](const DocumentItem& iItem) {
-          return comparer.AddNew(iItem.Text, iItem.Blocks, iItem.BlockCount);
+          return comparer.AddNew(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
         });
         if (step != Step::Taken && step != Step::Ended) return Stop(step, newReader);
         newOpen = step == Step::Taken;
@@ -68,14 +68,18 @@ class DocumentsCompared {
       Run.ShowProgress(comparer.Counts().Objects);
     }
     comparer.Finish();
+    Failure = comparer.Refusal();
+    if (!Failure.empty()) return Outcome::BrokeOff;
     Tally = comparer.Counts();
     Warnings = comparer.Warnings();
+    WarningsNotShown = comparer.WarningsNotShown();
     return Outcome::Compared;
   }
 
   const std::string& Error() const { return Failure; }
   const DiffCounts& Counts() const { return Tally; }
   const std::string& Said() const { return Warnings; }
+  std::uint64_t NotSaid() const { return WarningsNotShown; }
   std::uint64_t UnknownElementsSaid() const { return InOrder.UnknownElementsGiven(); }
 
  private:
@@ -113,6 +117,7 @@ class DocumentsCompared {
   GroupWords Words;
   DiffCounts Tally;
   std::string Warnings;
+  std::uint64_t WarningsNotShown = 0;
   std::string Failure;
 };
 
