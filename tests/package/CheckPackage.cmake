@@ -50,8 +50,13 @@ endif()
 # An optimised build has Debian's hardening flags (see cmake/TavexHardening.cmake); control-flow
 # protection is not among them.
 if(HARDENED)
+  set(python_module "")
+  if(PYTHON_MODULE)
+    set(python_module ${root}/usr/lib/tavex-gps/python/${PYTHON_MODULE})
+  endif()
   execute_process(COMMAND ${HARDENING_CHECK} --nocfprotection --quiet ${root}/usr/lib/tavex-gps/bin/tavex-gps
                           ${root}/usr/lib/tavex-gps/lib/${FRAMEWORK} ${root}/usr/lib/tavex-gps/lib/${PLUGIN}
+                          ${python_module}
                   OUTPUT_VARIABLE hardening ERROR_VARIABLE hardening RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "hardening-check on the packaged binaries (${status}):\n${hardening}")
