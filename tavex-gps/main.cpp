@@ -20,7 +20,8 @@ using TavexGps::CommandOptions;
 constexpr const char* kDescription =
     "tavex-gps: the graphic-property plug-in driven as a CAD host drives it. It turns property listings\n"
     "(\"object <id>\" lines, each followed by group lines such as \"VPMesh 84 01 ff 00 00\") into the\n"
-    "plug-in's XML blocks of a Tavex document and back.";
+    "plug-in's XML blocks of a Tavex document and back, and shows and edits the properties in words\n"
+    "(Show, Pick, Color, LineType, Width, Symbol) as a CSV table for a spreadsheet.";
 
 constexpr const char* kExamples =
     "Examples:\n"
@@ -28,6 +29,8 @@ constexpr const char* kExamples =
     "  tavex-gps load model.tavex.xml\n"
     "  tavex-gps save objects.txt | tavex-gps load\n"
     "  tavex-gps load model.tavex.xml > props.txt; tavex-gps apply model.tavex.xml props.txt > edited.xml\n"
+    "  tavex-gps load --format csv --bom model.tavex.xml > props.csv; tavex-gps apply -i model.tavex.xml props.csv\n"
+    "  tavex-gps set -i model.tavex.xml --id 'wall-*' VPMesh.Color=ff0000 VPLine.Width=0.5\n"
     "  tavex-gps report model.tavex.xml > model.html\n"
     "  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n"
     "\n"

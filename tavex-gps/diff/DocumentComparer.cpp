@@ -119,7 +119,8 @@ void DocumentComparer::Finish() {
     if (Old.MarkOf(iObject) == kMatched) return;
     ++Tally.Objects;
     ++Tally.Removed;
-    const std::string_view id = ListedName(Old.Id(iObject));
+    const std::string_view key = Old.Id(iObject);
+    const std::string_view id = ListedName(key);
     if (Words != nullptr) {
       AppendWordsDiff(Text, id, LastBlockForm(Old.Blocks(iObject, Scratch)), {}, *Words);
     } else if (!AppendRemarkedObject(Format, Text, id, {}, "removed")) {
@@ -168,8 +169,7 @@ void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, 
   if (Words != nullptr) {
     // An added object has no old form.
     const auto old = OldForms.find(std::string(iId));
-    AppendWordsDiff(Text, ListedName(iId),
-                    old != OldForms.end() ? std::string_view(old->second) : std::string_view(),
+    AppendWordsDiff(Text, ListedName(iId), old != OldForms.end() ? std::string_view(old->second) : std::string_view(),
                     LastBlockForm(iNewBlocks), *Words);
     if (old != OldForms.end()) OldForms.erase(old);
     FlushIfFull();

@@ -125,13 +125,13 @@ const std::vector<DiffCase> kDiffCases = {
              {{"a", {kRed}}, {"b", {""}}},
              "object b # added\n",
              "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 2\n"},
-    DiffCase{"removed, after NEW's objects in OLD's order",
-             {{"x", {kRed}}, {"a", {kRed}}, {"y", {kRed}}, {"b", {kRed}}},
-             {{"a", {kGreen}}, {"b", {kRed}}, {"x", {}}, {"y", {}}},
-             "object a # changed\nVPMesh 84 01 00 ff 00\nobject x # removed\nobject y # removed\n",
-             "tavex-gps: 3 objects differ (1 changed, 0 added, 2 removed) of 4\n",
-             "changed,a,VPMesh,Color,ff0000,00ff00\r\nremoved,x,VPMesh,Color,ff0000,\r\nremoved,y,VPMesh,Color,"
-                 "ff0000,\r\n"},
+    DiffCase{
+        "removed, after NEW's objects in OLD's order",
+        {{"x", {kRed}}, {"a", {kRed}}, {"y", {kRed}}, {"b", {kRed}}},
+        {{"a", {kGreen}}, {"b", {kRed}}, {"x", {}}, {"y", {}}},
+        "object a # changed\nVPMesh 84 01 00 ff 00\nobject x # removed\nobject y # removed\n",
+        "tavex-gps: 3 objects differ (1 changed, 0 added, 2 removed) of 4\n",
+        "changed,a,VPMesh,Color,ff0000,00ff00\r\nremoved,x,VPMesh,Color,ff0000,\r\nremoved,y,VPMesh,Color,ff0000,\r\n"},
     DiffCase{"moved objects are the same; the changed ones come in NEW's order",
              {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"d", {kRed}}, {"e", {kRed}}},
              {{"e", {kGreen}}, {"d", {kRed}}, {"c", {kRed}}, {"b", {kRed}}, {"a", {kGreen}}},
@@ -196,8 +196,8 @@ const std::vector<DiffCase> kDiffCases = {
              "object 1 # changed\nVPMesh 84 01 00 ff 00\nobject 2 # changed\nVPMesh 84 01 ff 00 00\n"
              "object 3 # removed\n",
              "tavex-gps: 3 objects differ (2 changed, 0 added, 1 removed) of 3\n",
-             "changed,1,VPMesh,Color,ff0000,00ff00\r\nchanged,2,VPMesh,Color,00ff00,ff0000\r\n"
-             "removed,3,VPMesh,Color,ff0000,\r\n"},
+             "changed,1,VPMesh,Color,ff0000,00ff00\r\nchanged,2,VPMesh,Color,00ff00,ff0000\r\nremoved,3,VPMesh,Color,"
+             "ff0000,\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DiffCases, testing::ValuesIn(kDiffCases));
