@@ -90,6 +90,12 @@ int UsageError(const std::string& iMessage) {
   return TavexGps::kExitUsage;
 }
 
+#ifdef _WIN32
+constexpr const char* kPluginHelp = "The plug-in library to load (default: the one beside the program)";
+#else
+constexpr const char* kPluginHelp = "The plug-in library to load (default: ../lib/ beside the program)";
+#endif
+
 constexpr const char* kVersion =
     "tavex-gps " TAVEX_GPS_VERSION
     "\nCopyright 2026 the KELTavexGraphicProperty developers"
@@ -98,6 +104,7 @@ constexpr const char* kVersion =
 }  // namespace
 
 int main(int argc, char** argv) {
+  TavexGps::LimitLibrarySearch();
   TavexGps::PrepareStandardStreams();
   CLI::App app(kDescription, "tavex-gps");
   app.set_version_flag("--version", kVersion);
@@ -113,7 +120,7 @@ int main(int argc, char** argv) {
   options.Jobs = TavexGps::AvailableProcessors();
   const auto addPluginOption = [&options](CLI::App& ioApp) {
     ioApp
-        .add_option("--plugin", options.PluginPath, "The plug-in library to load (default: ../lib/ beside the program)")
+        .add_option("--plugin", options.PluginPath, kPluginHelp)
         ->type_name("PATH");
   };
   const auto addQuietOption = [&options](CLI::App& ioApp) {

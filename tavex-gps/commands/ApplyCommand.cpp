@@ -126,6 +126,7 @@ int RunApply(const CommandOptions& iOptions) {
   if (!run.Started()) return kExitUsage;
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
   if (listingFile == nullptr) return kExitUsage;
+  listingFile->ReadAsText();
   // The whole listing is read, and any mistake in it reported, before a byte of the document is written.
   ListedObjects listed(run.Host().Plugin());
   std::string start;
