@@ -97,8 +97,8 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, const Apply
   return true;
 }
 
-// The document written with its edits: in pieces on several jobs when it can be, else as one job.
-// A table's rows decide at each block's end what becomes of it.
+}  // namespace
+
 std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                         std::uint64_t& oBlocksChanged) {
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
@@ -113,6 +113,8 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const
   oBlocksChanged = table ? table->BlocksChanged() : 0;
   return error;
 }
+
+namespace {
 
 // A listing's first line is enough to tell a table in words from a property listing.
 constexpr std::size_t kTableHeaderLimit = std::size_t{64} << 10;

@@ -30,6 +30,12 @@ struct ApplyEdits {
 // the reason is reported.
 bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacement);
 
+// The run's document written with iEdits to the run's output: in pieces on several jobs when it
+// can be, else as one job; a table's rows decide at each block's end what becomes of it. Returns
+// why it stopped early, empty when the whole document was written.
+std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                        std::uint64_t& oBlocksChanged);
+
 // Writes the run's document with iEdits, to standard output or to the file that --in-place or -o
 // name through ioReplacement, begun by BeginReplacement, which replaces the file only when the
 // whole run succeeds; returns the exit status. With rows, oBlocksChanged counts the blocks they
