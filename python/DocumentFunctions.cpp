@@ -1,8 +1,6 @@
 #include "DocumentFunctions.h"
 
-#include <signal.h>
 
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,25 +27,6 @@ namespace TavexGpsPython {
 using namespace TavexGps;
 
 namespace {
-
-// The script's handlers of the signals that a FileReplacement handles while it lasts (it removes its
-// temporary file and ends the process, as the tool does), given back when it is over: Python's
-// own SIGINT handler, which raises KeyboardInterrupt, and its SIGPIPE, ignored.
-class SignalHandlersKept {
- public:
-  SignalHandlersKept() {
-    for (std::size_t at = 0; at < std::size(kSignals); ++at) ::sigaction(kSignals[at], nullptr, &Kept[at]);
-  }
-  SignalHandlersKept(const SignalHandlersKept&) = delete;
-  SignalHandlersKept& operator=(const SignalHandlersKept&) = delete;
-  ~SignalHandlersKept() {
-    for (std::size_t at = 0; at < std::size(kSignals); ++at) ::sigaction(kSignals[at], &Kept[at], nullptr);
-  }
-
- private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-  struct sigaction Kept[std::size(kSignals)]{};
-};
 
 // One replacement at a time in the process: its signal handlers know one temporary file.
 std::mutex& ReplacementTurn() {
@@ -105,22 +84,23 @@ py::object Apply(py::handle iDocument, py::handle iChanges, py::handle iOutput, 
   std::optional<ScratchFile> scratch;
   if (outputPath.empty()) scratch.emplace();
   std::unique_lock<std::mutex> turn;
-  const SignalHandlersKept handlers;
   FileReplacement replacement;
   std::string error;
   {
     py::gil_scoped_release release;
     if (!outputPath.empty()) turn = std::unique_lock(ReplacementTurn());
-    CommandRun run(options, {.Input = true, .Plugin = true});
-    if (!run.Started()) {
-      error = "cannot start apply";
-    } else if (!outputPath.empty() && !replacement.Begin(outputPath, error)) {
-    } else {
-      run.Output().WriteTo(scratch ? scratch->Descriptor() : replacement.Descriptor());
-      std::uint64_t blocksChanged = 0;
-      const ApplyEdits edits{.Listed = listed, .Rows = nullptr, .IntoElements = true, .NotFound = {}};
-      error = WriteEdited(options, run, edits, blocksChanged);
-      if (error.empty() && !run.Output().Flush()) error = run.Output().Failure();
+    // Begun before the document is opened, so that in place it is read only once it is locked.
+    if (outputPath.empty() || replacement.Begin(outputPath, error)) {
+      CommandRun run(options, {.Input = true, .Plugin = true});
+      if (!run.Started()) {
+        error = "cannot start apply";
+      } else {
+        run.Output().WriteTo(scratch ? scratch->Descriptor() : replacement.Descriptor());
+        std::uint64_t blocksChanged = 0;
+        const ApplyEdits edits{.Listed = listed, .Rows = nullptr, .IntoElements = true, .NotFound = {}};
+        error = WriteEdited(options, run, edits, blocksChanged);
+        if (error.empty() && !run.Output().Flush()) error = run.Output().Failure();
+      }
     }
   }
   if (!error.empty()) throw source.Error(error);
