@@ -167,12 +167,20 @@ int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, cons
   if (!outputPath.empty()) {
     if (!replacement.Begin(outputPath, error)) return ioRun.Finish(error);
     ioRun.Output().WriteTo(replacement.Descriptor());
+  } else if (iEdits.AllOrNothing) {
+    ioRun.Output().HoldBackUntil([&iEdits] { return iEdits.Listed.Missing().empty(); });
   }
   error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
+  const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
+  // A run that fails of itself writes what it has, as without holding back.
+  if (error.empty() && !missing.empty()) {
+    ioRun.Output().DropHeld();
+  } else {
+    ioRun.Output().PassOnHeld();
+  }
   if (!error.empty()) return ioRun.Finish(error);
   const int status = ioRun.Finish();
   if (status != kExitSuccess) return status;
-  const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
   for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
   if (!missing.empty()) return kExitBadInput;
   if (!outputPath.empty() && !replacement.Commit(error)) {

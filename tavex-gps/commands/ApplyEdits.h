@@ -21,6 +21,9 @@ struct ApplyEdits {
   bool IntoElements = true;
   // What is said of an object that the document does not have.
   std::function<std::string(const ListedObjects::ObjectLine&)> NotFound;
+  // Whether standard output gets nothing when an object is not found: the output is held back
+  // until every one is.
+  bool AllOrNothing = false;
 };
 
 // Writes the run's document with iEdits, to standard output or to the file that --in-place or -o
