@@ -10,6 +10,7 @@
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/ExitStatus.h"
+#include "io/FileReplacement.h"
 #include "io/Messages.h"
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
@@ -66,6 +67,8 @@ std::optional<std::vector<GroupEdit>> ReadAssignments(const std::vector<std::str
 }  // namespace
 
 int RunSet(const CommandOptions& iOptions) {
+  FileReplacement replacement;
+  if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
   GroupWords words(run.Host().Plugin());
@@ -87,7 +90,7 @@ int RunSet(const CommandOptions& iOptions) {
                                },
                            .AllOrNothing = true};
   std::uint64_t changed = 0;
-  const int status = WriteAppliedDocument(iOptions, run, applied, changed);
+  const int status = WriteAppliedDocument(iOptions, run, applied, replacement, changed);
   if (status == kExitSuccess && !iOptions.Quiet) {
     ReportError(std::to_string(changed) + (changed == 1 ? " object changed" : " objects changed"));
   }
