@@ -1,6 +1,7 @@
 #include "report/ReportTally.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace TavexGps {
 
@@ -14,6 +15,12 @@ std::uint64_t ColourKey(const GroupColour& iColour) {
   return (std::uint64_t{iColour.HasAlpha} << 32) | (std::uint64_t{iColour.Red} << 24) |
          (std::uint64_t{iColour.Green} << 16) | (std::uint64_t{iColour.Blue} << 8) |
          (iColour.HasAlpha ? iColour.Alpha : 0U);
+}
+
+std::uint64_t ColourHash(std::uint64_t iKey) {
+  // Fibonacci hashing spreads the few bits in which colours differ over the product's high bits;
+  // turned, those pick the slot.
+  return std::rotr(iKey * 0x9E3779B97F4A7C15ULL, 20);
 }
 
 }  // namespace
@@ -90,38 +97,24 @@ void ReportTally::Merge(const ReportTally& iLater) {
 
 void ReportTally::AddColour(const GroupColour& iColour, std::uint64_t iUses, std::uint8_t iGroups) {
   const std::uint64_t key = ColourKey(iColour);
-  std::size_t slot = FindSlot(key);
-  if (PaletteSlots[slot].Index == PaletteSlot::kEmpty) {
+  const std::uint64_t hash = ColourHash(key);
+  const std::uint32_t* found =
+      PaletteIndex.Find(hash, [&](std::uint32_t iIndex) { return ColourKey(Palette[iIndex].Colour) == key; });
+  std::uint32_t index = 0;
+  if (found != nullptr) {
+    index = *found;
+  } else {
     if (Palette.size() == PaletteCapacity) {
       UntrackedUses += iUses;
       return;
     }
-    if ((Palette.size() + 1) * 2 > PaletteSlots.size()) {
-      GrowSlots();
-      slot = FindSlot(key);
-    }
-    PaletteSlots[slot] = {key, static_cast<std::uint32_t>(Palette.size())};
+    index = static_cast<std::uint32_t>(Palette.size());
+    PaletteIndex.Insert(hash, index);
     Palette.push_back(ColourUse{iColour, 0, 0});
   }
-  ColourUse& use = Palette[PaletteSlots[slot].Index];
+  ColourUse& use = Palette[index];
   use.Uses += iUses;
   use.Groups |= iGroups;
-}
-
-std::size_t ReportTally::FindSlot(std::uint64_t iKey) const {
-  // Fibonacci hashing spreads the few bits in which colours differ over the whole index.
-  const std::size_t mask = PaletteSlots.size() - 1;
-  std::size_t slot = static_cast<std::size_t>((iKey * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
-  while (PaletteSlots[slot].Index != PaletteSlot::kEmpty && PaletteSlots[slot].Key != iKey) slot = (slot + 1) & mask;
-  return slot;
-}
-
-void ReportTally::GrowSlots() {
-  PaletteSlots.assign(PaletteSlots.size() * 2, PaletteSlot{});
-  for (std::size_t index = 0; index < Palette.size(); ++index) {
-    const std::uint64_t key = ColourKey(Palette[index].Colour);
-    PaletteSlots[FindSlot(key)] = {key, static_cast<std::uint32_t>(index)};
-  }
 }
 
 std::vector<ReportTally::ColourUse> ReportTally::MostUsedColours(std::size_t iLimit) const {
