@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KELTavexNames.h"
+#include "KELTavexNamespace.h"
+
 namespace TavexGps {
 
 namespace {
@@ -10,7 +13,7 @@ namespace {
 // How far past its chunk size a piece may grow while no cut comes.
 constexpr std::size_t kMaxOvershoot = std::size_t{4} << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kBlockElement = "Plugin";
+constexpr std::string_view kBlockElement = KELTavexBlockElement;
 
 // iText on one line, as a parser reads it: each line end and tab becomes a blank. In attribute
 // values the parser makes the same change; between a tag's attributes any white space will do.
@@ -43,11 +46,8 @@ void AppendAncestor(std::string& oPrefix, const XmlLexicalScanner::OpenElement& 
   oPrefix.push_back('>');
 }
 
-// Whether a tag's name is that of a block's element; with the length known, the comparison is a
-// few loads.
-bool IsBlockElement(std::string_view iName) {
-  return iName.size() == kBlockElement.size() && std::memcmp(iName.data(), kBlockElement.data(), kBlockElement.size()) == 0;
-}
+// Whether a tag's name is that of a block's element.
+bool IsBlockElement(std::string_view iName) { return KELIsName(iName, kBlockElement); }
 
 bool IsAsciiCompatibleEncoding(std::string_view iName) {
   std::string lower(iName);
