@@ -11,6 +11,7 @@
 #include "commands/PieceRecorder.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 #include "jobs/PieceRunner.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
@@ -119,7 +120,7 @@ int RunApply(const CommandOptions& iOptions) {
   if (status != kExitSuccess) return status;
   const std::vector<ListedObjects::ObjectLine> missing = listed.Missing();
   for (const ListedObjects::ObjectLine& object : missing) {
-    ReportError(listingFile->Name() + ":" + std::to_string(object.Line) + ": object " + std::string(object.Id) +
+    ReportError(listingFile->Name() + ":" + NumberString(object.Line) + ": object " + std::string(object.Id) +
                 " is not in " + run.Input().Name());
   }
   if (!missing.empty()) return kExitBadInput;

@@ -9,6 +9,7 @@
 #include "commands/ListingJobs.h"
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
+#include "io/WrittenNumber.h"
 #include "listing/JsonLines.h"
 #include "listing/ListingFormat.h"
 
@@ -140,7 +141,7 @@ class JsonPrinter {
       oText.append(separator);
       AppendJsonString(oText, field.Name);
       oText.append(": ");
-      oText.append(std::to_string(record.*field.Member));
+      AppendNumber(oText, record.*field.Member);
       separator = ", ";
     }
     oText.push_back('}');

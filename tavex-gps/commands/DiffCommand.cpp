@@ -10,6 +10,7 @@
 #include "diff/DocumentReader.h"
 #include "io/HeldOutput.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 #include "plugin/BlockLoader.h"
 #include "xml/XmlDocumentParser.h"
 
@@ -110,9 +111,9 @@ class DocumentsCompared {
 };
 
 std::string Summary(const DiffCounts& iCounts) {
-  return std::to_string(iCounts.Differing()) + (iCounts.Differing() == 1 ? " object differs (" : " objects differ (") +
-         std::to_string(iCounts.Changed) + " changed, " + std::to_string(iCounts.Added) + " added, " +
-         std::to_string(iCounts.Removed) + " removed) of " + std::to_string(iCounts.Objects);
+  return NumberString(iCounts.Differing()) + (iCounts.Differing() == 1 ? " object differs (" : " objects differ (") +
+         NumberString(iCounts.Changed) + " changed, " + NumberString(iCounts.Added) + " added, " +
+         NumberString(iCounts.Removed) + " removed) of " + NumberString(iCounts.Objects);
 }
 
 }  // namespace

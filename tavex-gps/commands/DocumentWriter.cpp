@@ -1,5 +1,7 @@
 #include "commands/DocumentWriter.h"
 
+#include "io/WrittenNumber.h"
+
 namespace TavexGps {
 
 void DocumentWriter::CopyTo(std::uint64_t iOffset) {
@@ -25,7 +27,7 @@ void DocumentWriter::StartBlock(std::uint64_t iBegin, const ListedObjects::Objec
 }
 
 void DocumentWriter::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
-  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartBlock(iBegin, *object, {});
+  if (const ListedObjects::Object* object = Listed.Find(WrittenNumber(iNumber).View())) StartBlock(iBegin, *object, {});
 }
 
 void DocumentWriter::EndBlock(std::uint64_t iEnd) {

@@ -2,6 +2,7 @@
 
 #include "diff/BlockGroups.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 #include "listing/ObjectPrinter.h"
 
 namespace TavexGps {
@@ -97,7 +98,7 @@ bool DocumentComparer::Same(std::string_view iId, std::string_view iOldBlocks, s
 
 namespace {
 
-std::string Blocks(std::uint32_t iCount) { return std::to_string(iCount) + (iCount == 1 ? " block" : " blocks"); }
+std::string Blocks(std::uint32_t iCount) { return NumberString(iCount) + (iCount == 1 ? " block" : " blocks"); }
 
 }  // namespace
 

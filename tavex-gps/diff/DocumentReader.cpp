@@ -1,9 +1,8 @@
 #include "diff/DocumentReader.h"
 
-#include <charconv>
-
 #include "diff/BlockGroups.h"
 #include "io/BlockedSource.h"
+#include "io/WrittenNumber.h"
 #include "plugin/BlockLoader.h"
 #include "xml/XmlDocumentParser.h"
 
@@ -27,9 +26,7 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
 
   bool StartBlock(std::string_view, bool) override { return true; }
   void StartNumberedBlock(bool) override {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, ++Blocks);
-    Start(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    Start(WrittenNumber(++Blocks).View());
   }
   void StartBlock(std::string_view iId, bool, XmlPosition) override {
     ++Blocks;

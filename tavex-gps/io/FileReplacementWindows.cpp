@@ -11,6 +11,7 @@
 #include <string>
 
 #include "WindowsText.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -35,7 +36,7 @@ std::string SystemReason(const std::string& iWhat, DWORD iError) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, iError, 0,
       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string reason = iWhat + ": ";
-  if (length == 0) return reason + "system error " + std::to_string(iError);
+  if (length == 0) return reason + "system error " + NumberString(iError);
   StandIn::AppendUtf8(text, length, reason);
   LocalFree(text);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();

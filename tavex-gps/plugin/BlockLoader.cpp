@@ -1,10 +1,9 @@
 #include "plugin/BlockLoader.h"
 
-#include <charconv>
-
 #include "KELTavexNames.h"
 
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 #include "plugin/ElementAttributes.h"
 #include "xml/PropertyBlock.h"
 
@@ -97,14 +96,12 @@ void BlockLoader::WarnOfChangedId(std::string_view iId, Position iPosition) {
     return;
   }
   ++Warnings;
-  ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) + ": the id " +
+  ReportError(InputName + ":" + NumberString(iPosition.Line) + ":" + NumberString(iPosition.Column) + ": the id " +
               Quoted(iId) + " holds white space, a control character or '#'; each is printed as U+FFFD");
 }
 
 void BlockLoader::StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, iNumber);
-  Receiver.StartBlock(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), iNewObject);
+  Receiver.StartBlock(WrittenNumber(iNumber).View(), iNewObject);
 }
 
 void BlockLoader::ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject) { StartNumberedBlock(iNumber, iNewObject); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 
+#include "io/WrittenNumber.h"
 #include "xml/AttributeReferences.h"
 
 namespace TavexGps {
@@ -79,7 +80,7 @@ std::string ErrorText(const xmlError& iError) {
 void KeepFirstError(ParseState& ioState, std::string_view iMessage) {
   if (!ioState.Error.empty()) return;
   const XmlPosition position = DocumentPosition(ioState);
-  ioState.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": ";
+  ioState.Error = NumberString(position.Line) + ":" + NumberString(position.Column) + ": ";
   ioState.Error.append(iMessage);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WindowsText.h"
+#include "io/WrittenNumber.h"
 #include "xml/XmlDocumentParser.h"
 #include "xml/XmlLiteErrors.h"
 #include "xml/XmlLiteHeap.h"
@@ -123,7 +124,7 @@ struct XmlDocumentParser::Context {
   void KeepFirstError(std::string_view iMessage) { KeepErrorAt(Position(), iMessage); }
   void KeepErrorAt(XmlPosition iPosition, std::string_view iMessage) {
     if (!Error.empty()) return;
-    Error = std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) + ": ";
+    Error = NumberString(iPosition.Line) + ":" + NumberString(iPosition.Column) + ": ";
     Error.append(iMessage);
   }
 
