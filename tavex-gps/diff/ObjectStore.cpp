@@ -64,6 +64,8 @@ void ObjectStore::Extend(Handle iObject, std::string_view iBlocks, std::uint32_t
 }
 
 std::optional<ObjectStore::Handle> ObjectStore::Find(std::string_view iId) const {
+  // Most lookups of diff find the store empty: no hash for them.
+  if (Index.Size() == 0) return std::nullopt;
   const Handle* found = Index.Find(IdHash(iId), [&](Handle iRecord) { return Id(iRecord) == iId; });
   if (found == nullptr) return std::nullopt;
   return *found;

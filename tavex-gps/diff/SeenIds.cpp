@@ -16,6 +16,8 @@ void SeenIds::Add(std::string_view iId) {
   if (Hashes.Find(hash, kAnyValue) == nullptr) Hashes.Insert(hash, {});
 }
 
-bool SeenIds::MayHold(std::string_view iId) const { return Hashes.Find(IdHash(iId), kAnyValue) != nullptr; }
+bool SeenIds::MayHold(std::string_view iId) const {
+  return Hashes.Size() > 0 && Hashes.Find(IdHash(iId), kAnyValue) != nullptr;
+}
 
 }  // namespace TavexGps
