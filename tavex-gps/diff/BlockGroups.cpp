@@ -8,15 +8,14 @@ void BlockGroups::Define(std::string_view iName, std::span<const std::uint8_t> i
   const std::optional<KELGroup> found = KELFindGroup(iName);
   if (!found) return;
   const auto group = static_cast<std::size_t>(*found);
-  Octets[group].assign(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
+  Octets[group].assign(iOctets.begin(), iOctets.end());
   Defined[group] = true;
 }
 
 void BlockGroups::AppendForm(std::string& oForm) const {
   for (std::size_t group = 0; group < Octets.size(); ++group) {
     if (!Defined[group]) continue;
-    AppendFormGroup(oForm, group,
-                    std::span(reinterpret_cast<const std::uint8_t*>(Octets[group].data()), Octets[group].size()));
+    AppendFormGroup(oForm, group, Octets[group]);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/GroupForm.h"
 #include "listing/ObjectPrinter.h"
@@ -24,7 +25,7 @@ class BlockGroups {
   void AppendForm(std::string& oForm) const;
 
  private:
-  std::array<std::string, 6> Octets;
+  std::array<std::vector<std::uint8_t>, 6> Octets;
   std::array<bool, 6> Defined = {};
 };
 

@@ -21,7 +21,7 @@ const char* TruthText(bool iState) { return iState ? "true" : "false"; }
 // takes it. A name longer than the array does not compile.
 using QualifiedName = std::array<char, 16>;
 
-constexpr QualifiedName Qualified(std::string_view iPrefix, std::string_view iLocalName) {
+consteval QualifiedName Qualified(std::string_view iPrefix, std::string_view iLocalName) {
   QualifiedName name{};
   std::size_t at = 0;
   for (const char character : iPrefix) name.at(at++) = character;
@@ -34,7 +34,7 @@ constexpr QualifiedName Qualified(std::string_view iPrefix, std::string_view iLo
 constexpr QualifiedName kPrefixDeclaration = Qualified("xmlns", KELTavexElementPrefix);
 
 // Each group's element: the group's name behind the block's prefix.
-constexpr std::array<QualifiedName, KELGroupNames.size()> kGroupElements = [] {
+constexpr std::array<QualifiedName, KELGroupNames.size()> kGroupElements = []() consteval {
   std::array<QualifiedName, KELGroupNames.size()> elements{};
   for (std::size_t group = 0; group < elements.size(); ++group) {
     elements[group] = Qualified(KELTavexElementPrefix, KELGroupNameViews[group]);
