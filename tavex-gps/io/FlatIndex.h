@@ -11,10 +11,10 @@ namespace TavexGps {
 struct NoValue {};
 
 // Values found by a 64-bit hash, in one array of slots: open addressing, linear probing from the
-// slot that the hash's low bits pick, at most half full, doubled before it would be fuller. A
-// slot holds the hash and the value and nothing else, so the caller's hash must spread over the
-// low bits. Values may share a hash; the caller tells them apart with a test of the value
-// (iMatches). A slot is empty when its hash is 0, so a hash of 0 is kept as 1.
+// slot that the hash's low bits pick (so the caller's hash must spread over them), at most half
+// full, doubled before it would be fuller. A slot holds the hash and the value and nothing else.
+// Values may share a hash; the caller tells them apart with a test of the value (iMatches). A
+// slot is empty when its hash is 0, so a hash of 0 is kept as 1.
 template <typename Value>
 class FlatIndex {
   struct Slot {
