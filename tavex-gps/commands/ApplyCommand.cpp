@@ -5,17 +5,16 @@
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
-#include "commands/DocumentWriter.h"
 #include "commands/EditRecorder.h"
+#include "commands/EditedDocumentWriter.h"
 #include "commands/ExitStatus.h"
-#include "commands/PieceRecorder.h"
+#include "commands/PieceJobs.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
 #include "jobs/PieceRunner.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
-#include "xml/DocumentSplitter.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -47,9 +46,9 @@ class PieceLocator final : public PieceWorker {
 };
 
 // Copies the pieces in document order with their edits.
-class EditWriter final : public PieceWriter {
+class EditedPieceWriter final : public PieceWriter {
  public:
-  EditWriter(CommandRun& ioRun, DocumentWriter& ioWriter) : Run(ioRun), Writer(ioWriter) {}
+  EditedPieceWriter(CommandRun& ioRun, EditedDocumentWriter& ioWriter) : Run(ioRun), Writer(ioWriter) {}
 
   void Write(const InputPiece& iPiece, const PieceResult& iResult) override {
     const std::string_view bytes = iPiece.Bytes.View();
@@ -63,7 +62,7 @@ class EditWriter final : public PieceWriter {
 
  private:
   CommandRun& Run;
-  DocumentWriter& Writer;
+  EditedDocumentWriter& Writer;
   std::uint64_t Base = 0;
   std::uint64_t Blocks = 0;
 };
@@ -71,15 +70,10 @@ class EditWriter final : public PieceWriter {
 // Writes the document in pieces located on iOptions.Jobs jobs. False when it must be written
 // as one job after all, as load is, the output so far standing.
 bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
-  PrepareParsing();
-  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kApplyChunkSize));
-  std::vector<std::unique_ptr<PieceWorker>> workers;
-  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
-    workers.push_back(std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()));
-  }
-  DocumentWriter writer(ioRun.Output(), ioListed);
-  EditWriter pieces(ioRun, writer);
-  if (!RunPieces(splitter, workers, pieces)) return false;
+  EditedDocumentWriter writer(ioRun.Output(), ioListed);
+  EditedPieceWriter pieces(ioRun, writer);
+  const auto makeLocator = [&] { return std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()); };
+  if (!WorkDocumentInPieces(iOptions, kApplyChunkSize, ioRun, makeLocator, pieces)) return false;
   writer.Finish();
   return true;
 }

@@ -6,7 +6,8 @@
 #include "commands/Commands.h"
 #include "commands/CommandSetup.h"
 #include "commands/ExitStatus.h"
-#include "commands/ListingJobs.h"
+#include "commands/GroupDecoding.h"
+#include "commands/PieceJobs.h"
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
 #include "io/WrittenNumber.h"
@@ -92,27 +93,16 @@ void AppendRecord(std::string& oText, const Record& iRecord) {
   }
 }
 
-// The group decoded into a cleared record: VPGlobal by DecodeGlobal, the others by DecodeValue.
-HRESULT DecodeGroup(const ListingItem& iGroup, Record& oRecord) {
-  // The decoders take the address of the octets even for an empty sequence.
-  static constexpr std::uint8_t kNoOctets[1] = {0};
-  const std::uint8_t* octets = iGroup.Octets.empty() ? kNoOctets : iGroup.Octets.data();
-  const auto length = static_cast<std::int32_t>(iGroup.Octets.size());
-  oRecord = Record();
-  return iGroup.Group == static_cast<std::size_t>(KELGroup::Global) ? DecodeGlobal(&oRecord, octets, length)
-                                                                    : DecodeValue(&oRecord, octets, length);
-}
-
 const char* StatusName(HRESULT iStatus) { return iStatus == S_OK ? "S_OK" : "E_FAIL"; }
 
 // Prints the listing with each group's record under it, field by field.
-class ListingPrinter {
+class DecodedListingPrinter {
  public:
   void StartObject(std::string& oText, std::string_view iId) { AppendObjectLine(oText, iId); }
   void PrintGroup(std::string& oText, const ListingItem& iGroup) {
     AppendGroupLine(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
     Record record;
-    const HRESULT status = DecodeGroup(iGroup, record);
+    const HRESULT status = DecodeGroupOctets(iGroup.Group, iGroup.Octets, record);
     oText.append("  status ");
     oText.append(StatusName(status));
     oText.push_back('\n');
@@ -122,7 +112,7 @@ class ListingPrinter {
 };
 
 // Prints one JSON line an object, each group with its status and its record's fields as numbers.
-class JsonPrinter {
+class DecodedJsonPrinter {
  public:
   void StartObject(std::string& oText, std::string_view iId) {
     Line.End(oText);
@@ -131,7 +121,7 @@ class JsonPrinter {
   void PrintGroup(std::string& oText, const ListingItem& iGroup) {
     Line.StartGroup(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
     Record record;
-    const HRESULT status = DecodeGroup(iGroup, record);
+    const HRESULT status = DecodeGroupOctets(iGroup.Group, iGroup.Octets, record);
     Line.AddMember(oText, "status");
     AppendJsonString(oText, StatusName(status));
     Line.AddMember(oText, "fields");
@@ -210,8 +200,8 @@ int Decode(const CommandOptions& iOptions, CommandRun& ioRun) {
 int RunDecode(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = false});
   if (!run.Started()) return kExitUsage;
-  if (iOptions.Format == OutputFormat::Json) return Decode<JsonPrinter>(iOptions, run);
-  return Decode<ListingPrinter>(iOptions, run);
+  if (iOptions.Format == OutputFormat::Json) return Decode<DecodedJsonPrinter>(iOptions, run);
+  return Decode<DecodedListingPrinter>(iOptions, run);
 }
 
 }  // namespace TavexGps

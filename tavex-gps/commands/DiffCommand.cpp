@@ -6,25 +6,17 @@
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/ExitStatus.h"
+#include "commands/OrderedLoader.h"
 #include "diff/DocumentComparer.h"
 #include "diff/DocumentReader.h"
 #include "io/HeldOutput.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
-#include "plugin/BlockLoader.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
 namespace {
-
-// The loader through which the plug-in says, in order, what the readers found it would say of
-// elements it does not know: it defines nothing for them, so nothing is received.
-class NothingReceived final : public BlockReceiver {
- public:
-  bool StartBlock(std::string_view, bool) override { return true; }
-  void DefineProperty(std::string_view, std::span<const std::uint8_t>) override {}
-};
 
 // One comparison of the two documents, each read on a thread of its own and taken an object of
 // each in turn, so that what is printed and said does not depend on which thread runs ahead.
@@ -33,10 +25,10 @@ class DocumentsCompared {
   enum class Outcome { Compared, BrokeOff, MustMatchAtTheEnd };
 
   DocumentsCompared(CommandRun& ioRun, InputFile& ioNew, HeldOutput& ioHeld)
-      : Run(ioRun), NewFile(ioNew), Held(ioHeld), Loader(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()) {}
+      : Run(ioRun), NewFile(ioNew), Held(ioHeld), InOrder(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()) {}
 
   // Passes over what the plug-in said in a comparison before.
-  void PassOver(std::uint64_t iUnknownElements) { Loader.PassOver(0, iUnknownElements); }
+  void PassOver(std::uint64_t iUnknownElements) { InOrder.PassOver(0, iUnknownElements); }
 
   Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching) {
     DocumentComparer comparer(
@@ -75,7 +67,7 @@ class DocumentsCompared {
   const std::string& Error() const { return Failure; }
   const DiffCounts& Counts() const { return Tally; }
   const std::string& Said() const { return Warnings; }
-  std::uint64_t UnknownElementsSaid() const { return Loader.UnknownElementsGiven(); }
+  std::uint64_t UnknownElementsSaid() const { return InOrder.UnknownElementsGiven(); }
 
  private:
   enum class Step { Taken, Ended, BrokeOff, Refused };
@@ -86,7 +78,7 @@ class DocumentsCompared {
     DocumentItem item;
     while (ioReader.Next(item)) {
       if (item.Type == DocumentItem::Kind::UnknownElement) {
-        Loader.ReplayUnknownElement(item.Text);
+        InOrder.UnknownElement(item.Text, {});
         continue;
       }
       return iAdd(item) ? Step::Taken : Step::Refused;
@@ -104,7 +96,9 @@ class DocumentsCompared {
   InputFile& NewFile;
   HeldOutput& Held;
   NothingReceived Nothing;
-  BlockLoader Loader;
+  // Through which the plug-in says, in order, what the readers found it would say of elements
+  // it does not know.
+  OrderedLoader InOrder;
   DiffCounts Tally;
   std::string Warnings;
   std::string Failure;

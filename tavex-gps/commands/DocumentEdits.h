@@ -32,8 +32,8 @@ class DocumentEdits {
   virtual void Bytes(std::string_view iBytes, std::uint64_t iBase) = 0;
   // The bytes before iOffset stand as they are, but for the edits given.
   virtual void CopyTo(std::uint64_t iOffset) = 0;
-  // A block starting at iBegin is replaced by iObject's.
-  virtual void StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) = 0;
+  // A block of the listed object iObject starts at iBegin, and is replaced by iObject's.
+  virtual void StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) = 0;
   // A block whose parent has no id starts at iBegin: the iNumber-th block of the document, which
   // is replaced when that number is listed.
   virtual void StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) = 0;

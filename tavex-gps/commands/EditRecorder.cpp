@@ -25,8 +25,8 @@ void EditRecorder::Save(Edit& ioEdit, const ListedObjects::Object& iObject) {
   Found.Texts.append(Saver.Block);
 }
 
-void EditRecorder::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) {
-  Edit& edit = Add(Edit::Kind::StartBlock, iBegin);
+void EditRecorder::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) {
+  Edit& edit = Add(Edit::Kind::StartListedBlock, iBegin);
   edit.Object = &iObject;
   Save(edit, iObject);
 }
@@ -62,7 +62,7 @@ void ReplayEdits(const PieceEdits& iFound, std::uint64_t iBase, std::uint64_t iB
     const SavedBlockText saved =
         edit.Saved ? SavedBlockText(texts.substr(edit.SavedAt, edit.SavedLength)) : SavedBlockText();
     switch (edit.Type) {
-      case Edit::Kind::StartBlock: ioEdits.StartBlock(at, *edit.Object, saved); break;
+      case Edit::Kind::StartListedBlock: ioEdits.StartListedBlock(at, *edit.Object, saved); break;
       case Edit::Kind::StartNumberedBlock: ioEdits.StartNumberedBlock(at, iBlocksBefore + edit.Number); break;
       case Edit::Kind::EndBlock: ioEdits.EndBlock(at); break;
       case Edit::Kind::StartListedElement: ioEdits.StartListedElement(at, *edit.Object); break;

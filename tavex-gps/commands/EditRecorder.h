@@ -15,7 +15,7 @@ namespace TavexGps {
 // The edits a job found in a piece of a document, at offsets in the piece's bytes, for the writer.
 struct PieceEdits final : public PieceFindings {
   struct Edit {
-    enum class Kind { StartBlock, StartNumberedBlock, EndBlock, StartListedElement, EndListedElement };
+    enum class Kind { StartListedBlock, StartNumberedBlock, EndBlock, StartListedElement, EndListedElement };
     Kind Type = Kind::EndBlock;
     std::uint64_t At = 0;   // where the edit's tag begins, or ends for EndBlock and EndListedElement
     std::uint64_t Begin = 0;  // of an EndListedElement's tag
@@ -23,7 +23,7 @@ struct PieceEdits final : public PieceFindings {
     std::uint64_t Number = 0;  // of a numbered block, counting from the piece's start
     std::size_t NameAt = 0;    // an EndListedElement's name, in Texts
     std::size_t NameLength = 0;
-    // The block that a StartBlock's or an EndListedElement's object saves to, in Texts, when the
+    // The block that a StartListedBlock's or an EndListedElement's object saves to, in Texts, when the
     // job saved it.
     bool Saved = false;
     std::size_t SavedAt = 0;
@@ -53,7 +53,7 @@ class EditRecorder final : public DocumentEdits {
 
   void Bytes(std::string_view, std::uint64_t) override {}
   void CopyTo(std::uint64_t) override {}
-  void StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) override;
+  void StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) override;
   void StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) override;
   void EndBlock(std::uint64_t iEnd) override;
   void StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) override;

@@ -6,13 +6,12 @@
 #include "commands/CommandSetup.h"
 #include "commands/DocumentParser.h"
 #include "commands/ExitStatus.h"
+#include "commands/OrderedLoader.h"
+#include "commands/PieceJobs.h"
 #include "commands/PieceRecorder.h"
 #include "io/LineEnds.h"
 #include "jobs/PieceRunner.h"
 #include "listing/ObjectPrinter.h"
-#include "plugin/BlockLoader.h"
-#include "xml/DocumentSplitter.h"
-#include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
@@ -26,11 +25,13 @@ class PieceLoader final : public PieceWorker {
       : Plugin(std::move(iPlugin)), Format(iFormat) {}
 
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
-    PieceRecorder recorder(oResult, Format);
+    if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceLoad>();
+    auto& found = static_cast<PieceLoad&>(*oResult.Findings);
+    PieceRecorder recorder(oResult, found, Format);
     LoadPiece(iPiece, *Plugin, recorder, recorder, oResult);
     recorder.Finish();
-    oResult.LineEnds = CountLineEnds(iPiece.Bytes.View());
-    oResult.AfterPrefix = !iPiece.Prefix.empty();
+    found.LineEnds = CountLineEnds(iPiece.Bytes.View());
+    found.AfterPrefix = !iPiece.Prefix.empty();
   }
 
  private:
@@ -40,7 +41,7 @@ class PieceLoader final : public PieceWorker {
 
 class LoadWriter final : public PieceWriter {
  public:
-  LoadWriter(BlockLoader& ioLoader, BlockReceiver& ioPrinter, CommandRun& ioRun)
+  LoadWriter(OrderedLoader& ioLoader, BlockReceiver& ioPrinter, CommandRun& ioRun)
       : Replayer(ioLoader, ioPrinter, ioRun.Output()), Run(ioRun) {}
 
   void Write(const InputPiece&, const PieceResult& iResult) override {
@@ -54,18 +55,13 @@ class LoadWriter final : public PieceWriter {
 };
 
 // Loads the document in pieces on iOptions.Jobs jobs, written through ioLoader and ioPrinter.
-// False when it must be loaded as one job after all, the output so far standing: a piece did not
-// parse, which may be the document's fault, whose message and position only one job gives, or
-// the document could not be cut.
-bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader& ioLoader, BlockReceiver& ioPrinter) {
-  PrepareParsing();
-  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kLoadChunkSize));
-  std::vector<std::unique_ptr<PieceWorker>> workers;
-  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
-    workers.push_back(std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(), iOptions.Format));
-  }
+// False when it must be loaded as one job after all (see WorkDocumentInPieces).
+bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoader& ioLoader,
+                  BlockReceiver& ioPrinter) {
   LoadWriter writer(ioLoader, ioPrinter, ioRun);
-  return RunPieces(splitter, workers, writer);
+  return WorkDocumentInPieces(
+      iOptions, kLoadChunkSize, ioRun,
+      [&] { return std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(), iOptions.Format); }, writer);
 }
 
 }  // namespace
@@ -79,7 +75,7 @@ int RunLoad(const CommandOptions& iOptions) {
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
     {
       const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
-      BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
+      OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
       if (LoadInPieces(iOptions, run, loader, *printer)) return run.Finish(run.InputError({}));
       warnings = loader.WarningsGiven();
       unknownElements = loader.UnknownElementsGiven();
@@ -87,9 +83,9 @@ int RunLoad(const CommandOptions& iOptions) {
     if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
   }
   const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
-  BlockLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
+  OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
   loader.PassOver(warnings, unknownElements);
-  return run.Finish(ParseDocument(run, loader));
+  return run.Finish(ParseDocument(run, loader.Loader()));
 }
 
 }  // namespace TavexGps

@@ -1,19 +1,22 @@
 #include "commands/PieceRecorder.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "listing/ObjectPrinter.h"
-#include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
-PieceRecorder::PieceRecorder(PieceResult& ioResult, OutputFormat iFormat)
-    : Result(ioResult), Printer(MakeObjectPrinter(iFormat, ioResult.Text)) {}
+LoadEvent& PieceLoad::AddEvent(LoadEvent::Kind iKind, std::string_view iText) {
+  LoadEvent& event = Events.emplace_back();
+  event.Type = iKind;
+  event.At = EventText.size();
+  event.Length = iText.size();
+  EventText.append(iText);
+  return event;
+}
 
-bool PieceRecorder::StartBlock(std::string_view, bool) {
-  // A loader that defers to the recorder starts no block with its receiver.
-  return true;
+PieceRecorder::PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, OutputFormat iFormat)
+    : Result(ioResult), Found(oFound), Printer(MakeObjectPrinter(iFormat, ioResult.Text)) {
+  Found.EventText.clear();
+  Found.Events.clear();
 }
 
 void PieceRecorder::DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) {
@@ -21,8 +24,8 @@ void PieceRecorder::DefineProperty(std::string_view iName, std::span<const std::
     Printer->DefineProperty(iName, iOctets);
     return;
   }
-  PieceEvent& event = Add(PieceEvent::Kind::Property, iName);
-  Result.EventText.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
+  LoadEvent& event = Add(LoadEvent::Kind::Property, iName);
+  Found.EventText.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
   event.NameLength = iName.size();
   event.Length += iOctets.size();
 }
@@ -31,7 +34,7 @@ void PieceRecorder::SkipUnknownElement() {
   if (Printing) {
     Printer->SkipUnknownElement();
   } else {
-    Add(PieceEvent::Kind::SkipUnknownElement, {});
+    Add(LoadEvent::Kind::SkipUnknownElement, {});
   }
 }
 
@@ -39,86 +42,64 @@ void PieceRecorder::EndBlock() {
   if (Printing) {
     Printer->EndBlock();
   } else {
-    Add(PieceEvent::Kind::EndBlock, {});
+    Add(LoadEvent::Kind::EndBlock, {});
   }
   Printing = false;
 }
 
-void PieceRecorder::StartNumberedBlock(bool iNewObject) {
-  PieceEvent& event = Add(PieceEvent::Kind::NumberedBlock, {});
-  event.Number = ++Blocks;
+void PieceRecorder::StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) {
+  LoadEvent& event = Add(LoadEvent::Kind::NumberedBlock, {});
+  event.Number = iNumber;
   event.NewObject = iNewObject;
 }
 
-void PieceRecorder::StartBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) {
-  ++Blocks;
+void PieceRecorder::StartIdBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) {
   Printing = true;
   if (Printer->StartBlock(iId, iNewObject)) return;
-  PieceEvent& event = Add(PieceEvent::Kind::IdWarning, iId);
+  LoadEvent& event = Add(LoadEvent::Kind::IdWarning, iId);
   event.Line = iPosition.Line;
   event.Column = iPosition.Column;
 }
 
-PieceEvent& PieceRecorder::Add(PieceEvent::Kind iKind, std::string_view iText) {
+LoadEvent& PieceRecorder::Add(LoadEvent::Kind iKind, std::string_view iText) {
   AddOutput();
-  return Result.AddEvent(iKind, iText);
+  return Found.AddEvent(iKind, iText);
 }
 
 void PieceRecorder::AddOutput() {
   if (Result.Text.size() == OutputEventsEnd) return;
-  PieceEvent& event = Result.Events.emplace_back();
+  LoadEvent& event = Found.Events.emplace_back();
   event.At = OutputEventsEnd;
   event.Length = Result.Text.size() - OutputEventsEnd;
   OutputEventsEnd = Result.Text.size();
 }
 
 void PieceReplayer::Replay(const PieceResult& iResult) {
+  const auto& found = static_cast<const PieceLoad&>(*iResult.Findings);
   // The piece's first line is the parse's second when a prefix line stood before it.
-  const std::uint64_t lineOffset = LineEnds - (iResult.AfterPrefix ? 1 : 0);
-  for (const PieceEvent& event : iResult.Events) {
-    const std::string_view text(iResult.EventText.data() + event.At, event.Length);
+  const std::uint64_t lineOffset = LineEnds - (found.AfterPrefix ? 1 : 0);
+  for (const LoadEvent& event : found.Events) {
+    const std::string_view text(found.EventText.data() + event.At, event.Length);
     switch (event.Type) {
-      case PieceEvent::Kind::Output: Output.Append(std::string_view(iResult.Text).substr(event.At, event.Length)); break;
-      case PieceEvent::Kind::NumberedBlock: Loader.ReplayNumberedBlock(Blocks + event.Number, event.NewObject); break;
-      case PieceEvent::Kind::IdWarning:
-        Loader.ReplayIdWarning(text, {static_cast<std::size_t>(event.Line + lineOffset), event.Column});
+      case LoadEvent::Kind::Output: Output.Append(std::string_view(iResult.Text).substr(event.At, event.Length)); break;
+      case LoadEvent::Kind::NumberedBlock: Loader.StartNumberedBlock(Blocks + event.Number, event.NewObject); break;
+      case LoadEvent::Kind::IdWarning:
+        Loader.WarnOfChangedId(text, {static_cast<std::size_t>(event.Line + lineOffset), event.Column});
         break;
-      case PieceEvent::Kind::Property: {
+      case LoadEvent::Kind::Property: {
         const std::string_view octets = text.substr(event.NameLength);
         Receiver.DefineProperty(text.substr(0, event.NameLength),
                                 std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()));
         break;
       }
-      case PieceEvent::Kind::EndBlock: Receiver.EndBlock(); break;
-      case PieceEvent::Kind::SkipUnknownElement: Receiver.SkipUnknownElement(); break;
-      case PieceEvent::Kind::UnknownElement: Loader.ReplayUnknownElement(text); break;
+      case LoadEvent::Kind::EndBlock: Receiver.EndBlock(); break;
+      case LoadEvent::Kind::SkipUnknownElement: Receiver.SkipUnknownElement(); break;
+      case LoadEvent::Kind::UnknownElement: Loader.UnknownElement(text, {}); break;
     }
   }
   Receiver.EndElement();
   Blocks += iResult.Objects;
-  LineEnds += iResult.LineEnds;
-}
-
-void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockReceiver& ioReceiver,
-               BlockDeferrals& ioDeferrals, PieceResult& oResult) {
-  SilenceParserMessagesOnThisThread();
-  BlockLoader loader(ioPlugin, ioReceiver, {});
-  loader.DeferTo(ioDeferrals);
-  PieceBytes input(iPiece);
-  XmlDocumentParser parser(input, loader);
-  oResult.Failed = !parser.Parse().empty();
-  loader.Finish();
-  oResult.Objects = loader.BlocksLoaded();
-}
-
-std::size_t PieceBytes::Read(std::span<char> oBuffer) {
-  while (Part < std::size(Parts) && Parts[Part].empty()) ++Part;
-  if (Part == std::size(Parts)) return 0;
-  std::string_view& part = Parts[Part];
-  const std::size_t count = std::min(oBuffer.size(), part.size());
-  std::memcpy(oBuffer.data(), part.data(), count);
-  part.remove_prefix(count);
-  return count;
+  LineEnds += found.LineEnds;
 }
 
 }  // namespace TavexGps

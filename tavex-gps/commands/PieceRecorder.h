@@ -1,46 +1,85 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/Commands.h"
-#include "io/ByteSource.h"
+#include "commands/OrderedLoader.h"
 #include "io/OutputBuffer.h"
 #include "jobs/PieceRunner.h"
 #include "plugin/BlockLoader.h"
 
 namespace TavexGps {
 
+// What a load job found in a piece of a document that only the writer may hand on, in document
+// order: the text printed in the job, and what needs the writer's counts or its plug-in object.
+// An event's text is PieceLoad::EventText[At, At + Length), or for Output PieceResult::Text's.
+struct LoadEvent {
+  enum class Kind {
+    Output,              // what the job printed since the event before
+    NumberedBlock,       // a block whose parent has no id, the Number-th block of the piece
+    IdWarning,           // the text is the id of a block found at Line and Column, printed changed
+    Property,            // of a numbered block: the text is the property's name (NameLength bytes), then its octets
+    EndBlock,            // of a numbered block
+    SkipUnknownElement,  // of a numbered block: an element of which the plug-in defined nothing
+    UnknownElement,      // the text is the name of an element the plug-in does not know
+  };
+  Kind Type = Kind::Output;
+  std::size_t At = 0;
+  std::size_t Length = 0;
+  std::size_t NameLength = 0;
+  std::uint64_t Number = 0;
+  bool NewObject = false;
+  std::size_t Line = 0;  // in the piece's parse, its prefix included
+  std::size_t Column = 0;
+};
+
+// What a load job finds in a piece beyond the text it printed: the events, and the piece's line
+// ends, by which the writer places the positions of the pieces after it.
+struct PieceLoad final : public PieceFindings {
+  std::string EventText;
+  std::vector<LoadEvent> Events;
+  std::uint64_t LineEnds = 0;  // in the piece's bytes
+  bool AfterPrefix = false;    // the piece was parsed after a prefix line
+
+  // Adds an event of iKind whose text is iText.
+  LoadEvent& AddEvent(LoadEvent::Kind iKind, std::string_view iText);
+};
+
 // What a job's BlockLoader finds in a piece of a document. The blocks of objects with ids are
 // printed here, as the writer's printer would print them, so that the writer only copies their
 // text; what needs the writer's counts or plug-in object is kept as events for it.
 class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
  public:
-  PieceRecorder(PieceResult& ioResult, OutputFormat iFormat);
+  PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, OutputFormat iFormat);
 
-  bool StartBlock(std::string_view iId, bool iNewObject) override;
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override;
   void SkipUnknownElement() override;
   void EndBlock() override;
 
-  void StartNumberedBlock(bool iNewObject) override;
-  void StartBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) override;
-  void UnknownElement(std::string_view iLocalName) override { Add(PieceEvent::Kind::UnknownElement, iLocalName); }
+  void StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) override;
+  void StartIdBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) override;
+  void UnknownElement(std::string_view iLocalName, const std::vector<XmlAttribute>&) override {
+    Add(LoadEvent::Kind::UnknownElement, iLocalName);
+  }
 
   // The piece is read: what was printed since the last event becomes one.
   void Finish() { AddOutput(); }
 
  private:
-  PieceEvent& Add(PieceEvent::Kind iKind, std::string_view iText);
+  LoadEvent& Add(LoadEvent::Kind iKind, std::string_view iText);
   void AddOutput();
 
   PieceResult& Result;
+  PieceLoad& Found;
   std::unique_ptr<BlockReceiver> Printer;
   // Whether the open block is printed here, not by the writer.
   bool Printing = false;
-  std::uint64_t Blocks = 0;
   std::size_t OutputEventsEnd = 0;  // how much of the printed text the events cover
 };
 
@@ -48,34 +87,18 @@ class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
 // that one job would have used, numbering blocks and lines on from the pieces before.
 class PieceReplayer {
  public:
-  PieceReplayer(BlockLoader& ioLoader, BlockReceiver& ioReceiver, OutputBuffer& ioOutput)
+  PieceReplayer(OrderedLoader& ioLoader, BlockReceiver& ioReceiver, OutputBuffer& ioOutput)
       : Loader(ioLoader), Receiver(ioReceiver), Output(ioOutput) {}
 
   void Replay(const PieceResult& iResult);
   std::uint64_t BlocksDone() const { return Blocks; }
 
  private:
-  BlockLoader& Loader;
+  OrderedLoader& Loader;
   BlockReceiver& Receiver;
   OutputBuffer& Output;
   std::uint64_t Blocks = 0;
   std::uint64_t LineEnds = 0;
-};
-
-// Loads the blocks of a piece as a job does, into ioReceiver, with what only the writer may do
-// left to ioDeferrals; oResult says whether the piece parsed and how many blocks it held.
-void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockReceiver& ioReceiver,
-               BlockDeferrals& ioDeferrals, PieceResult& oResult);
-
-// A piece as its parser reads it: the prefix, the piece's bytes, the suffix.
-class PieceBytes final : public ByteSource {
- public:
-  explicit PieceBytes(const InputPiece& iPiece) : Parts{iPiece.Prefix, iPiece.Bytes.View(), iPiece.Suffix} {}
-  std::size_t Read(std::span<char> oBuffer) override;
-
- private:
-  std::string_view Parts[3];
-  std::size_t Part = 0;
 };
 
 }  // namespace TavexGps

@@ -1,5 +1,7 @@
 #include "commands/ReportCollector.h"
 
+#include "commands/GroupDecoding.h"
+
 namespace TavexGps {
 
 bool ReportCollector::StartBlock(std::string_view iId, bool iNewObject) {
@@ -16,14 +18,7 @@ bool ReportCollector::StartBlock(std::string_view iId, bool iNewObject) {
 void ReportCollector::DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) {
   if (const std::optional<KELGroup> found = KELFindGroup(iName)) {
     const auto group = static_cast<std::size_t>(*found);
-    // The decoders take the address of the octets even for an empty sequence.
-    static constexpr std::uint8_t kNoOctets[1] = {0};
-    const std::uint8_t* octets = iOctets.empty() ? kNoOctets : iOctets.data();
-    const auto length = static_cast<std::int32_t>(iOctets.size());
-    KELGraphicPropertyValues& record = Block.Records[group];
-    record.Clear();
-    const HRESULT status = group == static_cast<std::size_t>(KELGroup::Global) ? DecodeGlobal(&record, octets, length)
-                                                                                : DecodeValue(&record, octets, length);
+    const HRESULT status = DecodeGroupOctets(group, iOctets, Block.Records[group]);
     Block.Has[group] = true;
     Block.Decoded[group] = status == S_OK;
     return;
@@ -37,15 +32,15 @@ void ReportCollector::EndBlock() {
   Sink.Take(Block);
 }
 
-void ReportCollector::StartNumberedBlock(bool iNewObject) {
+void ReportCollector::StartNumberedBlock(std::uint64_t, bool iNewObject) {
   StartBlock({}, iNewObject);
   Block.IdIsNumber = true;
 }
 
-void ReportCollector::UnknownElement(std::string_view iLocalName) {
+void ReportCollector::UnknownElement(std::string_view iLocalName, const std::vector<XmlAttribute>&) {
   // The plug-in defines nothing for an element it does not know.
   SkipUnknownElement();
-  Result->AddEvent(PieceEvent::Kind::UnknownElement, iLocalName);
+  UnknownElements->emplace_back(iLocalName);
 }
 
 }  // namespace TavexGps

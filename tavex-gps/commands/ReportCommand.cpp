@@ -8,14 +8,12 @@
 #include "commands/CommandSetup.h"
 #include "commands/DocumentParser.h"
 #include "commands/ExitStatus.h"
-#include "commands/PieceRecorder.h"
+#include "commands/OrderedLoader.h"
+#include "commands/PieceJobs.h"
 #include "commands/ReportCollector.h"
 #include "io/WrittenNumber.h"
 #include "jobs/PieceRunner.h"
-#include "plugin/BlockLoader.h"
 #include "report/ReportPage.h"
-#include "xml/DocumentSplitter.h"
-#include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
@@ -39,8 +37,9 @@ class WholeDocument final : public ReportBlockSink {
 // the jobs keep no blocks for it.
 using TableFull = std::atomic<bool>;
 
-// What a job makes of a piece: its tally, and its first blocks, as many as the table may show,
-// which only the writer can number.
+// What a job makes of a piece: its tally, its first blocks, as many as the table may show, which
+// only the writer can number, and the elements the plug-in does not know, which only the
+// writer's plug-in may say so of.
 struct PieceReport final : public PieceFindings, public ReportBlockSink {
   PieceReport(std::uint64_t iLimit, const TableFull& iFull) : Limit(iLimit), Full(iFull) {}
   void Take(const ReportBlock& iBlock) override {
@@ -52,6 +51,7 @@ struct PieceReport final : public PieceFindings, public ReportBlockSink {
   const TableFull& Full;
   ReportTally Tally{ReportTally::kEveryColour};
   std::vector<ReportBlock> Shown;
+  std::vector<std::string> UnknownElements;
 };
 
 class PieceReporter final : public PieceWorker {
@@ -64,7 +64,8 @@ class PieceReporter final : public PieceWorker {
     auto& report = static_cast<PieceReport&>(*oResult.Findings);
     report.Tally = ReportTally(ReportTally::kEveryColour);
     report.Shown.clear();
-    ReportCollector collector(report, &oResult);
+    report.UnknownElements.clear();
+    ReportCollector collector(report, &report.UnknownElements);
     LoadPiece(iPiece, *Plugin, collector, collector, oResult);
   }
 
@@ -74,26 +75,16 @@ class PieceReporter final : public PieceWorker {
   const TableFull& Full;
 };
 
-// The receiver of the writer's loader, which only has the plug-in say what it does not know:
-// the blocks are the jobs' business.
-class NoBlocks final : public BlockReceiver {
- public:
-  bool StartBlock(std::string_view, bool) override { return true; }
-  void DefineProperty(std::string_view, std::span<const std::uint8_t>) override {}
-};
-
 // Merges the pieces' tallies in document order and numbers their blocks on from the pieces before.
 class ReportWriter final : public PieceWriter {
  public:
-  ReportWriter(CommandRun& ioRun, BlockLoader& ioLoader, ReportTally& ioTally, ReportObjectRows& ioRows,
+  ReportWriter(CommandRun& ioRun, OrderedLoader& ioLoader, ReportTally& ioTally, ReportObjectRows& ioRows,
                TableFull& oFull)
       : Run(ioRun), Loader(ioLoader), Tally(ioTally), Rows(ioRows), Full(oFull) {}
 
   void Write(const InputPiece&, const PieceResult& iResult) override {
-    for (const PieceEvent& event : iResult.Events) {
-      Loader.ReplayUnknownElement(std::string_view(iResult.EventText).substr(event.At, event.Length));
-    }
     const auto& report = static_cast<const PieceReport&>(*iResult.Findings);
+    for (const std::string& name : report.UnknownElements) Loader.UnknownElement(name, {});
     Tally.Merge(report.Tally);
     for (const ReportBlock& shown : report.Shown) {
       if (Rows.Shown() == Rows.Limit()) break;
@@ -109,7 +100,7 @@ class ReportWriter final : public PieceWriter {
 
  private:
   CommandRun& Run;
-  BlockLoader& Loader;
+  OrderedLoader& Loader;
   ReportTally& Tally;
   ReportObjectRows& Rows;
   TableFull& Full;
@@ -118,17 +109,13 @@ class ReportWriter final : public PieceWriter {
 
 // Tallies the document in pieces on iOptions.Jobs jobs. False when it must be read as one job
 // after all, as load is.
-bool ReportInPieces(const CommandOptions& iOptions, CommandRun& ioRun, BlockLoader& ioLoader, ReportTally& ioTally,
+bool ReportInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoader& ioLoader, ReportTally& ioTally,
                     ReportObjectRows& ioRows) {
-  PrepareParsing();
-  DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(kReportChunkSize));
   TableFull full{iOptions.Limit == 0};
-  std::vector<std::unique_ptr<PieceWorker>> workers;
-  for (unsigned job = 0; job < iOptions.Jobs; ++job) {
-    workers.push_back(std::make_unique<PieceReporter>(ioRun.Host().NewPlugin(), iOptions.Limit, full));
-  }
   ReportWriter writer(ioRun, ioLoader, ioTally, ioRows, full);
-  return RunPieces(splitter, workers, writer);
+  return WorkDocumentInPieces(
+      iOptions, kReportChunkSize, ioRun,
+      [&] { return std::make_unique<PieceReporter>(ioRun.Host().NewPlugin(), iOptions.Limit, full); }, writer);
 }
 
 }  // namespace
@@ -145,8 +132,8 @@ int RunReport(const CommandOptions& iOptions) {
   // The plug-in's messages that the jobs had it give, which a report as one job after them passes over.
   std::uint64_t unknownElements = 0;
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
-    NoBlocks noBlocks;
-    BlockLoader loader(run.Host().Plugin(), noBlocks, run.Input().Name());
+    NothingReceived nothing;
+    OrderedLoader loader(run.Host().Plugin(), nothing, run.Input().Name());
     ReportTally tally;
     ReportObjectRows rows(iOptions.Limit, widths);
     if (ReportInPieces(iOptions, run, loader, tally, rows)) return finish(tally, rows, run.InputError({}));
@@ -157,9 +144,9 @@ int RunReport(const CommandOptions& iOptions) {
   ReportObjectRows rows(iOptions.Limit, widths);
   WholeDocument whole(tally, rows);
   ReportCollector collector(whole);
-  BlockLoader loader(run.Host().Plugin(), collector, run.Input().Name());
+  OrderedLoader loader(run.Host().Plugin(), collector, run.Input().Name());
   loader.PassOver(0, unknownElements);
-  return finish(tally, rows, ParseDocument(run, loader));
+  return finish(tally, rows, ParseDocument(run, loader.Loader()));
 }
 
 }  // namespace TavexGps

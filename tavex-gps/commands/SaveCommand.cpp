@@ -4,7 +4,7 @@
 #include "commands/Commands.h"
 #include "commands/CommandSetup.h"
 #include "commands/ExitStatus.h"
-#include "commands/ListingJobs.h"
+#include "commands/PieceJobs.h"
 #include "KELOmxTextStream.h"
 #include "KELTavexNames.h"
 #include "StandInObject.h"
@@ -17,12 +17,12 @@ namespace {
 // the plug-in saves it inside its Object element. One host object serves every listed object.
 // Jobs that save a piece of the listing each write only the Object elements, as they stand in
 // the whole document.
-class DocumentWriter {
+class DocumentSaver {
  public:
   enum class Part { Whole, ObjectsOnly };
 
   // ioOutput, when given, is written out as it fills.
-  DocumentWriter(KELOsmTavex::Plugin& iPlugin, std::string& oSink, Part iPart, OutputBuffer* ioOutput)
+  DocumentSaver(KELOsmTavex::Plugin& iPlugin, std::string& oSink, Part iPart, OutputBuffer* ioOutput)
       : Plugin(iPlugin), Output(ioOutput), Xml(oSink), Written(iPart) {
     const std::size_t sinkBefore = oSink.size();
     if (Written == Part::Whole) Xml.WriteDeclaration();
@@ -91,7 +91,7 @@ class PieceSaver final : public PieceWorker {
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
     MemorySource source(iPiece.Bytes.View());
     ListingReader reader(source);
-    DocumentWriter writer(*Plugin, oResult.Text, DocumentWriter::Part::ObjectsOnly, nullptr);
+    DocumentSaver writer(*Plugin, oResult.Text, DocumentSaver::Part::ObjectsOnly, nullptr);
     ListingItem item;
     while (reader.Next(item)) {
       if (writer.Add(item)) ++oResult.Objects;
@@ -106,7 +106,7 @@ class PieceSaver final : public PieceWorker {
 
 // Saves the listing in pieces; false when it must be saved as one job after all.
 bool SaveInPieces(const CommandOptions& iOptions, CommandRun& ioRun) {
-  DocumentWriter document(ioRun.Host().Plugin(), ioRun.Output().Pending(), DocumentWriter::Part::Whole, nullptr);
+  DocumentSaver document(ioRun.Host().Plugin(), ioRun.Output().Pending(), DocumentSaver::Part::Whole, nullptr);
   document.Flush();
   const auto makeSaver = [&ioRun] { return std::make_unique<PieceSaver>(ioRun.Host().NewPlugin()); };
   if (!WorkListingInPieces(iOptions, kSaveChunkSize, ioRun, makeSaver)) return false;
@@ -123,7 +123,7 @@ int RunSave(const CommandOptions& iOptions) {
     if (SaveInPieces(iOptions, run)) return run.Finish(run.InputError({}));
     if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
   }
-  DocumentWriter writer(run.Host().Plugin(), run.Output().Pending(), DocumentWriter::Part::Whole, &run.Output());
+  DocumentSaver writer(run.Host().Plugin(), run.Output().Pending(), DocumentSaver::Part::Whole, &run.Output());
   ListingReader reader(run.Input());
   ListingItem item;
   std::uint64_t objects = 0;

@@ -126,8 +126,7 @@ void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, 
 }
 
 void DocumentComparer::WarnOfPrintedId(const std::string& iDocument, std::string_view iId) {
-  Said.append(iDocument + ": the id " + Quoted(iId) +
-              " holds white space, a control character or '#'; each is printed as U+FFFD\n");
+  Said.append(iDocument + ": " + ChangedIdWarning(iId) + "\n");
 }
 
 }  // namespace TavexGps

@@ -24,14 +24,10 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
 
   void Watch(XmlDocumentParser& ioParser) { Parser = &ioParser; }
 
-  bool StartBlock(std::string_view, bool) override { return true; }
-  void StartNumberedBlock(bool) override {
-    Start(WrittenNumber(++Blocks).View());
+  void StartNumberedBlock(std::uint64_t iNumber, bool) override {
+    Start(WrittenNumber(iNumber).View());
   }
-  void StartBlock(std::string_view iId, bool, XmlPosition) override {
-    ++Blocks;
-    Start(iId);
-  }
+  void StartIdBlock(std::string_view iId, bool, XmlPosition) override { Start(iId); }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     Groups.Define(iName, iOctets);
   }
@@ -41,7 +37,7 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
     AppendBlock(ObjectBlocks, Form);
     ++ObjectBlockCount;
   }
-  void UnknownElement(std::string_view iLocalName) override {
+  void UnknownElement(std::string_view iLocalName, const std::vector<XmlAttribute>&) override {
     Batch.push_back(kUnknownElementTag);
     AppendLength(Batch, iLocalName.size());
     Batch.append(iLocalName);
@@ -84,7 +80,6 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   bool HasObject = false;
   std::string ObjectBlocks;
   std::uint32_t ObjectBlockCount = 0;
-  std::uint64_t Blocks = 0;
   std::string Batch;
 };
 
@@ -111,8 +106,7 @@ DocumentReader::~DocumentReader() {
 void DocumentReader::ReadDocument(InputFile& ioInput, KELOsmTavex::Plugin& ioPlugin, std::size_t iChunkSize) {
   SilenceParserMessagesOnThisThread();
   Collector collector(*this);
-  BlockLoader loader(ioPlugin, collector, ioInput.Name());
-  loader.DeferTo(collector);
+  BlockLoader loader(ioPlugin, collector, collector);
   BlockedSource input(ioInput, {}, iChunkSize);
   XmlDocumentParser parser(input, loader);
   collector.Watch(parser);

@@ -17,11 +17,7 @@ struct Slot {
 
 void Clear(PieceResult& oResult) {
   oResult.Text.clear();
-  oResult.EventText.clear();
-  oResult.Events.clear();
   oResult.Objects = 0;
-  oResult.LineEnds = 0;
-  oResult.AfterPrefix = false;
   oResult.Failed = false;
 }
 
@@ -87,15 +83,6 @@ class JobQueue {
 };
 
 }  // namespace
-
-PieceEvent& PieceResult::AddEvent(PieceEvent::Kind iKind, std::string_view iText) {
-  PieceEvent& event = Events.emplace_back();
-  event.Type = iKind;
-  event.At = EventText.size();
-  event.Length = iText.size();
-  EventText.append(iText);
-  return event;
-}
 
 bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>& ioWorkers, PieceWriter& ioWriter) {
   // Enough pieces for every job and one ready for the next free job, no more.

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "io/ByteBuffer.h"
@@ -19,51 +17,24 @@ struct InputPiece {
   std::string Suffix;
 };
 
-// What a job found in a piece of a document that only the writer may hand on, in document order:
-// the text printed in the job, and what needs the writer's counts or its plug-in object. An
-// event's text is PieceResult::EventText[At, At + Length), or for Output PieceResult::Text's.
-struct PieceEvent {
-  enum class Kind {
-    Output,              // what the job printed since the event before
-    NumberedBlock,       // a block whose parent has no id, the Number-th block of the piece
-    IdWarning,           // the text is the id of a block found at Line and Column, printed changed
-    Property,            // of a numbered block: the text is the property's name (NameLength bytes), then its octets
-    EndBlock,            // of a numbered block
-    SkipUnknownElement,  // of a numbered block: an element of which the plug-in defined nothing
-    UnknownElement,      // the text is the name of an element the plug-in does not know
-  };
-  Kind Type = Kind::Output;
-  std::size_t At = 0;
-  std::size_t Length = 0;
-  std::size_t NameLength = 0;
-  std::uint64_t Number = 0;
-  bool NewObject = false;
-  std::size_t Line = 0;  // in the piece's parse, its prefix included
-  std::size_t Column = 0;
-};
-
-// What a command's jobs find in a piece beyond text and events, of the command's own kind: made
-// by its worker, kept with the piece's slot for the pieces after it, and read by its writer.
+// What a command's jobs find in a piece beyond its text, of the command's own kind: made by its
+// worker, kept with the piece's slot for the pieces after it, and read by its writer. A worker
+// that finds the slot's findings there from an earlier piece clears them, so that their storage
+// serves again.
 class PieceFindings {
  public:
   virtual ~PieceFindings() = default;
 };
 
-// What one job made of one piece: the text to write (a listing's, or what a document's blocks
-// print) and, for a document, the events.
+// What one job made of one piece: the text to write, in order, after the pieces before it; how
+// many objects the piece held, which numbers those after it on; whether the piece went through;
+// and what the command's jobs find beyond that, which the runner only keeps.
 struct PieceResult {
   std::string Text;
-  std::string EventText;
-  std::vector<PieceEvent> Events;
   std::uint64_t Objects = 0;
-  std::uint64_t LineEnds = 0;  // in the piece's bytes
-  bool AfterPrefix = false;    // the piece was parsed after a prefix line
   // The piece did not go through: the command runs again as one job.
   bool Failed = false;
   std::unique_ptr<PieceFindings> Findings;
-
-  // Adds an event of iKind whose text is iText.
-  PieceEvent& AddEvent(PieceEvent::Kind iKind, std::string_view iText);
 };
 
 // One job: what it keeps between pieces (its own plug-in object, say) and how it works a piece.

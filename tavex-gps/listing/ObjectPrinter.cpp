@@ -1,5 +1,6 @@
 #include "listing/ObjectPrinter.h"
 
+#include "io/Messages.h"
 #include "io/Utf8.h"
 #include "listing/JsonLines.h"
 #include "listing/ListingFormat.h"
@@ -120,6 +121,10 @@ bool AppendRemarkedObject(OutputFormat iFormat, std::string& oText, std::string_
   oText.push_back('\n');
   for (const PrintedGroup& group : iGroups) AppendGroupLine(oText, group.Name, group.Octets);
   return !changed;
+}
+
+std::string ChangedIdWarning(std::string_view iId) {
+  return "the id " + Quoted(iId) + " holds white space, a control character or '#'; each is printed as U+FFFD";
 }
 
 }  // namespace TavexGps

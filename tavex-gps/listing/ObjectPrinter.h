@@ -30,4 +30,8 @@ struct PrintedGroup {
 bool AppendRemarkedObject(OutputFormat iFormat, std::string& oText, std::string_view iId,
                           std::span<const PrintedGroup> iGroups, std::string_view iRemark);
 
+// What is said of an id that the listing form cannot carry, which a printer then prints changed
+// (its StartBlock, or AppendRemarkedObject, returned false).
+std::string ChangedIdWarning(std::string_view iId);
+
 }  // namespace TavexGps

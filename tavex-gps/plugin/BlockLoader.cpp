@@ -2,8 +2,6 @@
 
 #include "KELTavexNames.h"
 
-#include "io/Messages.h"
-#include "io/WrittenNumber.h"
 #include "plugin/ElementAttributes.h"
 #include "xml/PropertyBlock.h"
 
@@ -24,8 +22,8 @@ void BlockLoader::DefinitionForwarder::DefineProperty(const char* iName, const _
   Receiver.DefineProperty(name, std::span<const std::uint8_t>(octets, static_cast<std::size_t>(iValue.length())));
 }
 
-BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName)
-    : Plugin(iPlugin), Receiver(ioReceiver), Forwarder(ioReceiver), InputName(std::move(iInputName)) {
+BlockLoader::BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, BlockDeferrals& ioDeferrals)
+    : Plugin(iPlugin), Receiver(ioReceiver), Deferrals(ioDeferrals), Forwarder(ioReceiver) {
   Forwarder.ElementName = &ElementName;
 }
 
@@ -38,7 +36,7 @@ void BlockLoader::StartElement(std::string_view iPrefix, std::string_view iLocal
     return;
   }
   if (Open.size() < Depth) Open.resize(Depth);
-  OpenElement& element = Open[Depth - 1];
+  BlockParent& element = Open[Depth - 1];
   const std::string_view* id = OwnId(iAttributes);
   element.HasId = id != nullptr;
   if (element.HasId) element.Id.assign(*id);
@@ -69,62 +67,22 @@ void BlockLoader::Finish() {
 
 void BlockLoader::StartBlock(Position iPosition) {
   ++BlockCount;
-  OpenElement* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
+  BlockParent* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
   const bool newObject = parent == nullptr || !parent->HoldsBlock;
   if (parent != nullptr) parent->HoldsBlock = true;
-  const bool hasId = parent != nullptr && parent->HasId;
-  if (Deferrals != nullptr) {
-    if (hasId) {
-      Deferrals->StartBlock(parent->Id, newObject, iPosition);
-    } else {
-      Deferrals->StartNumberedBlock(newObject);
-    }
-  } else if (hasId) {
-    StartIdBlock(parent->Id, newObject, iPosition);
+  if (parent != nullptr && parent->HasId) {
+    Deferrals.StartIdBlock(parent->Id, newObject, iPosition);
   } else {
-    StartNumberedBlock(BlockCount, newObject);
+    Deferrals.StartNumberedBlock(BlockCount, newObject);
   }
-}
-
-void BlockLoader::StartIdBlock(std::string_view iId, bool iNewObject, Position iPosition) {
-  if (!Receiver.StartBlock(iId, iNewObject)) WarnOfChangedId(iId, iPosition);
-}
-
-void BlockLoader::WarnOfChangedId(std::string_view iId, Position iPosition) {
-  if (WarningsToPassOver > 0) {
-    --WarningsToPassOver;
-    return;
-  }
-  ++Warnings;
-  ReportError(InputName + ":" + NumberString(iPosition.Line) + ":" + NumberString(iPosition.Column) + ": the id " +
-              Quoted(iId) + " holds white space, a control character or '#'; each is printed as U+FFFD");
-}
-
-void BlockLoader::StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) {
-  Receiver.StartBlock(WrittenNumber(iNumber).View(), iNewObject);
-}
-
-void BlockLoader::ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject) { StartNumberedBlock(iNumber, iNewObject); }
-
-void BlockLoader::ReplayIdWarning(std::string_view iId, Position iPosition) { WarnOfChangedId(iId, iPosition); }
-
-void BlockLoader::ReplayUnknownElement(std::string_view iLocalName) { LoadUnknownElement(iLocalName, {}); }
-
-void BlockLoader::PassOver(std::uint64_t iWarnings, std::uint64_t iUnknownElements) {
-  WarningsToPassOver = iWarnings;
-  UnknownElementsToPassOver = iUnknownElements;
 }
 
 void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
-  if (!IsGroupName(iLocalName)) {
-    if (Deferrals != nullptr) {
-      Deferrals->UnknownElement(iLocalName);
-    } else {
-      LoadUnknownElement(iLocalName, iAttributes);
-    }
-    return;
+  if (IsGroupName(iLocalName)) {
+    HandToPlugin(iLocalName, iAttributes);
+  } else {
+    Deferrals.UnknownElement(iLocalName, iAttributes);
   }
-  HandToPlugin(iLocalName, iAttributes);
 }
 
 void BlockLoader::HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
@@ -135,18 +93,6 @@ void BlockLoader::HandToPlugin(std::string_view iLocalName, const std::vector<At
   Forwarder.Defined = false;
   Plugin.DefineElement(nullptr, ElementName, nullptr, Forwarder);
   if (!Forwarder.Defined) Receiver.SkipUnknownElement();
-}
-
-// The plug-in defines nothing for an element it does not know and prints its message, so passing
-// over one changes only standard error, where its lines stand already.
-void BlockLoader::LoadUnknownElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
-  if (UnknownElementsToPassOver > 0) {
-    --UnknownElementsToPassOver;
-    Receiver.SkipUnknownElement();
-    return;
-  }
-  ++UnknownElements;
-  HandToPlugin(iLocalName, iAttributes);
 }
 
 }  // namespace TavexGps

@@ -19,8 +19,9 @@ public:
   // A block starts, for the object iId: the id of the block's parent element as the document
   // means it, or the block's number when the parent has none. iNewObject is false when an earlier
   // block stood in the same element, which the block then describes too. Returns false when the
-  // receiver writes the id otherwise than as iId, because its form cannot carry all of it.
-  virtual bool StartBlock(std::string_view iId, bool iNewObject) = 0;
+  // receiver writes the id otherwise than as iId, because its form cannot carry all of it. The
+  // loader does not call it: its BlockDeferrals do, those that name the block at once.
+  virtual bool StartBlock(std::string_view /*iId*/, bool /*iNewObject*/) { return true; }
   // The plug-in defined the property iName for the open block's object.
   virtual void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) = 0;
   // A child element of the open block of which the plug-in defined nothing.
@@ -31,31 +32,34 @@ public:
   virtual void EndElement() {}
 };
 
-// For a BlockLoader that reads one piece of a document for a job: what only the writer, which
-// takes the pieces in document order, may do. The loader leaves these to it.
+// What a BlockLoader leaves to the one that runs it. A block's number and what is said of its id
+// depend on the whole document before it, and the plug-in's message on an element it does not
+// know goes to standard error: a loader that reads the document in order has them done at once,
+// one that reads a part of it, or on a thread that must say nothing, keeps them for later.
 class BlockDeferrals {
 public:
   virtual ~BlockDeferrals() = default;
-  // A block starts whose parent has no id; its number counts the document's blocks before it.
-  virtual void StartNumberedBlock(bool iNewObject) = 0;
-  // A block starts for the object iId, at iPosition of the piece's parse.
-  virtual void StartBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) = 0;
-  // A child element of a block whose name is none of the plug-in's groups; the plug-in says so
-  // on standard error, which only the writer may have it do.
-  virtual void UnknownElement(std::string_view iLocalName) = 0;
+  // A block starts whose parent has no id: the iNumber-th block of what the loader read.
+  virtual void StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) = 0;
+  // A block starts for the object iId, at iPosition of the loader's parse.
+  virtual void StartIdBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) = 0;
+  // A child element of a block whose name is none of the plug-in's groups, which
+  // BlockLoader::HandToPlugin has the plug-in refuse.
+  virtual void UnknownElement(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) = 0;
 };
 
 // Follows the elements of a document as the parser reports them and hands each GraphicPropertySet
 // block to the plug-in, as a host loads it: for each child element of the block, ResetValues,
-// ReadElement with its attributes and DefineElement, under the element's local name. It keeps
-// only the open elements' ids and the state of the open block, so memory does not grow with the
+// ReadElement with its attributes and DefineElement, under the element's local name; how a block
+// starts, and the elements the plug-in does not know, it leaves to its deferrals. It keeps only
+// the open elements' ids and the state of the open block, so memory does not grow with the
 // document.
 class BlockLoader final : public XmlElementHandler {
 public:
   using Attribute = XmlAttribute;
   using Position = XmlPosition;
 
-  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName);
+  BlockLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, BlockDeferrals& ioDeferrals);
   BlockLoader(const BlockLoader&) = delete;
   BlockLoader& operator=(const BlockLoader&) = delete;
 
@@ -69,20 +73,13 @@ public:
 
   std::uint64_t BlocksLoaded() const { return BlockCount; }
 
-  // For a job's piece: blocks starting and unknown elements go to ioDeferrals.
-  void DeferTo(BlockDeferrals& ioDeferrals) { Deferrals = &ioDeferrals; }
-  // For the writer of the pieces, on the deferrals of each piece in turn.
-  void ReplayNumberedBlock(std::uint64_t iNumber, bool iNewObject);
-  // The block of iId at iPosition was printed with its id changed.
-  void ReplayIdWarning(std::string_view iId, Position iPosition);
-  void ReplayUnknownElement(std::string_view iLocalName);
-  // For a load that starts the document again after jobs: standard error holds already the
-  // first iWarnings id messages and the plug-in's first iUnknownElements refusals.
-  void PassOver(std::uint64_t iWarnings, std::uint64_t iUnknownElements);
-  std::uint64_t WarningsGiven() const { return Warnings; }
-  std::uint64_t UnknownElementsGiven() const { return UnknownElements; }
+  // Hands one child element of a block to the plug-in, as a host loads it: ResetValues,
+  // ReadElement with iAttributes and DefineElement; an element for which it defines nothing is
+  // skipped with the receiver. Also for an element it does not know, of which it defines nothing
+  // and says so on standard error.
+  void HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
 
-private:
+ private:
   // Passes on what the plug-in defines, and notes that it defined something.
   class DefinitionForwarder final : public KELOsmTavexLoader {
   public:
@@ -98,35 +95,26 @@ private:
     BlockReceiver& Receiver;
   };
 
-  // The id of each open element, by depth; HasId false where the element has none.
-  struct OpenElement {
+  // An open element as the parent that a block may start in: its id, by depth, HasId false where
+  // the element has none.
+  struct BlockParent {
     std::string Id;
     bool HasId = false;
     bool HoldsBlock = false;  // a block has started in it
   };
 
   void StartBlock(Position iPosition);
-  void StartIdBlock(std::string_view iId, bool iNewObject, Position iPosition);
-  void StartNumberedBlock(std::uint64_t iNumber, bool iNewObject);
-  void WarnOfChangedId(std::string_view iId, Position iPosition);
   void LoadElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
-  void LoadUnknownElement(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
-  void HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes);
 
   KELOsmTavex::Plugin& Plugin;
   BlockReceiver& Receiver;
+  BlockDeferrals& Deferrals;
   DefinitionForwarder Forwarder;
-  std::string InputName;
-  std::vector<OpenElement> Open;
+  std::vector<BlockParent> Open;
   std::size_t Depth = 0;
   std::size_t BlockDepth = 0;  // depth of the open block's Plugin element, 0 when none is open
   std::uint64_t BlockCount = 0;
   KELUnicodeString ElementName;
-  BlockDeferrals* Deferrals = nullptr;
-  std::uint64_t Warnings = 0;
-  std::uint64_t UnknownElements = 0;
-  std::uint64_t WarningsToPassOver = 0;
-  std::uint64_t UnknownElementsToPassOver = 0;
 };
 
 }  // namespace TavexGps

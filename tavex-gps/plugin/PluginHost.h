@@ -20,7 +20,7 @@ public:
   bool Open(const std::string& iPath, std::string& oError);
 
   KELOsmTavex::Plugin& Plugin() { return *Instance; }
-  // Another plug-in object, for a job of its own; it must go before the host does.
+  // Another plug-in object, for a thread of its own; it must go before the host does.
   std::unique_ptr<KELOsmTavex::Plugin> NewPlugin() const { return std::unique_ptr<KELOsmTavex::Plugin>(Create()); }
   // The plug-in's table of 256 line widths by thickness number, as its export fills it.
   std::array<float, 256> ThicknessTable() const;

@@ -81,14 +81,14 @@ void DocumentCopier::Copy(std::string_view iBytes) {
   LastWasCarriageReturn = previous == '\r';
 }
 
-void DocumentCopier::StartBlock() {
+void DocumentCopier::StartReplacedBlock() {
   // A block right after a removed one on the same line: that line stays.
   if (DroppingLine) Release();
   BlockAlone = LineBlank;
   BlockIndent = Indent;
 }
 
-void DocumentCopier::EndBlock(std::string_view iBlock) {
+void DocumentCopier::EndReplacedBlock(std::string_view iBlock) {
   if (iBlock.empty()) {
     if (BlockAlone) DroppingLine = true;
     return;

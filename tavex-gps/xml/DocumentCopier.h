@@ -23,10 +23,10 @@ class DocumentCopier {
   const std::string& LineIndent() const { return Indent; }
 
   // A block of the document begins after the bytes copied so far; its own bytes are not copied.
-  void StartBlock();
+  void StartReplacedBlock();
   // In place of the block begun last, iBlock (lines ended by line feeds, indented from the block's
   // start); an empty iBlock removes the block, and with it its line when nothing else stands there.
-  void EndBlock(std::string_view iBlock);
+  void EndReplacedBlock(std::string_view iBlock);
   // iBlock as the last child of an element indented by iElementIndent, on lines of its own, where
   // the element's end tag would begin next.
   void InsertBeforeEndTag(std::string_view iBlock, std::string_view iElementIndent);

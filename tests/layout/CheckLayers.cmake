@@ -1,10 +1,15 @@
 # Checks the include arrows between folders against the layering that ARCHITECTURE.md describes:
 #   - the plug-in's sources include only their own headers and the host-interface headers;
 #   - the framework includes neither the host's own objects nor anything of the tool;
-#   - in tavex-gps, a layer includes only from itself and the layers below it, each by its folder.
+#   - in tavex-gps, a layer includes only from itself and the layers below it, each by its folder;
+#   - jobs know only pieces, their order and a run begun again: jobs includes nothing of the
+#     plug-in, listings or commands (all above it), and the plug-in layer nothing of jobs.
 #   cmake -DSOURCE=<repository root> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 set(layers io jobs xml plugin listing report diff commands)
+# Arrows that the order of the layers would allow or forbids already, named for what they keep
+# apart: "LAYER:FOLDER" means that LAYER includes nothing from FOLDER.
+set(kept_apart jobs:plugin jobs:listing jobs:commands plugin:jobs)
 set(failures "")
 
 function(quoted_includes file out)
@@ -54,7 +59,9 @@ foreach(layer IN LISTS layers)
     foreach(name IN LISTS names)
       if(name MATCHES "^([^/]+)/")
         set(folder ${CMAKE_MATCH_1})
-        if(NOT folder IN_LIST below)
+        if("${layer}:${folder}" IN_LIST kept_apart)
+          fail("${file}: includes ${name}, but ${layer} must know nothing of ${folder}")
+        elseif(NOT folder IN_LIST below)
           fail("${file}: includes ${name}, from a layer above ${layer}")
         endif()
       elseif(EXISTS ${SOURCE}/tavex-gps/${layer}/${name})

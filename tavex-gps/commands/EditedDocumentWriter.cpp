@@ -1,10 +1,10 @@
-#include "commands/DocumentWriter.h"
+#include "commands/EditedDocumentWriter.h"
 
 #include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
-void DocumentWriter::CopyTo(std::uint64_t iOffset) {
+void EditedDocumentWriter::CopyTo(std::uint64_t iOffset) {
   // A replaced block's own bytes are not written.
   if (iOffset <= Done || Replacing != nullptr) {
     SkipTo(iOffset);
@@ -14,36 +14,37 @@ void DocumentWriter::CopyTo(std::uint64_t iOffset) {
   Done = iOffset;
 }
 
-void DocumentWriter::SkipTo(std::uint64_t iOffset) {
+void EditedDocumentWriter::SkipTo(std::uint64_t iOffset) {
   if (iOffset > Done) Done = iOffset;
 }
 
-void DocumentWriter::StartBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) {
+void EditedDocumentWriter::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject,
+                                            SavedBlockText iSaved) {
   Listed.MarkFound(iObject);
   CopyTo(iBegin);
-  Copier.StartBlock();
+  Copier.StartReplacedBlock();
   Replacing = &iObject;
   ReplacingSaved = iSaved;
 }
 
-void DocumentWriter::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
-  if (const ListedObjects::Object* object = Listed.Find(WrittenNumber(iNumber).View())) StartBlock(iBegin, *object, {});
+void EditedDocumentWriter::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
+  if (const ListedObjects::Object* object = Listed.Find(WrittenNumber(iNumber).View())) StartListedBlock(iBegin, *object, {});
 }
 
-void DocumentWriter::EndBlock(std::uint64_t iEnd) {
+void EditedDocumentWriter::EndBlock(std::uint64_t iEnd) {
   if (Replacing == nullptr) return;
   SkipTo(iEnd);
-  Copier.EndBlock(ReplacingSaved ? *ReplacingSaved : Listed.SavedBlock(*Replacing));
+  Copier.EndReplacedBlock(ReplacingSaved ? *ReplacingSaved : Listed.SavedBlock(*Replacing));
   Replacing = nullptr;
 }
 
-void DocumentWriter::StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) {
+void EditedDocumentWriter::StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) {
   Listed.MarkFound(iObject);
   CopyTo(iBegin);
   Indents.push_back(Copier.LineIndent());
 }
 
-void DocumentWriter::EndListedElement(const ListedElementEnd& iEnd) {
+void EditedDocumentWriter::EndListedElement(const ListedElementEnd& iEnd) {
   const std::string indent = std::move(Indents.back());
   Indents.pop_back();
   if (iEnd.BlockReplaced) return;
