@@ -17,11 +17,10 @@ std::uint64_t ColourKey(const GroupColour& iColour) {
          (iColour.HasAlpha ? iColour.Alpha : 0U);
 }
 
-std::uint64_t ColourHash(std::uint64_t iKey) {
-  // Fibonacci hashing spreads the few bits in which colours differ over the product's high bits;
-  // turned, those pick the slot.
-  return std::rotr(iKey * 0x9E3779B97F4A7C15ULL, 20);
-}
+// Fibonacci hashing spreads the few bits in which colours differ over the product's high bits;
+// turned, those pick the slot. One more than a key, times an odd number, is never 0, and neither
+// step loses a bit: each colour has a hash of its own, which alone tells it apart.
+std::uint64_t ColourHash(std::uint64_t iKey) { return std::rotr((iKey + 1) * 0x9E3779B97F4A7C15ULL, 20); }
 
 }  // namespace
 
@@ -96,10 +95,8 @@ void ReportTally::Merge(const ReportTally& iLater) {
 }
 
 void ReportTally::AddColour(const GroupColour& iColour, std::uint64_t iUses, std::uint8_t iGroups) {
-  const std::uint64_t key = ColourKey(iColour);
-  const std::uint64_t hash = ColourHash(key);
-  const std::uint32_t* found =
-      PaletteIndex.Find(hash, [&](std::uint32_t iIndex) { return ColourKey(Palette[iIndex].Colour) == key; });
+  const std::uint64_t hash = ColourHash(ColourKey(iColour));
+  const std::uint32_t* found = PaletteIndex.Find(hash, [](std::uint32_t) { return true; });
   std::uint32_t index = 0;
   if (found != nullptr) {
     index = *found;
