@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <functional>
-#include <string>
-#include <vector>
 #include <iostream>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "commands/Commands.h"
 #include "commands/ExitStatus.h"
@@ -213,5 +215,16 @@ int main(int argc, char** argv) {
   if (options.InPlace && options.InputPath == "-") {
     return UsageError("--in-place needs a DOCUMENT that is a file, not standard input");
   }
-  return chosen != nullptr ? chosen->Run(options) : TavexGps::kExitUsage;
+  if (chosen == nullptr) return TavexGps::kExitUsage;
+  // What a run cannot do without ends it as bad input does: unwinding removes a temporary file
+  // and writes what was printed before.
+  try {
+    return chosen->Run(options);
+  } catch (const std::bad_alloc&) {
+    TavexGps::ReportError("out of memory");
+  } catch (const std::system_error& e) {
+    TavexGps::ReportError(e.code() == std::errc::resource_unavailable_try_again ? std::string("cannot start a thread")
+                                                                                 : e.what());
+  }
+  return TavexGps::kExitBadInput;
 }

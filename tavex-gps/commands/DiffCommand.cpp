@@ -44,14 +44,14 @@ class DocumentsCompared {
     while (oldOpen || newOpen) {
       if (oldOpen) {
         const Step step = TakeObject(oldReader, [&comparer](const DocumentItem& iItem) {
-          return comparer.AddOld(iItem.Text, iItem.Blocks, iItem.BlockCount);
+          return comparer.AddOld(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
         });
         if (step != Step::Taken && step != Step::Ended) return Stop(step, oldReader);
         oldOpen = step == Step::Taken;
       }
       if (newOpen) {
         const Step step = TakeObject(newReader, [&comparer](const DocumentItem& iItem) {
-          return comparer.AddNew(iItem.Text, iItem.Blocks, iItem.BlockCount);
+          return comparer.AddNew(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
         });
         if (step != Step::Taken && step != Step::Ended) return Stop(step, newReader);
         newOpen = step == Step::Taken;
@@ -59,14 +59,18 @@ class DocumentsCompared {
       Run.ShowProgress(comparer.Counts().Objects);
     }
     comparer.Finish();
+    Failure = comparer.Refusal();
+    if (!Failure.empty()) return Outcome::BrokeOff;
     Tally = comparer.Counts();
     Warnings = comparer.Warnings();
+    WarningsNotShown = comparer.WarningsNotShown();
     return Outcome::Compared;
   }
 
   const std::string& Error() const { return Failure; }
   const DiffCounts& Counts() const { return Tally; }
   const std::string& Said() const { return Warnings; }
+  std::uint64_t NotSaid() const { return WarningsNotShown; }
   std::uint64_t UnknownElementsSaid() const { return InOrder.UnknownElementsGiven(); }
 
  private:
@@ -101,6 +105,7 @@ class DocumentsCompared {
   OrderedLoader InOrder;
   DiffCounts Tally;
   std::string Warnings;
+  std::uint64_t WarningsNotShown = 0;
   std::string Failure;
 };
 
@@ -143,6 +148,9 @@ int RunDiff(const CommandOptions& iOptions) {
     const std::size_t end = documents->Said().find('\n', at);
     ReportError(std::string_view(documents->Said()).substr(at, end - at));
     at = end + 1;
+  }
+  if (const std::uint64_t more = documents->NotSaid(); more > 0) {
+    ReportError(NumberString(more) + (more == 1 ? " more warning, not shown" : " more warnings, not shown"));
   }
   if (!iOptions.Quiet) ReportError(Summary(documents->Counts()));
   return iOptions.ExitCode && documents->Counts().Differing() > 0 ? kExitDiffers : kExitSuccess;

@@ -1,5 +1,7 @@
 #include "diff/DocumentComparer.h"
 
+#include <charconv>
+
 #include "diff/BlockGroups.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
@@ -7,7 +9,23 @@
 
 namespace TavexGps {
 
-bool DocumentComparer::AddNew(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount) {
+std::string DocumentComparer::NumberedKey(std::uint64_t iCount) { return '\x01' + NumberString(iCount); }
+
+std::string_view DocumentComparer::ListedName(std::string_view iKey) {
+  if (iKey.empty() || iKey.front() != '\x01') return iKey;
+  std::uint64_t count = 0;
+  std::from_chars(iKey.data() + 1, iKey.data() + iKey.size(), count);
+  Name = NumberString(OldNumbers[count - 1]);
+  return Name;
+}
+
+bool DocumentComparer::AddNew(std::string_view iId, bool iNumbered, std::string_view iBlocks,
+                              std::uint32_t iBlockCount) {
+  std::string key;
+  if (iNumbered) {
+    key = NumberedKey(++NewNumbered);
+    iId = key;
+  }
   if (const auto waiting = New.Find(iId)) {
     New.Extend(*waiting, iBlocks, iBlockCount);
     return true;
@@ -33,7 +51,16 @@ bool DocumentComparer::AddNew(std::string_view iId, std::string_view iBlocks, st
   return true;
 }
 
-bool DocumentComparer::AddOld(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount) {
+bool DocumentComparer::AddOld(std::string_view iId, bool iNumbered, std::string_view iBlocks,
+                              std::uint32_t iBlockCount) {
+  std::string key;
+  if (iNumbered) {
+    std::uint64_t number = 0;
+    std::from_chars(iId.data(), iId.data() + iId.size(), number);
+    OldNumbers.push_back(number);
+    key = NumberedKey(++OldNumbered);
+    iId = key;
+  }
   if (const auto waiting = Old.Find(iId)) {
     Old.Extend(*waiting, iBlocks, iBlockCount);
     return true;
@@ -57,6 +84,13 @@ bool DocumentComparer::AddOld(std::string_view iId, std::string_view iBlocks, st
 }
 
 void DocumentComparer::Finish() {
+  if (NewNumbered > OldNumbered) {
+    Refused = NewName + " has " + NumberString(NewNumbered) + " blocks without an id, " + OldName + " " +
+              NumberString(OldNumbered) +
+              ": apply finds such a block by its number in the document, and cannot add one; give their "
+              "elements ids";
+    return;
+  }
   New.ForEach([this](ObjectStore::Handle iObject) {
     const std::string_view id = New.Id(iObject);
     const std::string_view blocks = New.Blocks(iObject, Scratch);
@@ -80,7 +114,7 @@ void DocumentComparer::Finish() {
     if (Old.MarkOf(iObject) == kMatched) return;
     ++Tally.Objects;
     ++Tally.Removed;
-    const std::string_view id = Old.Id(iObject);
+    const std::string_view id = ListedName(Old.Id(iObject));
     if (!AppendRemarkedObject(Format, Text, id, {}, "removed")) {
       WarnOfPrintedId(OldName, id);
     }
@@ -105,9 +139,11 @@ std::string Blocks(std::uint32_t iCount) { return NumberString(iCount) + (iCount
 void DocumentComparer::WarnOfSeveralBlocks(std::string_view iId, std::uint32_t iOldBlockCount,
                                            std::uint32_t iNewBlockCount) {
   if (iOldBlockCount <= 1 && iNewBlockCount <= 1) return;
-  Said.append("the object " + Quoted(iId) + " has " + Blocks(iOldBlockCount) + " in " + OldName + " and " +
-              Blocks(iNewBlockCount) + " in " + NewName +
-              "; it is listed with the last, and apply writes that one set of groups into all its blocks\n");
+  Warn([&] {
+    return "the object " + Quoted(iId) + " has " + Blocks(iOldBlockCount) + " in " + OldName + " and " +
+           Blocks(iNewBlockCount) + " in " + NewName +
+           "; it is listed with the last, and apply writes that one set of groups into all its blocks\n";
+  });
 }
 
 void DocumentComparer::PrintWaitingFront() {
@@ -119,6 +155,7 @@ void DocumentComparer::PrintWaitingFront() {
 
 void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark) {
   const FormGroups groups(LastBlockForm(iNewBlocks));
+  iId = ListedName(iId);
   if (!AppendRemarkedObject(Format, Text, iId, groups.View(), iRemark)) {
     WarnOfPrintedId(NewName, iId);
   }
@@ -126,7 +163,16 @@ void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, 
 }
 
 void DocumentComparer::WarnOfPrintedId(const std::string& iDocument, std::string_view iId) {
-  Said.append(iDocument + ": " + ChangedIdWarning(iId) + "\n");
+  Warn([&] { return iDocument + ": " + ChangedIdWarning(iId) + "\n"; });
+}
+
+void DocumentComparer::Warn(const std::function<std::string()>& iLine) {
+  if (WarningsKept == kWarningsShown) {
+    ++WarningsLeftOut;
+    return;
+  }
+  Said.append(iLine());
+  ++WarningsKept;
 }
 
 }  // namespace TavexGps

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diff/ObjectStore.h"
 #include "diff/SeenIds.h"
@@ -26,6 +27,9 @@ struct DiffCounts {
 // waits in a store only while its other side has not come: documents in the same order, also
 // with objects inserted or deleted, keep few waiting, and memory is bounded by the objects out of
 // step. Printing follows NEW's order, so the objects listed behind one still waiting wait too.
+// Blocks without a parent id, which a listing names by their number in the document, pair in
+// their order, the first of OLD with the first of NEW, and are listed under OLD's numbers: the
+// numbers apply finds in OLD, whatever blocks were inserted or removed before them.
 class DocumentComparer {
  public:
   enum class Matching {
@@ -44,16 +48,25 @@ class DocumentComparer {
         OldName(std::move(iOldName)),
         NewName(std::move(iNewName)) {}
 
-  // The next object of either document. False, matching as they come, when the object's id came
-  // already on the other side and was let go, which only matching at the end compares right.
-  bool AddOld(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount);
-  bool AddNew(std::string_view iId, std::string_view iBlocks, std::uint32_t iBlockCount);
-  // Both documents are read: prints what waits.
+  // The next object of either document; iNumbered for a block without a parent id, iId its
+  // number. False, matching as they come, when the object's id came already on the other side and
+  // was let go, which only matching at the end compares right.
+  bool AddOld(std::string_view iId, bool iNumbered, std::string_view iBlocks, std::uint32_t iBlockCount);
+  bool AddNew(std::string_view iId, bool iNumbered, std::string_view iBlocks, std::uint32_t iBlockCount);
+  // Both documents are read: prints what waits, unless Refusal() says why apply could not take
+  // the listing.
   void Finish();
+  // Why the listing would not carry NEW's objects to OLD: NEW has more blocks without an id,
+  // which apply cannot add; empty when it would.
+  const std::string& Refusal() const { return Refused; }
 
   const DiffCounts& Counts() const { return Tally; }
-  // The warnings for standard error: ids on several blocks, and ids the listing prints changed.
+  // The warnings for standard error, which wait until the listing is printed: ids on several
+  // blocks, and ids the listing prints changed. The first kWarningsShown only, one a line, so that
+  // memory does not grow with them; WarningsNotShown() counts the others.
+  static constexpr std::uint64_t kWarningsShown = 100;
   const std::string& Warnings() const { return Said; }
+  std::uint64_t WarningsNotShown() const { return WarningsLeftOut; }
   // The bytes the stores hold now, for tests of memory.
   std::size_t Footprint() const { return Old.Footprint() + New.Footprint(); }
 
@@ -68,6 +81,13 @@ class DocumentComparer {
   void PrintWaitingFront();
   void Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark);
   void WarnOfPrintedId(const std::string& iDocument, std::string_view iId);
+  // The key under which a block without a parent id is compared: the count of such blocks up to
+  // it, after a byte that no id holds (XML forbids it).
+  static std::string NumberedKey(std::uint64_t iCount);
+  // What the listing names an object by: its id, or for a block without a parent id OLD's number.
+  std::string_view ListedName(std::string_view iKey);
+  // Keeps the line iLine makes, or only counts it once kWarningsShown are kept.
+  void Warn(const std::function<std::string()>& iLine);
 
   OutputFormat Format;
   Matching Match;
@@ -80,6 +100,13 @@ class DocumentComparer {
   SeenIds LetGo;
   DiffCounts Tally;
   std::string Said;
+  std::uint64_t OldNumbered = 0;
+  std::uint64_t NewNumbered = 0;
+  std::vector<std::uint64_t> OldNumbers;  // of OLD's blocks without a parent id, in order
+  std::string Name;
+  std::string Refused;
+  std::uint64_t WarningsKept = 0;
+  std::uint64_t WarningsLeftOut = 0;
   std::string Scratch;
   std::string OtherScratch;
 };

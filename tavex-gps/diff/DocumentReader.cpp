@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kBatchSize = std::size_t{64} << 10;
 
-enum ItemTag : char { kObjectTag = 'O', kUnknownElementTag = 'U' };
+enum ItemTag : char { kObjectTag = 'O', kNumberedObjectTag = 'N', kUnknownElementTag = 'U' };
 
 }  // namespace
 
@@ -25,9 +25,9 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   void Watch(XmlDocumentParser& ioParser) { Parser = &ioParser; }
 
   void StartNumberedBlock(std::uint64_t iNumber, bool) override {
-    Start(WrittenNumber(iNumber).View());
+    Start(WrittenNumber(iNumber).View(), true);
   }
-  void StartIdBlock(std::string_view iId, bool, XmlPosition) override { Start(iId); }
+  void StartIdBlock(std::string_view iId, bool, XmlPosition) override { Start(iId, false); }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     Groups.Define(iName, iOctets);
   }
@@ -51,16 +51,17 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   }
 
  private:
-  void Start(std::string_view iId) {
+  void Start(std::string_view iId, bool iNumbered) {
     Groups.Clear();
-    if (HasObject && iId == Id) return;
+    if (HasObject && iId == Id && iNumbered == Numbered) return;
     EndObject();
     Id.assign(iId);
+    Numbered = iNumbered;
     HasObject = true;
   }
   void EndObject() {
     if (!HasObject) return;
-    Batch.push_back(kObjectTag);
+    Batch.push_back(Numbered ? kNumberedObjectTag : kObjectTag);
     AppendLength(Batch, Id.size());
     Batch.append(Id);
     AppendLength(Batch, ObjectBlockCount);
@@ -77,6 +78,7 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
   BlockGroups Groups;
   std::string Form;
   std::string Id;
+  bool Numbered = false;
   bool HasObject = false;
   std::string ObjectBlocks;
   std::uint32_t ObjectBlockCount = 0;
@@ -89,7 +91,12 @@ DocumentReader::DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::
   if (ioTurn != nullptr) Turn = std::unique_lock<std::mutex>(*ioTurn, std::defer_lock);
   Thread = std::thread([this, &ioInput, iChunkSize] {
     if (Turn.mutex() != nullptr) Turn.lock();
-    ReadDocument(ioInput, *Plugin, iChunkSize);
+    try {
+      ReadDocument(ioInput, *Plugin, iChunkSize);
+    } catch (...) {
+      // Out of memory, say: the comparing thread throws it again once it reaches this point.
+      EndDocument({}, std::current_exception());
+    }
     if (Turn.owns_lock()) Turn.unlock();
   });
 }
@@ -142,10 +149,11 @@ bool DocumentReader::Hand(std::string& ioBatch) {
   return true;
 }
 
-void DocumentReader::EndDocument(std::string iError) {
+void DocumentReader::EndDocument(std::string iError, std::exception_ptr iThrown) {
   const std::lock_guard<std::mutex> guard(Lock);
   Ended = true;
   EndError = std::move(iError);
+  EndThrown = std::move(iThrown);
   Changed.notify_all();
 }
 
@@ -158,6 +166,7 @@ bool DocumentReader::Next(DocumentItem& oItem) {
     Current.clear();
     At = 0;
     if (Batches.empty()) {
+      if (EndThrown != nullptr) std::rethrow_exception(EndThrown);
       Failure = EndError;
       return false;
     }
@@ -175,6 +184,7 @@ bool DocumentReader::Next(DocumentItem& oItem) {
     return true;
   }
   oItem.Type = DocumentItem::Kind::Object;
+  oItem.Numbered = tag == kNumberedObjectTag;
   oItem.BlockCount = ReadLength(batch, At);
   const std::uint32_t blocksLength = ReadLength(batch, At + 4);
   oItem.Blocks = batch.substr(At + 8, blocksLength);

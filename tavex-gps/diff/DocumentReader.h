@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@ struct DocumentItem {
   };
   Kind Type = Kind::Object;
   std::string_view Text;
+  bool Numbered = false;  // an object of one block without a parent id: Text is the block's number
   std::string_view Blocks;
   std::uint32_t BlockCount = 0;
 };
@@ -45,7 +47,7 @@ class DocumentReader {
   ~DocumentReader();
 
   // The next item, valid until the next call; false at the end of the document or where it broke
-  // off, with Error() then saying why.
+  // off, with Error() then saying why. Throws there what the reading thread threw (std::bad_alloc).
   bool Next(DocumentItem& oItem);
   // Why the document could not be read to its end ("FILE:LINE:COLUMN: ..." or a read error),
   // empty when it was; known once Next has returned false.
@@ -58,7 +60,7 @@ class DocumentReader {
   // For the reading thread: hands a filled batch on, waiting for room; false once the reader is
   // being stopped. The batch comes back empty, in storage that was handed on before.
   bool Hand(std::string& ioBatch);
-  void EndDocument(std::string iError);
+  void EndDocument(std::string iError, std::exception_ptr iThrown = nullptr);
 
   static constexpr std::size_t kBatchesQueued = 4;
 
@@ -70,6 +72,7 @@ class DocumentReader {
   bool Ended = false;
   bool Stopping = false;
   std::string EndError;
+  std::exception_ptr EndThrown;  // what the reading thread threw
 
   std::string Current;  // the batch being read, from At on
   std::size_t At = 0;

@@ -2,7 +2,9 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace TavexGps {
@@ -12,6 +14,7 @@ namespace {
 struct Slot {
   InputPiece Piece;
   PieceResult Result;
+  std::exception_ptr Thrown;  // what the job threw (std::bad_alloc, say), for the writing thread
   bool Done = false;
 };
 
@@ -25,13 +28,19 @@ void Clear(PieceResult& oResult) {
 // runner; a job marks its slot done under the lock.
 class JobQueue {
  public:
+  // As many jobs as threads can be started for, up to one for each worker.
   explicit JobQueue(std::vector<std::unique_ptr<PieceWorker>>& ioWorkers) {
     for (const std::unique_ptr<PieceWorker>& worker : ioWorkers) {
-      Threads.emplace_back([this, job = worker.get()] { Serve(*job); });
+      try {
+        Threads.emplace_back([this, job = worker.get()] { Serve(*job); });
+      } catch (const std::system_error&) {
+        break;
+      }
     }
   }
   JobQueue(const JobQueue&) = delete;
   JobQueue& operator=(const JobQueue&) = delete;
+  std::size_t Jobs() const { return Threads.size(); }
   ~JobQueue() {
     {
       const std::lock_guard lock(Guard);
@@ -66,7 +75,11 @@ class JobQueue {
       Slot& slot = *Waiting.front();
       Waiting.pop_front();
       lock.unlock();
-      ioWorker.Work(slot.Piece, slot.Result);
+      try {
+        ioWorker.Work(slot.Piece, slot.Result);
+      } catch (...) {
+        slot.Thrown = std::current_exception();
+      }
       lock.lock();
       slot.Done = true;
       // Only the thread that writes the pieces waits for one to be done.
@@ -85,14 +98,16 @@ class JobQueue {
 }  // namespace
 
 bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>& ioWorkers, PieceWriter& ioWriter) {
-  // Enough pieces for every job and one ready for the next free job, no more.
-  const std::size_t inFlightLimit = ioWorkers.size() + 1;
   std::deque<std::unique_ptr<Slot>> inFlight;
   std::vector<std::unique_ptr<Slot>> spare;
   bool allWent = true;
   bool cutting = true;
   {
     JobQueue jobs(ioWorkers);
+    // Without a thread for any job, the command works as one job instead.
+    if (jobs.Jobs() == 0) return false;
+    // Enough pieces for every job and one ready for the next free job, no more.
+    const std::size_t inFlightLimit = jobs.Jobs() + 1;
     for (;;) {
       while (cutting && inFlight.size() < inFlightLimit) {
         std::unique_ptr<Slot> slot;
@@ -107,6 +122,7 @@ bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>&
           break;
         }
         Clear(slot->Result);
+        slot->Thrown = nullptr;
         slot->Done = false;
         jobs.Submit(*slot);
         inFlight.push_back(std::move(slot));
@@ -114,6 +130,7 @@ bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>&
       if (inFlight.empty()) break;
       Slot& oldest = *inFlight.front();
       jobs.AwaitDone(oldest);
+      if (oldest.Thrown != nullptr) std::rethrow_exception(oldest.Thrown);
       if (oldest.Result.Failed) {
         allWent = false;
         break;

@@ -62,8 +62,9 @@ class PieceWriter {
 
 // Works the pieces of iSource on one thread per worker and writes their results in order, with
 // a few pieces at most between cutting and writing, so that memory does not grow with the input.
-// True when every piece went through; false when one failed or the source gave up: the pieces
-// before it are written, none after.
+// Where fewer threads can be started, fewer jobs work. True when every piece went through; false
+// when one failed, the source gave up or no thread could be started: the pieces before it are
+// written, none after. What a job throws is thrown again here, in the piece's turn.
 bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>& ioWorkers, PieceWriter& ioWriter);
 
 }  // namespace TavexGps

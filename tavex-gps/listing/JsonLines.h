@@ -7,7 +7,8 @@
 
 namespace TavexGps {
 
-// iText as a JSON string, escaped by the JSON library; bytes that are no UTF-8 become U+FFFD.
+// iText as a JSON string, escaped by the JSON library, and U+0085, U+2028 and U+2029 as \u0085,
+// \u2028 and \u2029; bytes that are no UTF-8 become U+FFFD.
 void AppendJsonString(std::string& oText, std::string_view iText);
 
 // One line of JSON Lines per object, {"id": ..., "groups": [{"name": ..., "octets": ...}, ...]},

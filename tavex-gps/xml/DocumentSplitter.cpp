@@ -12,6 +12,12 @@ namespace {
 
 // How far past its chunk size a piece may grow while no cut comes.
 constexpr std::size_t kMaxOvershoot = std::size_t{4} << 20;
+// Each job parses its piece's prefix again: the start tags open at a cut may come to a quarter of
+// the chunk size together, within these bounds, or else the stretch is no place to cut. The least
+// lets small chunk sizes still cut ordinary documents.
+constexpr std::size_t kLeastPrefixBound = std::size_t{1} << 10;
+constexpr std::size_t kMostPrefixBound = std::size_t{64} << 10;
+constexpr std::size_t kLeastScan = 256;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlockElement = KELTavexBlockElement;
 
@@ -60,7 +66,7 @@ bool IsAsciiCompatibleEncoding(std::string_view iName) {
 
 DocumentSplitter::DocumentSplitter(ByteSource& ioInput, std::size_t iChunkSize)
     : Input(ioInput), ChunkSize(std::max<std::size_t>(iChunkSize, 1)), MaxPieceSize(ChunkSize + kMaxOvershoot),
-      Scanner(*this) {
+      MaxPrefixSize(std::clamp(ChunkSize / 4, kLeastPrefixBound, kMostPrefixBound)), Scanner(*this) {
   Scanner.ReportTagsOnly(kBlockElement, ChunkSize);
 }
 
@@ -76,6 +82,10 @@ bool DocumentSplitter::Next(InputPiece& oPiece) {
       return true;
     }
     if (Refused || Finished) return false;
+    if (Scanner.Offset() < UnsentBegin + Unsent.size()) {
+      ScanMore();
+      continue;
+    }
     if (AtEnd) {
       // The last piece, also when it is empty: its parser finds what is wrong with the end.
       oPiece.Suffix.clear();
@@ -96,14 +106,19 @@ void DocumentSplitter::TakePiece(std::uint64_t iEnd, InputPiece& oPiece) {
 }
 
 void DocumentSplitter::ReadMore() {
-  const std::size_t old = Unsent.size();
-  const std::size_t count = Unsent.ReadFrom(Input);
-  if (count == 0) {
+  if (Unsent.ReadFrom(Input) == 0) {
     AtEnd = true;
     return;
   }
   if (!Started) CheckStart();
-  Scanner.Feed(Unsent.Bytes().substr(old));
+}
+
+// A chunk's bytes at a time, so that the cuts waiting to be taken are one or two, whatever the
+// chunk size against the size of a read; at the smallest chunk sizes, a few lines' worth, so that
+// the scanner is not called for every byte.
+void DocumentSplitter::ScanMore() {
+  const auto from = static_cast<std::size_t>(Scanner.Offset() - UnsentBegin);
+  Scanner.Feed(Unsent.Bytes().substr(from, std::max(ChunkSize, kLeastScan)));
   if (CutAfterTag && Scanner.InContent()) {
     // Without a line start so far, the text after the tag may have one in the next bytes.
     CutAfterTag = !CutInText(TagEnd, Scanner.Offset(), 0);
@@ -186,8 +201,11 @@ bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::si
   const void* lineEnd = std::memchr(unsent + from, '\n', to - from);
   if (lineEnd == nullptr) return false;
   const std::span<const XmlLexicalScanner::OpenElement> open = Scanner.Open().first(Scanner.Open().size() - iNewest);
+  // The prefix holds less than the start tags; it is made only once it is known to be short.
+  std::size_t prefixBound = Declaration.size() + Doctype.size();
   for (const XmlLexicalScanner::OpenElement& element : open) {
-    if (element.StartTag().size() >= XmlLexicalScanner::kMaxTextLength) return false;
+    prefixBound += element.StartTag().size();
+    if (prefixBound > MaxPrefixSize) return false;
   }
   Cut cut;
   cut.At = UnsentBegin + static_cast<std::size_t>(static_cast<const char*>(lineEnd) - unsent) + 1;

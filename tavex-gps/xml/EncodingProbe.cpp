@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <new>
 #include <string_view>
 
 namespace TavexGps {
@@ -26,6 +27,8 @@ class ProbeDecoder {
   }
 
   bool Found() const { return Decoder != nullptr; }
+  // False when libxml2 could not allocate the buffers.
+  bool Ready() const { return In != nullptr && Out != nullptr; }
   bool Decodes(std::string_view iBytes, std::string_view& oText) {
     xmlBufferEmpty(In);
     xmlBufferEmpty(Out);
@@ -46,6 +49,7 @@ class ProbeDecoder {
 
 bool KeepsAsciiBytes(const std::string& iDecoderName) {
   ProbeDecoder decoder(iDecoderName);
+  if (!decoder.Ready()) throw std::bad_alloc();
   if (!decoder.Found()) return false;
   // The decoder reports what it cannot convert as errors, which the probe expects.
   void* const errorContext = xmlGenericErrorContext;

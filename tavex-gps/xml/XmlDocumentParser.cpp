@@ -4,11 +4,14 @@
 #include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/threads.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <new>
 #include <span>
 
 #include "io/WrittenNumber.h"
@@ -43,7 +46,30 @@ struct ParseState {
   // The length of every replacement text the parser has gone through, reference by reference.
   std::uint64_t ExpandedBytes = 0;
   std::string Error;
+  // What a handler threw: carried past the parser's own frames, and thrown again once it returns.
+  std::exception_ptr Thrown;
 };
+
+// libxml2 reports an allocation that failed as an error of its own, of any level, through the
+// parser's handler or, outside a parse, through the thread's. The parse that sees it fails.
+thread_local bool LibraryOutOfMemory = false;
+
+void NoteLibraryError(const xmlError& iError) {
+  if (iError.code == XML_ERR_NO_MEMORY) LibraryOutOfMemory = true;
+}
+
+// Every message libxml2 has outside a parser's handler: none is written to standard error.
+void NoteLibraryMessage(void*, xmlErrorPtr iError) {
+  if (iError != nullptr) NoteLibraryError(*iError);
+}
+
+void IgnoreMessage(void*, const char*, ...) {}
+
+// Sends this thread's libxml2 messages to NoteLibraryMessage.
+void RouteMessagesOnThisThread() {
+  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
+  xmlSetStructuredErrorFunc(nullptr, NoteLibraryMessage);
+}
 
 // Without substitution the parser still goes through an entity's replacement text at each
 // reference to it, so one large entity referred to many times asks for work that grows with the
@@ -63,6 +89,7 @@ ParseState& StateOf(void* iContext) {
 // Where the parser stands in the document itself, also while it reads an entity's replacement
 // text, whose own lines and columns the user cannot find.
 XmlPosition DocumentPosition(const ParseState& iState) {
+  if (iState.Document == nullptr || iState.Document->inputNr == 0) return {0, 0};
   const xmlParserInput& input = *iState.Document->inputTab[0];
   return {static_cast<std::size_t>(input.line), static_cast<std::size_t>(input.col)};
 }
@@ -84,10 +111,17 @@ void KeepFirstError(ParseState& ioState, std::string_view iMessage) {
   ioState.Error.append(iMessage);
 }
 
-// Keeps the first error that ends the parse; warnings and namespace errors do not stop a load.
+// Keeps the first error that ends the parse; warnings and namespace errors do not stop a load,
+// but an allocation that failed does, whatever its level.
 void RecordError(void* iContext, xmlErrorPtr iError) {
-  if (iError == nullptr || iError->level != XML_ERR_FATAL) return;
+  if (iError == nullptr) return;
+  NoteLibraryError(*iError);
   ParseState& state = StateOf(iContext);
+  if (iError->code == XML_ERR_NO_MEMORY) {
+    xmlStopParser(state.Document);
+    return;
+  }
+  if (iError->level != XML_ERR_FATAL) return;
   KeepFirstError(state, ErrorText(*iError));
   // Nothing after the first fatal error is read. A parser of an entity's text is left to end by
   // itself: stopping it would replace the error code from which the document's parser learns
@@ -98,7 +132,7 @@ void RecordError(void* iContext, xmlErrorPtr iError) {
 // Resolves an entity reference as the parser's own handler does, counting what the reference
 // expands to; past the budget the load stops with the refusal, and the reference resolves to
 // nothing.
-xmlEntityPtr GetEntity(void* iContext, const xmlChar* iName) {
+xmlEntityPtr CountedEntity(void* iContext, const xmlChar* iName) {
   xmlEntityPtr entity = xmlSAX2GetEntity(iContext, iName);
   if (entity == nullptr || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return entity;
   ParseState& state = StateOf(iContext);
@@ -110,8 +144,26 @@ xmlEntityPtr GetEntity(void* iContext, const xmlChar* iName) {
   return nullptr;
 }
 
-void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
-                  const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
+// Runs a callback's work; what it throws (an allocation that failed, say) stops the parse and is
+// kept for Parse to throw again, since it may not pass through libxml2's own frames.
+template <typename Work>
+auto Guarded(void* iContext, Work iWork) -> decltype(iWork()) {
+  try {
+    return iWork();
+  } catch (...) {
+    ParseState& state = StateOf(iContext);
+    if (state.Thrown == nullptr) state.Thrown = std::current_exception();
+    xmlStopParser(state.Document);
+    return decltype(iWork())();
+  }
+}
+
+xmlEntityPtr GetEntity(void* iContext, const xmlChar* iName) {
+  return Guarded(iContext, [&] { return CountedEntity(iContext, iName); });
+}
+
+void LoadElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, int iAttributeCount,
+                 const xmlChar** iAttributes) {
   ParseState& state = StateOf(iContext);
   state.Attributes.clear();
   std::size_t decoded = 0;
@@ -138,15 +190,24 @@ void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPre
                              iContext == state.Document);
 }
 
+void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
+                  const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
+  Guarded(iContext, [&] { LoadElement(iContext, iLocalName, iPrefix, iAttributeCount, iAttributes); });
+}
+
 void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
-  ParseState& state = StateOf(iContext);
-  state.Handler.EndElement(iContext == state.Document);
+  Guarded(iContext, [&] {
+    ParseState& state = StateOf(iContext);
+    state.Handler.EndElement(iContext == state.Document);
+  });
 }
 
 void StartDocument(void* iContext) {
   xmlSAX2StartDocument(iContext);
-  ParseState& state = StateOf(iContext);
-  if (iContext == state.Document) state.Handler.StartDocument();
+  Guarded(iContext, [&] {
+    ParseState& state = StateOf(iContext);
+    if (iContext == state.Document) state.Handler.StartDocument();
+  });
 }
 
 // Refuses every external entity and DTD, whatever the document names.
@@ -176,9 +237,15 @@ xmlSAXHandler MakeHandler() {
   return handler;
 }
 
+// A failed read ends the parse as the input's end does; its reason is the input's to give.
 int ReadForParser(void* iState, char* oBuffer, int iLength) {
   ParseState& state = *static_cast<ParseState*>(iState);
-  return static_cast<int>(state.Input.Read(std::span<char>(oBuffer, static_cast<std::size_t>(iLength))));
+  try {
+    return static_cast<int>(state.Input.Read(std::span<char>(oBuffer, static_cast<std::size_t>(iLength))));
+  } catch (...) {
+    if (state.Thrown == nullptr) state.Thrown = std::current_exception();
+    return -1;
+  }
 }
 
 struct ContextDeleter {
@@ -205,6 +272,11 @@ XmlDocumentParser::~XmlDocumentParser() = default;
 
 void PrepareParsing() {
   static const bool prepared = [] {
+    // Threads started from now on take these handlers; this one is set here. The set-up's own
+    // messages come to them too.
+    xmlThrDefSetGenericErrorFunc(nullptr, IgnoreMessage);
+    xmlThrDefSetStructuredErrorFunc(nullptr, NoteLibraryMessage);
+    RouteMessagesOnThisThread();
     xmlInitParser();
     xmlSetExternalEntityLoader(RefuseExternalEntity);
     // The dictionaries of names set themselves up at the first one made, without a lock.
@@ -214,18 +286,52 @@ void PrepareParsing() {
   static_cast<void>(prepared);
 }
 
+namespace {
+
+// The parser of the document, made as xmlCreateIOParserCtxt makes it, but with what the callbacks
+// need (the state, the handler) set before anything can call them. A pulling parser reads the
+// document through ReadForParser; it does less bookkeeping per tag than one that is pushed chunks
+// and must look ahead for each tag's end.
+xmlParserCtxtPtr NewDocumentParser(ParseState& ioState, const xmlSAXHandler& iHandler) {
+  std::unique_ptr<xmlParserCtxt, ContextDeleter> parser(xmlNewParserCtxt());
+  if (parser == nullptr) throw std::bad_alloc();
+  parser->_private = &ioState;
+  ioState.Document = parser.get();
+  *parser->sax = iHandler;
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateIO(ReadForParser, nullptr, &ioState, XML_CHAR_ENCODING_NONE);
+  xmlParserInputPtr input =
+      buffer != nullptr ? xmlNewIOInputStream(parser.get(), buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (input == nullptr) xmlFreeParserInputBuffer(buffer);
+  if (input != nullptr && inputPush(parser.get(), input) < 0) {
+    xmlFreeInputStream(input);
+    input = nullptr;
+  }
+  if (input == nullptr) {
+    ioState.Document = nullptr;
+    throw std::bad_alloc();
+  }
+  xmlCtxtUseOptions(parser.get(), kParserOptions);
+  return parser.release();
+}
+
+}  // namespace
+
 std::string XmlDocumentParser::Parse() {
   PrepareParsing();
-  // A pulling parser reads the document through ReadForParser; it does less bookkeeping per tag
-  // than one that is pushed chunks and must look ahead for each tag's end.
-  Parsing->Parser.reset(xmlCreateIOParserCtxt(&Parsing->Handler, nullptr, ReadForParser, nullptr, &Parsing->State,
-                                              XML_CHAR_ENCODING_NONE));
-  if (Parsing->Parser == nullptr) return "cannot start the XML parser";
-  Parsing->Parser->_private = &Parsing->State;
-  Parsing->State.Document = Parsing->Parser.get();
-  xmlCtxtUseOptions(Parsing->Parser.get(), kParserOptions);
-  xmlParseDocument(Parsing->Parser.get());
-  return Parsing->State.Error;
+  ParseState& state = Parsing->State;
+  Parsing->Parser.reset(NewDocumentParser(state, Parsing->Handler));
+  const int result = xmlParseDocument(Parsing->Parser.get());
+  if (state.Thrown != nullptr) std::rethrow_exception(state.Thrown);
+  if (LibraryOutOfMemory) {
+    LibraryOutOfMemory = false;
+    throw std::bad_alloc();
+  }
+  // Any other stop before the document's end is an error, whether the parser said why or not.
+  if (state.Error.empty() && (result != 0 || Parsing->Parser->wellFormed == 0)) {
+    KeepFirstError(state, "the XML parser stopped before the end of the document");
+  }
+  return state.Error;
 }
 
 void XmlDocumentParser::Stop(std::string_view iMessage) {
@@ -240,13 +346,11 @@ std::string XmlDocumentParser::DecoderName() const {
   return decoder != nullptr && decoder->name != nullptr ? decoder->name : "";
 }
 
-namespace {
-
-void IgnoreMessage(void*, const char*, ...) {}
-
-}  // namespace
-
-// libxml2 keeps its message handler per thread.
-void SilenceParserMessagesOnThisThread() { xmlSetGenericErrorFunc(nullptr, IgnoreMessage); }
+// libxml2 keeps its message handlers, and its other state, per thread: a thread's state is made at
+// its first use, and cannot be used when it could not be made.
+void SilenceParserMessagesOnThisThread() {
+  if (xmlIsMainThread() == 0 && xmlGetGlobalState() == nullptr) throw std::bad_alloc();
+  RouteMessagesOnThisThread();
+}
 
 }  // namespace TavexGps

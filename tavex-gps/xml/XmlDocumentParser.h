@@ -48,6 +48,8 @@ class XmlDocumentParser {
   ~XmlDocumentParser();
 
   // Parses the whole input; returns why it stopped early, "LINE:COLUMN: message", or nothing.
+  // Throws std::bad_alloc when the parser runs out of memory, and what the handler or the input
+  // threw.
   std::string Parse();
   // For the handler: ends the parse with iMessage, placed where the parser stands.
   void Stop(std::string_view iMessage);
@@ -60,13 +62,14 @@ class XmlDocumentParser {
   std::unique_ptr<Context> Parsing;
 };
 
-// Sets libxml2 up for the whole process, once; before parsers run on several threads, the thread
-// that starts them calls it.
+// Sets libxml2 up for the whole process, once: none of its messages reaches standard error, from
+// any thread. Before parsers run on several threads, the thread that starts them calls it.
 void PrepareParsing();
 
 // For a thread that parses a piece of a document for a job: libxml2 writes none of its own
 // messages (encoding errors, say) to standard error from this thread, since what a piece's parse
-// finds counts only through the errors it returns.
+// finds counts only through the errors it returns. Throws std::bad_alloc when libxml2 cannot make
+// its state for the thread.
 void SilenceParserMessagesOnThisThread();
 
 }  // namespace TavexGps

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,11 @@ struct XmlDocumentParser::Context {
 
 bool XmlDocumentParser::Context::Start(std::string& oError) {
   const CreateReaderFunction factory = ReaderFactory();
-  if (factory == nullptr || FAILED(factory(__uuidof(IXmlReader), reinterpret_cast<void**>(&Reader), Memory.Allocator()))) {
+  const HRESULT made = factory != nullptr
+                           ? factory(__uuidof(IXmlReader), reinterpret_cast<void**>(&Reader), Memory.Allocator())
+                           : E_FAIL;
+  if (made == E_OUTOFMEMORY) throw std::bad_alloc();
+  if (FAILED(made)) {
     oError = "cannot start the XML parser (xmllite.dll)";
     return false;
   }
@@ -233,6 +238,8 @@ std::string XmlDocumentParser::Parse() {
       context.Handler.EndElement(true);
     }
   }
+  if (context.Stream.ReadThrew() != nullptr) std::rethrow_exception(context.Stream.ReadThrew());
+  if (result == E_OUTOFMEMORY) throw std::bad_alloc();
   // A document the reader cannot decode fails before its first node: what the handler makes of
   // the encoding (apply refuses some) comes before the reader's own word.
   context.StartDocument();

@@ -53,7 +53,14 @@ HRESULT STDMETHODCALLTYPE XmlLiteStream::Read(void* oBuffer, ULONG iLength, ULON
   char* const buffer = static_cast<char*>(oBuffer);
   std::size_t filled = 0;
   while (filled < iLength) {
-    const std::size_t count = Input.Read(std::span<char>(buffer + filled, iLength - filled));
+    std::size_t count = 0;
+    try {
+      count = Input.Read(std::span<char>(buffer + filled, iLength - filled));
+    } catch (...) {
+      // Nothing may pass through the reader's own frames; the parse throws it once the reader returns.
+      if (Thrown == nullptr) Thrown = std::current_exception();
+      return STG_E_READFAULT;
+    }
     if (count == 0) break;
     filled += count;
   }

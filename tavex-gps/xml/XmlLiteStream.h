@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <optional>
 
 #include "io/ByteSource.h"
@@ -36,6 +37,8 @@ class XmlLiteStream final : public IStream {
   // Where the first NUL byte of a document that is not in UTF-16 stands, which XML never allows
   // and some readers (wine's) take for the end of the input; nothing when there is none.
   std::optional<XmlPosition> FirstNul() const { return Nul; }
+  // What reading the input threw (std::bad_alloc, say), which the reader was told as a failed read.
+  const std::exception_ptr& ReadThrew() const { return Thrown; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iInterface, void** oObject) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return ++References; }
@@ -58,6 +61,7 @@ class XmlLiteStream final : public IStream {
 
  private:
   ByteSource& Input;
+  std::exception_ptr Thrown;
   ULONG References = 1;
   std::array<unsigned char, kFirstBytes> First{};
   std::size_t FirstCount = 0;

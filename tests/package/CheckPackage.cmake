@@ -1,13 +1,16 @@
 # Makes the Debian package of the build with cpack, checks what it holds and what it depends on,
-# has lintian check it, extracts it with dpkg-deb into a scratch directory, and runs save | load
-# with the program found there.
+# has lintian check it, extracts it with dpkg-deb into a scratch directory, checks the hardening
+# of the binaries there, and runs save | load with the program found there.
 # Arguments: -DBUILD=<build directory> -DWORK=<scratch directory> -DVERSION=<the project's version>
 #   -DCPACK=<cpack> -DLINTIAN=<lintian> -DPLUGIN=<file name of the plug-in>
-#   -DFRAMEWORK=<file name of the framework library>
+#   -DFRAMEWORK=<file name of the framework library> -DHARDENED=ON|OFF -DHARDENING_CHECK=<hardening-check>
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT LINTIAN)
   message(FATAL_ERROR "lintian was not found when the build was configured; install lintian and configure again")
+endif()
+if(HARDENED AND NOT HARDENING_CHECK)
+  message(FATAL_ERROR "hardening-check was not found when the build was configured; install devscripts and configure again")
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -38,6 +41,19 @@ set(expected usr/bin/tavex-gps usr/lib/tavex-gps/bin/tavex-gps usr/lib/tavex-gps
 list(SORT expected)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "${package} holds:\n${files}\nexpected:\n${expected}")
+endif()
+
+# An optimised build has Debian's hardening flags (see cmake/TavexHardening.cmake); control-flow
+# protection is not among them.
+if(HARDENED)
+  execute_process(COMMAND ${HARDENING_CHECK} --nocfprotection --quiet ${root}/usr/lib/tavex-gps/bin/tavex-gps
+                          ${root}/usr/lib/tavex-gps/lib/${FRAMEWORK} ${root}/usr/lib/tavex-gps/lib/${PLUGIN}
+                  OUTPUT_VARIABLE hardening ERROR_VARIABLE hardening RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "hardening-check on the packaged binaries (${status}):\n${hardening}")
+  endif()
+else()
+  message(STATUS "not an optimised build: its hardening is not checked")
 endif()
 
 # The program as a user starts it, through the link in /usr/bin, with nothing of the build tree.

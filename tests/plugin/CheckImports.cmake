@@ -1,6 +1,7 @@
 # Fails unless the built DLL imports from exactly the system's own DLLs, which every Windows machine
-# has (KERNEL32 and the C runtime: msvcrt, or the api-ms-win-crt-* sets of the universal one), and
-# the host framework's DLL, which the host has loaded.
+# has (KERNEL32, ADVAPI32, whose random numbers the stack protector's guard takes, and the C
+# runtime: msvcrt, or the api-ms-win-crt-* sets of the universal one), and the host framework's
+# DLL, which the host has loaded.
 #   cmake -DLIBRARY=FILE -DFRAMEWORK=KELHostFramework.dll -DTOOL=objdump -P CheckImports.cmake
 execute_process(COMMAND "${TOOL}" -p "${LIBRARY}" OUTPUT_VARIABLE table RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -18,7 +19,7 @@ foreach(import IN LISTS imports)
   string(TOLOWER "${import}" name)
   if(name STREQUAL framework)
     set(framework_imported TRUE)
-  elseif(NOT name MATCHES "^(kernel32|msvcrt|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
+  elseif(NOT name MATCHES "^(kernel32|advapi32|msvcrt|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
     list(APPEND foreign "${import}")
   endif()
 endforeach()

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -29,7 +30,16 @@ constexpr uid_t kNobody = 65534;
 constexpr const char* kToolUnderTest = "TAVEX_GPS_UNDER_TEST";
 
 // In a child about to run the tool as root: become a user without privileges. False when that failed.
-bool DropPrivileges() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
+bool BecomeUser(uid_t iUser) { return ::setgroups(0, nullptr) == 0 && ::setgid(iUser) == 0 && ::setuid(iUser) == 0; }
+bool DropPrivileges() { return BecomeUser(kNobody); }
+
+// In a child about to run the tool as root: become a user that no other process has (one of its
+// own for each test process), and may start no more: no thread can start beside the tool.
+bool RunWithoutThreads() {
+  const auto user = static_cast<uid_t>(0x40000000u + static_cast<unsigned>(::getppid()));
+  const rlimit one{1, 1};
+  return BecomeUser(user) && ::setrlimit(RLIMIT_NPROC, &one) == 0;
+}
 
 // Both ends of a pipe, or of a pseudo-terminal: the tool's end and the test's end.
 struct Channel {
@@ -77,6 +87,15 @@ std::vector<std::string> ToolCommand() {
   ::dup2(iErr.ToolEnd, STDERR_FILENO);
   if (iCall.Unprivileged && ::geteuid() == 0) {
     if (!DropPrivileges()) ::_exit(126);
+  }
+  if (iCall.NoThreads && !RunWithoutThreads()) ::_exit(126);
+  if (iCall.DataLimit > 0) {
+    const rlimit limit{iCall.DataLimit, iCall.DataLimit};
+    if (::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(126);
+  }
+  for (const std::string& variable : iCall.Environment) {
+    const std::size_t equals = variable.find('=');
+    ::setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
   }
   std::vector<std::string> copies = ToolCommand();
   copies.insert(copies.end(), iCall.Arguments.begin(), iCall.Arguments.end());
@@ -265,6 +284,17 @@ ScratchDirectory::ScratchDirectory() {
 ScratchDirectory::~ScratchDirectory() {
   std::error_code ignored;
   std::filesystem::remove_all(Root, ignored);
+}
+
+std::string ReadFile(const std::string& iPath) {
+  std::ifstream file(iPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> FilesIn(const std::string& iDirectory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(iDirectory)) names.insert(entry.path().filename());
+  return names;
 }
 
 std::string ScratchDirectory::Write(const std::string& iName, const std::string& iText) const {

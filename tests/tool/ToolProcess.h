@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,13 @@ struct ToolCall {
   std::chrono::milliseconds OutputHeldBack{0};
   // A run that takes longer is killed and counts as hung.
   std::chrono::seconds Timeout{60};
+  // Variables set in the tool's environment, "NAME=VALUE".
+  std::vector<std::string> Environment;
+  // The most memory the tool may take for its data (heap and stacks; RLIMIT_DATA), 0 for no limit.
+  std::size_t DataLimit = 0;
+  // As a user of its own that may run no process or thread beside the tool (RLIMIT_NPROC of 1),
+  // so that no thread can start; needs root.
+  bool NoThreads = false;
 };
 
 struct ToolResult {
@@ -85,6 +94,11 @@ class RunningTool {
   int Child = -1;
   int Input = -1;
 };
+
+// The bytes of the file at iPath, empty when there is none.
+std::string ReadFile(const std::string& iPath);
+// The names of the files in iDirectory.
+std::set<std::string> FilesIn(const std::string& iDirectory);
 
 // A fresh directory for one test's files, removed with everything in it at the end of its scope.
 class ScratchDirectory {

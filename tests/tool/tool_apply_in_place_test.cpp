@@ -21,21 +21,12 @@
 
 namespace {
 
+using TavexToolTest::FilesIn;
+using TavexToolTest::ReadFile;
 using TavexToolTest::RunningTool;
 using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
 using TavexToolTest::ToolResult;
-
-std::string ReadFile(const std::string& iPath) {
-  std::ifstream file(iPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> FilesIn(const std::string& iDirectory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(iDirectory)) names.insert(entry.path().filename());
-  return names;
-}
 
 unsigned Permissions(const std::string& iPath) {
   struct stat status {};

@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,83 +85,113 @@ TEST_P(DiffCases, ListsWhatDiffers) {
   EXPECT_EQ(result.Errors, c.Errors);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, DiffCases,
-    testing::Values(
-        DiffCase{"the same document twice",
-                 {{"a", {kRed}}, {"b", {kGreen + kDotted}}},
-                 {{"a", {kRed}}, {"b", {kGreen + kDotted}}},
-                 "",
-                 "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 2\n"},
-        DiffCase{"groups in another order are the same",
-                 {{"a", {kGreen + kDotted + kHidden}}},
-                 {{"a", {kHidden + kDotted + kGreen}}},
-                 "",
-                 "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
-        DiffCase{"changed",
-                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
-                 {{"a", {kRed}}, {"b", {kGreen + kDotted}}, {"c", {kRed}}},
-                 "object b # changed\nVPMesh 84 01 00 ff 00\nVPEdge 84 08 02\n",
-                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
-        DiffCase{"a group less is a change",
-                 {{"a", {kRed + kHidden}}},
-                 {{"a", {kRed}}},
-                 "object a # changed\nVPMesh 84 01 ff 00 00\n",
-                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
-        DiffCase{"added, where it stands in NEW",
-                 {{"a", {kRed}}, {"b", {}}, {"c", {kRed}}},
-                 {{"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}},
-                 "object b # added\nVPMesh 84 01 00 ff 00\n",
-                 "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 3\n"},
-        DiffCase{"an empty block is an object without groups",
-                 {{"a", {kRed}}},
-                 {{"a", {kRed}}, {"b", {""}}},
-                 "object b # added\n",
-                 "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 2\n"},
-        DiffCase{"removed, after NEW's objects in OLD's order",
-                 {{"x", {kRed}}, {"a", {kRed}}, {"y", {kRed}}, {"b", {kRed}}},
-                 {{"a", {kGreen}}, {"b", {kRed}}, {"x", {}}, {"y", {}}},
-                 "object a # changed\nVPMesh 84 01 00 ff 00\nobject x # removed\nobject y # removed\n",
-                 "tavex-gps: 3 objects differ (1 changed, 0 added, 2 removed) of 4\n"},
-        DiffCase{"moved objects are the same; the changed ones come in NEW's order",
-                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"d", {kRed}}, {"e", {kRed}}},
-                 {{"e", {kGreen}}, {"d", {kRed}}, {"c", {kRed}}, {"b", {kRed}}, {"a", {kGreen}}},
-                 "object e # changed\nVPMesh 84 01 00 ff 00\nobject a # changed\nVPMesh 84 01 00 ff 00\n",
-                 "tavex-gps: 2 objects differ (2 changed, 0 added, 0 removed) of 5\n"},
-        DiffCase{"an inserted object holds the rest back but changes nothing of them",
-                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
-                 {{"n", {kRed}}, {"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}},
-                 "object n # added\nVPMesh 84 01 ff 00 00\nobject b # changed\nVPMesh 84 01 00 ff 00\n",
-                 "tavex-gps: 2 objects differ (1 changed, 1 added, 0 removed) of 4\n"},
-        DiffCase{"blocks without an id are known by their number",
-                 {{"", {kRed}}, {"a", {kRed}}, {"", {kRed}}},
-                 {{"", {kRed}}, {"a", {kRed}}, {"", {kGreen}}},
-                 "object 3 # changed\nVPMesh 84 01 00 ff 00\n",
-                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
-        DiffCase{"a group defined twice: the last definition counts",
-                 {{"a", {kRed + kGreen}}},
-                 {{"a", {kGreen}}},
-                 "",
-                 "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
-        DiffCase{"an id on two blocks, the same in both",
-                 {{"a", {kRed, kGreen}}},
-                 {{"a", {kRed, kGreen}}},
-                 "",
-                 "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
-        DiffCase{"an id on two blocks, compared in order: listed once with NEW's last, and warned of",
-                 {{"a", {kRed, kGreen}}},
-                 {{"a", {kGreen, kRed}}},
-                 "object a # changed\nVPMesh 84 01 ff 00 00\n",
-                 "tavex-gps: the object \"a\" has 2 blocks in OLD and 2 blocks in NEW; it is listed with the last, and "
-                 "apply writes that one set of groups into all its blocks\n"
-                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
-        DiffCase{"an id whose blocks stand apart, after it was compared",
-                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kRed}}},
-                 {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kGreen}}},
-                 "object a # changed\nVPMesh 84 01 00 ff 00\n",
-                 "tavex-gps: the object \"a\" has 2 blocks in OLD and 2 blocks in NEW; it is listed with the last, and "
-                 "apply writes that one set of groups into all its blocks\n"
-                 "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"}));
+const std::vector<DiffCase> kDiffCases = {
+    DiffCase{"the same document twice",
+             {{"a", {kRed}}, {"b", {kGreen + kDotted}}},
+             {{"a", {kRed}}, {"b", {kGreen + kDotted}}},
+             "",
+             "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 2\n"},
+    DiffCase{"groups in another order are the same",
+             {{"a", {kGreen + kDotted + kHidden}}},
+             {{"a", {kHidden + kDotted + kGreen}}},
+             "",
+             "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
+    DiffCase{"changed",
+             {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
+             {{"a", {kRed}}, {"b", {kGreen + kDotted}}, {"c", {kRed}}},
+             "object b # changed\nVPMesh 84 01 00 ff 00\nVPEdge 84 08 02\n",
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
+    DiffCase{"a group less is a change",
+             {{"a", {kRed + kHidden}}},
+             {{"a", {kRed}}},
+             "object a # changed\nVPMesh 84 01 ff 00 00\n",
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
+    DiffCase{"added, where it stands in NEW",
+             {{"a", {kRed}}, {"b", {}}, {"c", {kRed}}},
+             {{"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}},
+             "object b # added\nVPMesh 84 01 00 ff 00\n",
+             "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 3\n"},
+    DiffCase{"an empty block is an object without groups",
+             {{"a", {kRed}}},
+             {{"a", {kRed}}, {"b", {""}}},
+             "object b # added\n",
+             "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 2\n"},
+    DiffCase{"removed, after NEW's objects in OLD's order",
+             {{"x", {kRed}}, {"a", {kRed}}, {"y", {kRed}}, {"b", {kRed}}},
+             {{"a", {kGreen}}, {"b", {kRed}}, {"x", {}}, {"y", {}}},
+             "object a # changed\nVPMesh 84 01 00 ff 00\nobject x # removed\nobject y # removed\n",
+             "tavex-gps: 3 objects differ (1 changed, 0 added, 2 removed) of 4\n"},
+    DiffCase{"moved objects are the same; the changed ones come in NEW's order",
+             {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"d", {kRed}}, {"e", {kRed}}},
+             {{"e", {kGreen}}, {"d", {kRed}}, {"c", {kRed}}, {"b", {kRed}}, {"a", {kGreen}}},
+             "object e # changed\nVPMesh 84 01 00 ff 00\nobject a # changed\nVPMesh 84 01 00 ff 00\n",
+             "tavex-gps: 2 objects differ (2 changed, 0 added, 0 removed) of 5\n"},
+    DiffCase{"an inserted object holds the rest back but changes nothing of them",
+             {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
+             {{"n", {kRed}}, {"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}},
+             "object n # added\nVPMesh 84 01 ff 00 00\nobject b # changed\nVPMesh 84 01 00 ff 00\n",
+             "tavex-gps: 2 objects differ (1 changed, 1 added, 0 removed) of 4\n"},
+    DiffCase{"blocks without an id are known by their number",
+             {{"", {kRed}}, {"a", {kRed}}, {"", {kRed}}},
+             {{"", {kRed}}, {"a", {kRed}}, {"", {kGreen}}},
+             "object 3 # changed\nVPMesh 84 01 00 ff 00\n",
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
+    DiffCase{"a group defined twice: the last definition counts",
+             {{"a", {kRed + kGreen}}},
+             {{"a", {kGreen}}},
+             "",
+             "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
+    DiffCase{"an id on two blocks, the same in both",
+             {{"a", {kRed, kGreen}}},
+             {{"a", {kRed, kGreen}}},
+             "",
+             "tavex-gps: 0 objects differ (0 changed, 0 added, 0 removed) of 1\n"},
+    DiffCase{"an id on two blocks, compared in order: listed once with NEW's last, and warned of",
+             {{"a", {kRed, kGreen}}},
+             {{"a", {kGreen, kRed}}},
+             "object a # changed\nVPMesh 84 01 ff 00 00\n",
+             "tavex-gps: the object \"a\" has 2 blocks in OLD and 2 blocks in NEW; it is listed with the last, and "
+             "apply writes that one set of groups into all its blocks\n"
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
+    DiffCase{"an id whose blocks stand apart, after it was compared",
+             {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kRed}}},
+             {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kGreen}}},
+             "object a # changed\nVPMesh 84 01 00 ff 00\n",
+             "tavex-gps: the object \"a\" has 2 blocks in OLD and 2 blocks in NEW; it is listed with the last, and "
+             "apply writes that one set of groups into all its blocks\n"
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
+    // Blocks without an id pair in their order and are listed under OLD's numbers, which apply
+    // finds in OLD, whatever blocks come or go before them.
+    DiffCase{"a block without an id keeps OLD's number when a block before it goes",
+             {{"a", {kRed}}, {"b", {kRed}}, {"", {kRed}}},
+             {{"a", {kRed}}, {"b", {}}, {"", {kRed}}},
+             "object b # removed\n",
+             "tavex-gps: 1 object differs (0 changed, 0 added, 1 removed) of 3\n"},
+    DiffCase{"a block without an id changed after a block inserted before it",
+             {{"x", {}}, {"", {kRed}}, {"", {kGreen}}},
+             {{"x", {kRed}}, {"", {kRed}}, {"", {kRed}}},
+             "object x # added\nVPMesh 84 01 ff 00 00\nobject 2 # changed\nVPMesh 84 01 ff 00 00\n",
+             "tavex-gps: 2 objects differ (1 changed, 1 added, 0 removed) of 3\n"},
+    DiffCase{"blocks without an id, one removed: the others pair in order, the last goes",
+             {{"", {kRed}}, {"", {kGreen}}, {"", {kRed}}},
+             {{"", {kGreen}}, {"", {kRed}}},
+             "object 1 # changed\nVPMesh 84 01 00 ff 00\nobject 2 # changed\nVPMesh 84 01 ff 00 00\n"
+             "object 3 # removed\n",
+             "tavex-gps: 3 objects differ (2 changed, 0 added, 1 removed) of 3\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, DiffCases, testing::ValuesIn(kDiffCases));
+
+// A block without an id that NEW has more of: apply finds such a block by its number in OLD, and
+// cannot add one, so diff refuses before it prints a listing that apply would refuse.
+TEST(Diff, RefusesMoreBlocksWithoutAnIdInNew) {
+  const ToolResult result = Diff(Document({{"", {kRed}}, {"a", {kRed}}}), Document({{"", {kRed}}, {"", {kRed}}}));
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Output, "");
+  EXPECT_EQ(result.Errors,
+            "tavex-gps: NEW has 2 blocks without an id, OLD 1: apply finds such a block by its number in the "
+            "document, and cannot add one; give their elements ids\n");
+}
 
 TEST(Diff, JsonLinesAsLoadWritesThemWithTheChange) {
   const ToolResult result =
@@ -241,6 +272,25 @@ TEST(Diff, ALargeComparisonComesOutTheSameEveryTime) {
     EXPECT_TRUE(again.Output == first.Output);
     EXPECT_EQ(again.Errors, first.Errors);
   }
+}
+
+// The warnings wait for the listing, the first hundred of them: a million ids with a blank took
+// 240 MB of warnings.
+TEST(Diff, SaysTheFirstHundredWarningsAndCountsTheRest) {
+  std::vector<Element> newElements;
+  std::string warnings;
+  for (int i = 0; i < 250; ++i) {
+    newElements.push_back({"a " + std::to_string(i), {kRed}});
+    if (i < 100) {
+      warnings += "tavex-gps: NEW: the id \"a " + std::to_string(i) +
+                  "\" holds white space, a control character or '#'; each is printed as U+FFFD\n";
+    }
+  }
+  const ToolResult result = Diff(Document({}), Document(newElements));
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Errors, warnings +
+                               "tavex-gps: 150 more warnings, not shown\n"
+                               "tavex-gps: 250 objects differ (0 changed, 250 added, 0 removed) of 250\n");
 }
 
 // Documents in the same order keep few objects waiting, with objects inserted and deleted too:
@@ -354,6 +404,58 @@ TEST(Diff, ApplyOfTheDiffGivesNewsObjects) {
     const std::string appliedPath = directory.Write("applied.xml", applied.Output);
     EXPECT_EQ(LoadedObjects(RunTool({"load", appliedPath}).Output), LoadedObjects(RunTool({"load", newPath}).Output));
   }
+}
+
+// LoadedObjects, with the blocks without an id named by their place among those that hold groups
+// ("#1", "#2", ...): their numbers count every block before them, which the two documents may
+// hold differently. The test's documents have no numeric ids.
+std::map<std::string, std::map<std::string, std::string>> LoadedInOrder(const std::string& iListing) {
+  std::string renamed;
+  std::string object;
+  std::string groups;
+  int numbered = 0;
+  const auto flush = [&] {
+    const bool isNumber = !object.empty() && object.find_first_not_of("0123456789") == std::string::npos;
+    if (isNumber && groups.empty()) return;
+    if (!object.empty()) renamed += "object " + (isNumber ? "#" + std::to_string(++numbered) : object) + "\n" + groups;
+  };
+  std::istringstream lines(iListing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("object ")) {
+      flush();
+      object = line.substr(7);
+      groups.clear();
+    } else {
+      groups += line + "\n";
+    }
+  }
+  flush();
+  return LoadedObjects(renamed);
+}
+
+// Each pair of the table whose ids all stand in OLD, which apply can carry: blocks without an id
+// changed, removed, and with blocks inserted and removed before them.
+TEST(Diff, ApplyOfTheDiffOfEachPairGivesNewsObjects) {
+  int pairs = 0;
+  for (const DiffCase& c : kDiffCases) {
+    std::set<std::string> oldIds;
+    for (const Element& element : c.Old) oldIds.insert(element.Id);
+    bool carried = true;
+    for (const Element& element : c.New) carried = carried && oldIds.count(element.Id) > 0;
+    if (!carried) continue;
+    SCOPED_TRACE(c.Name);
+    ++pairs;
+    const ScratchDirectory directory;
+    const std::string oldPath = directory.Write("old.xml", Document(c.Old));
+    const std::string newPath = directory.Write("new.xml", Document(c.New));
+    const ToolResult diff = RunTool({"diff", "-q", oldPath, newPath});
+    ASSERT_EQ(diff.Status, 0) << diff.Errors;
+    const ToolResult applied = RunTool({"apply", oldPath, "-"}, diff.Output);
+    ASSERT_EQ(applied.Status, 0) << applied.Errors;
+    const std::string appliedPath = directory.Write("applied.xml", applied.Output);
+    EXPECT_EQ(LoadedInOrder(RunTool({"load", appliedPath}).Output), LoadedInOrder(RunTool({"load", newPath}).Output));
+  }
+  EXPECT_GE(pairs, 15);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST(LoadJson, GivesIdsAsTheirExactText) {
       {"C1Control", "a\xc2\x85z", "a\xc2\x85z"},
       {"QuoteAndBackslash", "say &quot;\\&quot;", "say \"\\\""},
       {"NonAscii", "T\xc3\xbcr \xe2\x82\xac", "T\xc3\xbcr \xe2\x82\xac"},
+      {"LineAndParagraphSeparators", "a\xe2\x80\xa8z\xe2\x80\xa9y", "a\xe2\x80\xa8z\xe2\x80\xa9y"},
   };
   for (const ExactIdCase& id : cases) {
     SCOPED_TRACE(id.Name);
@@ -106,6 +107,10 @@ TEST(LoadJson, GivesIdsAsTheirExactText) {
     const std::vector<json> objects = ParseLines(result.Output);
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0], (json{{"id", id.Id}, {"groups", {{{"name", "VPMesh"}, {"octets", "84 02 ff"}}}}}));
+    // Escaped, so that line readers that end lines at them (Python's splitlines()) see one line.
+    for (const char* separator : {"\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9"}) {
+      EXPECT_EQ(result.Output.find(separator), std::string::npos) << result.Output;
+    }
   }
 }
 
