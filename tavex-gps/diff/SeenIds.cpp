@@ -1,5 +1,7 @@
 #include "diff/SeenIds.h"
 
+#include <optional>
+
 #include "diff/ObjectStore.h"
 
 namespace TavexGps {
@@ -12,8 +14,7 @@ constexpr auto kAnyValue = [](NoValue) { return true; };
 }  // namespace
 
 void SeenIds::Add(std::string_view iId) {
-  const std::uint64_t hash = IdHash(iId);
-  if (Hashes.Find(hash, kAnyValue) == nullptr) Hashes.Insert(hash, {});
+  Hashes.FindOrAdd(IdHash(iId), kAnyValue, [] { return std::optional<NoValue>(NoValue{}); });
 }
 
 bool SeenIds::MayHold(std::string_view iId) const {

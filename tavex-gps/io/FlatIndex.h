@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace TavexGps {
@@ -48,6 +49,29 @@ class FlatIndex {
     ++Count;
   }
 
+  // The first value with iHash that iMatches accepts; when there is none, the one that iMake()
+  // gives, added where the search ended, or null when it gives none. One probe for both.
+  template <typename Matches, typename Make>
+  const Value* FindOrAdd(std::uint64_t iHash, const Matches& iMatches, const Make& iMake) {
+    if (Slots.empty()) Grow();
+    const std::uint64_t hash = Kept(iHash);
+    const std::size_t mask = Slots.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; Slots[slot].Hash != 0; slot = (slot + 1) & mask) {
+      if (Slots[slot].Hash == hash && iMatches(Slots[slot].Held)) return &Slots[slot].Held;
+    }
+    const std::optional<Value> made = iMake();
+    if (!made) return nullptr;
+    if ((Count + 1) * 2 > Slots.size()) {
+      Grow();
+      slot = Place({hash, *made});
+    } else {
+      Slots[slot] = {hash, *made};
+    }
+    ++Count;
+    return &Slots[slot].Held;
+  }
+
   // Removes the first value with iHash that iMatches accepts; false when there is none.
   template <typename Matches>
   bool Erase(std::uint64_t iHash, const Matches& iMatches) {
@@ -87,11 +111,12 @@ class FlatIndex {
  private:
   static std::uint64_t Kept(std::uint64_t iHash) { return iHash != 0 ? iHash : 1; }
 
-  void Place(const Slot& iSlot) {
+  std::size_t Place(const Slot& iSlot) {
     const std::size_t mask = Slots.size() - 1;
     std::size_t slot = iSlot.Hash & mask;
     while (Slots[slot].Hash != 0) slot = (slot + 1) & mask;
     Slots[slot] = iSlot;
+    return slot;
   }
 
   void Grow() {

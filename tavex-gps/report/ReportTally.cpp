@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 namespace TavexGps {
 
@@ -95,21 +96,18 @@ void ReportTally::Merge(const ReportTally& iLater) {
 }
 
 void ReportTally::AddColour(const GroupColour& iColour, std::uint64_t iUses, std::uint8_t iGroups) {
-  const std::uint64_t hash = ColourHash(ColourKey(iColour));
-  const std::uint32_t* found = PaletteIndex.Find(hash, [](std::uint32_t) { return true; });
-  std::uint32_t index = 0;
-  if (found != nullptr) {
-    index = *found;
-  } else {
-    if (Palette.size() == PaletteCapacity) {
-      UntrackedUses += iUses;
-      return;
-    }
-    index = static_cast<std::uint32_t>(Palette.size());
-    PaletteIndex.Insert(hash, index);
+  const auto anyOfTheHash = [](std::uint32_t) { return true; };
+  const auto takeIfRoom = [&]() -> std::optional<std::uint32_t> {
+    if (Palette.size() == PaletteCapacity) return std::nullopt;
     Palette.push_back(ColourUse{iColour, 0, 0});
+    return static_cast<std::uint32_t>(Palette.size() - 1);
+  };
+  const std::uint32_t* index = PaletteIndex.FindOrAdd(ColourHash(ColourKey(iColour)), anyOfTheHash, takeIfRoom);
+  if (index == nullptr) {
+    UntrackedUses += iUses;
+    return;
   }
-  ColourUse& use = Palette[index];
+  ColourUse& use = Palette[*index];
   use.Uses += iUses;
   use.Groups |= iGroups;
 }

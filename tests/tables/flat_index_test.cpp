@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -127,6 +128,30 @@ TEST(FlatIndex, FindsNoHashItDoesNotHold) {
   index.Clear();
   EXPECT_EQ(index.Size(), 0u);
   EXPECT_EQ(index.Find(1, any), nullptr);
+}
+
+// FindOrAdd finds what is there, adds what iMake gives where it is not, and adds nothing when
+// iMake gives nothing; the index grows on the way as Insert makes it.
+TEST(FlatIndex, FindsOrAddsInOneProbe) {
+  FlatIndex<std::uint32_t> index(kFirstSlots);
+  int made = 0;
+  const auto makeNext = [&]() -> std::optional<std::uint32_t> { return static_cast<std::uint32_t>(++made); };
+  const auto makeNone = []() -> std::optional<std::uint32_t> { return std::nullopt; };
+  const auto any = [](std::uint32_t) { return true; };
+  for (std::uint64_t hash = 0; hash < 100; ++hash) {
+    const std::uint32_t* added = index.FindOrAdd(hash << 3, any, makeNext);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(*added, static_cast<std::uint32_t>(made));
+  }
+  EXPECT_EQ(index.Size(), 100u);
+  for (std::uint64_t hash = 0; hash < 100; ++hash) {
+    const std::uint32_t* found = index.FindOrAdd(hash << 3, any, makeNone);
+    ASSERT_NE(found, nullptr) << hash;
+    EXPECT_EQ(*found, static_cast<std::uint32_t>(hash + 1)) << hash;
+  }
+  EXPECT_EQ(index.FindOrAdd(5, any, makeNone), nullptr);
+  EXPECT_EQ(index.Size(), 100u);
+  EXPECT_EQ(made, 100);
 }
 
 // An index of hashes alone costs eight bytes a slot.
