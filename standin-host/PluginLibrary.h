@@ -14,7 +14,9 @@ public:
   PluginLibrary& operator=(PluginLibrary&& iOther) noexcept;
   ~PluginLibrary();
 
-  // Opens the library at iPath (UTF-8). On failure returns false and says why in oError.
+  // Opens the library at iPath (UTF-8; on Windows made whole, what it imports taken from its own
+  // directory or the system's). On failure returns false and says why in oError, in the system's
+  // words, without the path, which the caller names.
   bool Open(const std::string& iPath, std::string& oError);
   bool IsOpen() const { return Handle != nullptr; }
   // The address of the export named iName, or null.

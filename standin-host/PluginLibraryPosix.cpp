@@ -12,6 +12,8 @@ bool PluginLibrary::Open(const std::string& iPath, std::string& oError) {
   if (Handle == nullptr) {
     const char* reason = dlerror();
     oError = reason != nullptr ? reason : "the library could not be loaded";
+    // The loader's words start with the path, which the caller names already.
+    if (oError.starts_with(iPath + ": ")) oError.erase(0, iPath.size() + 2);
     return false;
   }
   return true;

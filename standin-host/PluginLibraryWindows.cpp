@@ -8,41 +8,22 @@
 
 namespace StandIn {
 
-namespace {
-
-std::string SystemMessage(DWORD iError) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, iError,
-      0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = "error " + std::to_string(iError);
-  if (length > 0 && text != nullptr) {
-    std::string reason(text, length);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
-      reason.pop_back();
-    }
-    message += ": " + reason;
-  }
-  LocalFree(text);
-  return message;
-}
-
-}  // namespace
-
 bool PluginLibrary::Open(const std::string& iPath, std::string& oError) {
   Close();
-  const std::wstring path = WidePath(iPath);
+  const std::wstring path = FullWidePath(iPath);
   if (path.empty()) {
-    oError = iPath + ": not a valid UTF-8 path";
+    oError = "the name is not a path in UTF-8";
     return false;
   }
-  // No "cannot find the DLL" box from the system: the caller reports the failure.
+  // The whole path, as the system's search of the plug-in's own directory for the DLLs it imports
+  // needs it. No "cannot find the DLL" box from the system: the caller reports the failure. What the
+  // plug-in imports comes from its own directory or the system's, never from the current one.
   const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  Handle = LoadLibraryW(path.c_str());
+  Handle = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   const DWORD error = GetLastError();
   SetErrorMode(previousMode);
   if (Handle == nullptr) {
-    oError = iPath + ": " + SystemMessage(error);
+    oError = SystemErrorText(error);
     return false;
   }
   return true;

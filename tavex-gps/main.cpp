@@ -20,7 +20,8 @@ using TavexGps::CommandOptions;
 constexpr const char* kDescription =
     "tavex-gps: the graphic-property plug-in driven as a CAD host drives it. It turns property listings\n"
     "(\"object <id>\" lines, each followed by group lines such as \"VPMesh 84 01 ff 00 00\") into the\n"
-    "plug-in's XML blocks of a Tavex document and back.";
+    "plug-in's XML blocks of a Tavex document and back, and shows and edits the properties in words\n"
+    "(Show, Pick, Color, LineType, Width, Symbol) as a CSV table for a spreadsheet.";
 
 constexpr const char* kExamples =
     "Examples:\n"
@@ -28,6 +29,8 @@ constexpr const char* kExamples =
     "  tavex-gps load model.tavex.xml\n"
     "  tavex-gps save objects.txt | tavex-gps load\n"
     "  tavex-gps load model.tavex.xml > props.txt; tavex-gps apply model.tavex.xml props.txt > edited.xml\n"
+    "  tavex-gps load --format csv --bom model.tavex.xml > props.csv; tavex-gps apply -i model.tavex.xml props.csv\n"
+    "  tavex-gps set -i model.tavex.xml --id 'wall-*' VPMesh.Color=ff0000 VPLine.Width=0.5\n"
     "  tavex-gps report model.tavex.xml > model.html\n"
     "  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n"
     "\n"
@@ -37,31 +40,38 @@ struct Command {
   const char* Name;
   const char* Summary;
   const char* Example;
-  // What the command reads: nothing, one FILE, a DOCUMENT and a LISTING, or an OLD and a NEW document.
-  enum class Inputs { None, File, DocumentAndListing, TwoDocuments } Reads;
+  // What the command reads: nothing, one FILE, a DOCUMENT and a LISTING, a DOCUMENT and what to set in it,
+  // or an OLD and a NEW document.
+  enum class Inputs { None, File, DocumentAndListing, DocumentAndAssignments, TwoDocuments } Reads;
   bool UsesPlugin;
   bool PrintsObjects;     // takes --format
+  bool PrintsWords;       // takes --format csv, the properties in words
   const char* ChunkSize;  // for the help of a command that takes --jobs and --chunk-size, else null
   int (*Run)(const CommandOptions&);
 };
 
 constexpr Command kCommands[] = {
     {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt",
-     Command::Inputs::File, false, true, "128 KiB", TavexGps::RunDecode},
+     Command::Inputs::File, false, true, false, "128 KiB", TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
-     Command::Inputs::None, true, false, nullptr, TavexGps::RunWidths},
+     Command::Inputs::None, true, false, false, nullptr, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, "256 KiB", TavexGps::RunSave},
+     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, false, "256 KiB", TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
-     "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, "512 KiB", TavexGps::RunLoad},
+     "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, true, "512 KiB", TavexGps::RunLoad},
     {"apply", "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
-     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, "512 KiB",
+     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, false, "512 KiB",
      TavexGps::RunApply},
+    {"set",
+     "Writes an XML document as it is, but with the given attributes of the objects whose ids match a pattern set "
+     "anew.",
+     "tavex-gps set -i model.tavex.xml --id 'wall-*' VPMesh.Color=ff0000 VPLine.Width=0.5 VPGlobal.Show=false",
+     Command::Inputs::DocumentAndAssignments, true, false, false, "512 KiB", TavexGps::RunSet},
     {"diff", "Lists the objects whose graphic properties differ between two XML documents, as apply takes them.",
      "tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -",
-     Command::Inputs::TwoDocuments, true, true, "256 KiB", TavexGps::RunDiff},
+     Command::Inputs::TwoDocuments, true, true, true, "256 KiB", TavexGps::RunDiff},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
-     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, "512 KiB",
+     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, false, "512 KiB",
      TavexGps::RunReport},
 };
 
@@ -80,6 +90,12 @@ int UsageError(const std::string& iMessage) {
   return TavexGps::kExitUsage;
 }
 
+#ifdef _WIN32
+constexpr const char* kPluginHelp = "The plug-in library to load (default: the one beside the program)";
+#else
+constexpr const char* kPluginHelp = "The plug-in library to load (default: ../lib/ beside the program)";
+#endif
+
 constexpr const char* kVersion =
     "tavex-gps " TAVEX_GPS_VERSION
     "\nCopyright 2026 the KELTavexGraphicProperty developers"
@@ -88,6 +104,7 @@ constexpr const char* kVersion =
 }  // namespace
 
 int main(int argc, char** argv) {
+  TavexGps::LimitLibrarySearch();
   TavexGps::PrepareStandardStreams();
   CLI::App app(kDescription, "tavex-gps");
   app.set_version_flag("--version", kVersion);
@@ -103,7 +120,7 @@ int main(int argc, char** argv) {
   options.Jobs = TavexGps::AvailableProcessors();
   const auto addPluginOption = [&options](CLI::App& ioApp) {
     ioApp
-        .add_option("--plugin", options.PluginPath, "The plug-in library to load (default: ../lib/ beside the program)")
+        .add_option("--plugin", options.PluginPath, kPluginHelp)
         ->type_name("PATH");
   };
   const auto addQuietOption = [&options](CLI::App& ioApp) {
@@ -119,13 +136,21 @@ int main(int argc, char** argv) {
     sub->footer(std::string("Example:\n  ") + command.Example);
     if (command.UsesPlugin) addPluginOption(*sub);
     if (command.PrintsObjects) {
+      std::vector<std::string> formats = {"text", "json"};
+      std::string help = "text: the listing form (the default); json: one JSON line an object";
+      if (command.PrintsWords) {
+        formats.emplace_back("csv");
+        help += "; csv: the properties in words, a table for a spreadsheet";
+      }
       sub->add_option_function<std::string>(
              "--format",
              [&options](const std::string& iFormat) {
-               options.Format = iFormat == "json" ? TavexGps::OutputFormat::Json : TavexGps::OutputFormat::Text;
+               options.Format = iFormat == "json"  ? TavexGps::OutputFormat::Json
+                                : iFormat == "csv" ? TavexGps::OutputFormat::Csv
+                                                   : TavexGps::OutputFormat::Text;
              },
-             "text: the listing form (the default); json: one JSON line an object")
-          ->check(CLI::IsMember({"text", "json"}))
+             help)
+          ->check(CLI::IsMember(formats))
           ->type_name("FORMAT");
     }
     if (command.ChunkSize != nullptr) {
@@ -147,6 +172,20 @@ int main(int argc, char** argv) {
       sub->add_option("DOCUMENT", options.InputPath, "The XML document")->type_name("")->required();
       sub->add_option("LISTING", options.ListingPath, "The objects' properties; - or none reads standard input")
           ->type_name("");
+    } else if (command.Reads == Command::Inputs::DocumentAndAssignments) {
+      sub->add_option("DOCUMENT", options.InputPath, "The XML document; - reads standard input")
+          ->type_name("")
+          ->required();
+      sub->add_option("ASSIGNMENT", options.Assignments,
+                      "GROUP.ATTRIBUTE=VALUE: the text the attribute takes, as a table's cell, or - to drop it")
+          ->type_name("")
+          ->required();
+      sub->add_option("--id", options.IdPatterns,
+                      "The objects changed: those whose id matches PATTERN, a shell wildcard (* any text, ? one "
+                      "character, [...] one of those listed); may be given again")
+          ->type_name("PATTERN")
+          ->allow_extra_args(false)
+          ->required();
     } else if (command.Reads == Command::Inputs::TwoDocuments) {
       sub->add_option("OLD", options.InputPath, "The document as it was; - reads standard input")
           ->type_name("")
@@ -165,19 +204,24 @@ int main(int argc, char** argv) {
                    : "a number from 0 up is needed, not " + iText;
       },
       "");
+  app.get_subcommand("load")->add_flag(
+      "--bom", options.ByteOrderMark,
+      "With --format csv: the table starts with a UTF-8 byte-order mark, by which Excel knows UTF-8");
   app.get_subcommand("report")
       ->add_option("--limit", options.Limit, "The objects listed one by one, from the first (default: 1000)")
       ->type_name("N")
       ->check(count);
 
-  CLI::App& apply = *app.get_subcommand("apply");
-  apply.add_flag("-i,--in-place", options.InPlace,
-                 "Writes the output over DOCUMENT, only once it is whole (through a temporary file beside it, with "
-                 "DOCUMENT's permissions)");
-  apply
-      .add_option("-o,--output", options.OutputPath,
-                  "Writes the output to FILE, which may be DOCUMENT, only once it is whole, as --in-place does")
-      ->type_name("FILE");
+  for (const char* editing : {"apply", "set"}) {
+    CLI::App& edits = *app.get_subcommand(editing);
+    edits.add_flag("-i,--in-place", options.InPlace,
+                   "Writes the output over DOCUMENT, only once it is whole (through a temporary file beside it, with "
+                   "DOCUMENT's permissions)");
+    edits
+        .add_option("-o,--output", options.OutputPath,
+                    "Writes the output to FILE, which may be DOCUMENT, only once it is whole, as --in-place does")
+        ->type_name("FILE");
+  }
   app.get_subcommand("diff")->add_flag("--exit-code", options.ExitCode,
                                        "Exit status 3 when the documents differ, 0 when they do not");
 
@@ -198,8 +242,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> unknown = app.remaining();
     if (!unknown.empty())
       return UsageError("unknown command " + unknown.front() +
-                        ": the commands are decode, widths, save, load, apply, report and diff");
-    return UsageError("a command is needed: decode, widths, save, load, apply, report or diff");
+                        ": the commands are decode, widths, save, load, apply, set, report and diff");
+    return UsageError("a command is needed: decode, widths, save, load, apply, set, report or diff");
   } catch (const CLI::ParseError& e) {
     return UsageError(e.what());
   }

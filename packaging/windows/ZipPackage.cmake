@@ -1,7 +1,11 @@
 # The Windows package: cpack -G ZIP in the windows build makes tavex-gps-<version>-win64.zip, one
-# folder with the program, the plug-in, the framework, the manual as HTML, the XML schemas, the licence and a README.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+# folder with the program, the plug-in, the framework, the manual as HTML, the XML schemas, the licence and
+# README.txt, the page for Windows (cmd and PowerShell, PATH, Ctrl+C and Ctrl+Z, the differences from Linux).
+# Its text files end their lines in CR LF, as Windows' own do; README.txt, the page for Windows,
+# names the version.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tavex-gps)

@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/ApplyEdits.h"
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
@@ -9,12 +13,16 @@
 #include "commands/EditedDocumentWriter.h"
 #include "commands/ExitStatus.h"
 #include "commands/PieceJobs.h"
+#include "commands/TableEdits.h"
+#include "io/ByteSource.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
 #include "jobs/PieceRunner.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
+#include "listing/WordsTable.h"
+#include "words/GroupWords.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -25,7 +33,9 @@ namespace {
 // and saves them with its own plug-in object.
 class PieceLocator final : public PieceWorker {
  public:
-  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin) : Listed(iListed) {
+  // iLoadBlocks: for a table in words, whose rows the writer applies to what the blocks define.
+  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iLoadBlocks)
+      : Listed(iListed), LoadBlocks(iLoadBlocks) {
     Saver.Plugin = std::move(iPlugin);
   }
 
@@ -34,6 +44,7 @@ class PieceLocator final : public PieceWorker {
     if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceEdits>();
     EditRecorder recorder(static_cast<PieceEdits&>(*oResult.Findings), Saver, iPiece.Prefix.size(),
                           iPiece.Bytes.View().size());
+    if (LoadBlocks) recorder.LoadBlocks();
     PieceBytes input(iPiece);
     DocumentEditor editor(input, Listed, recorder);
     oResult.Failed = !editor.Edit().empty();
@@ -42,13 +53,14 @@ class PieceLocator final : public PieceWorker {
 
  private:
   const ListedObjects& Listed;
+  bool LoadBlocks;
   JobSaver Saver;
 };
 
 // Copies the pieces in document order with their edits.
 class EditedPieceWriter final : public PieceWriter {
  public:
-  EditedPieceWriter(CommandRun& ioRun, EditedDocumentWriter& ioWriter) : Run(ioRun), Writer(ioWriter) {}
+  EditedPieceWriter(CommandRun& ioRun, DocumentEdits& ioWriter) : Run(ioRun), Writer(ioWriter) {}
 
   void Write(const InputPiece& iPiece, const PieceResult& iResult) override {
     const std::string_view bytes = iPiece.Bytes.View();
@@ -62,30 +74,49 @@ class EditedPieceWriter final : public PieceWriter {
 
  private:
   CommandRun& Run;
-  EditedDocumentWriter& Writer;
+  DocumentEdits& Writer;
   std::uint64_t Base = 0;
   std::uint64_t Blocks = 0;
 };
 
 // Writes the document in pieces located on iOptions.Jobs jobs. False when it must be written
 // as one job after all, as load is, the output so far standing.
-bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
-  EditedDocumentWriter writer(ioRun.Output(), ioListed);
-  EditedPieceWriter pieces(ioRun, writer);
-  const auto makeLocator = [&] { return std::make_unique<PieceLocator>(ioListed, ioRun.Host().NewPlugin()); };
+bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                  std::uint64_t& oBlocksChanged) {
+  ListedObjects& listed = iEdits.Listed;
+  EditedDocumentWriter writer(ioRun.Output(), listed);
+  // A table's rows are applied by the writer, to what the jobs found the blocks define.
+  std::optional<TableEdits> table;
+  if (iEdits.Rows != nullptr) table.emplace(writer, listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
+  EditedPieceWriter pieces(ioRun, table ? static_cast<DocumentEdits&>(*table) : writer);
+  const auto makeLocator = [&] {
+    return std::make_unique<PieceLocator>(listed, ioRun.Host().NewPlugin(), iEdits.Rows != nullptr);
+  };
   if (!WorkDocumentInPieces(iOptions, kApplyChunkSize, ioRun, makeLocator, pieces)) return false;
   writer.Finish();
+  oBlocksChanged = table ? table->BlocksChanged() : 0;
   return true;
 }
 
 // The document written with its edits: in pieces on several jobs when it can be, else as one job.
-std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, ListedObjects& ioListed) {
+// A table's rows decide at each block's end what becomes of it.
+std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                        std::uint64_t& oBlocksChanged) {
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
-    if (EditInPieces(iOptions, ioRun, ioListed)) return ioRun.InputError({});
+    if (EditInPieces(iOptions, ioRun, iEdits, oBlocksChanged)) return ioRun.InputError({});
     if (std::string error = ioRun.Restart(); !error.empty()) return error;
   }
-  return EditDocument(ioRun, ioListed);
+  if (iEdits.Rows == nullptr) return EditDocument(ioRun, iEdits.Listed);
+  std::optional<TableEdits> table;
+  std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
+    return table.emplace(ioWriter, iEdits.Listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
+  });
+  oBlocksChanged = table ? table->BlocksChanged() : 0;
+  return error;
 }
+
+// A listing's first line is enough to tell a table in words from a property listing.
+constexpr std::size_t kTableHeaderLimit = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -94,29 +125,56 @@ int RunApply(const CommandOptions& iOptions) {
   if (!run.Started()) return kExitUsage;
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
   if (listingFile == nullptr) return kExitUsage;
-  std::string error;
+  listingFile->ReadAsText();
   // The whole listing is read, and any mistake in it reported, before a byte of the document is written.
   ListedObjects listed(run.Host().Plugin());
-  ListingReader reader(*listingFile);
-  if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
-  if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
+  std::string start;
+  ReadInto(*listingFile, start, kTableHeaderLimit, true);
+  std::vector<std::vector<GroupEdit>> rows;
+  const bool isTable = WordsTable::StartsTable(start);
+  if (isTable) {
+    ReadInto(*listingFile, start, SIZE_MAX, false);
+    if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
+    GroupWords words(run.Host().Plugin());
+    WordsTable table;
+    if (!table.Read(start, words)) return run.Finish(listingFile->Name() + ":" + table.Error());
+    table.List(listed, words);
+    for (const WordsTable::Object& object : table.Objects()) rows.push_back(object.Edits);
+  } else {
+    PrefixedSource source(start, *listingFile);
+    ListingReader reader(source);
+    if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
+    if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
+  }
+  const ApplyEdits edits{listed, isTable ? &rows : nullptr, true, [&](const ListedObjects::ObjectLine& iObject) {
+                           // A table's id may hold what would break the message's line: then quoted.
+                           const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
+                             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                           });
+                           return listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
+                                  (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
+                                  run.Input().Name();
+                         }};
+  std::uint64_t blocksChanged = 0;
+  return WriteAppliedDocument(iOptions, run, edits, blocksChanged);
+}
 
+int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                         std::uint64_t& oBlocksChanged) {
+  std::string error;
   // A document written to a file replaces the file only once it is whole and without error.
   const std::string outputPath = iOptions.InPlace ? iOptions.InputPath : iOptions.OutputPath;
   FileReplacement replacement;
   if (!outputPath.empty()) {
-    if (!replacement.Begin(outputPath, error)) return run.Finish(error);
-    run.Output().WriteTo(replacement.Descriptor());
+    if (!replacement.Begin(outputPath, error)) return ioRun.Finish(error);
+    ioRun.Output().WriteTo(replacement.Descriptor());
   }
-  error = WriteEdited(iOptions, run, listed);
-  if (!error.empty()) return run.Finish(error);
-  const int status = run.Finish();
+  error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
+  if (!error.empty()) return ioRun.Finish(error);
+  const int status = ioRun.Finish();
   if (status != kExitSuccess) return status;
-  const std::vector<ListedObjects::ObjectLine> missing = listed.Missing();
-  for (const ListedObjects::ObjectLine& object : missing) {
-    ReportError(listingFile->Name() + ":" + NumberString(object.Line) + ": object " + std::string(object.Id) +
-                " is not in " + run.Input().Name());
-  }
+  const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
+  for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
   if (!missing.empty()) return kExitBadInput;
   if (!outputPath.empty() && !replacement.Commit(error)) {
     ReportError(error);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "listing/OutputFormat.h"
 
@@ -10,7 +11,7 @@ namespace TavexGps {
 
 // What the command line gave a command.
 struct CommandOptions {
-  std::string InputPath = "-";    // apply: the document
+  std::string InputPath = "-";    // apply, set: the document
   std::string ListingPath = "-";  // apply: the listing
   std::string NewPath = "-";      // diff: the new document, InputPath the old
   bool ExitCode = false;          // diff: exit status 3 when the documents differ
@@ -20,6 +21,9 @@ struct CommandOptions {
   std::string PluginPath;  // empty: the plug-in beside the program
   bool Quiet = false;
   OutputFormat Format = OutputFormat::Text;
+  std::vector<std::string> IdPatterns;   // set: the ids of the objects changed, as shell wildcards
+  std::vector<std::string> Assignments;  // set: GROUP.ATTRIBUTE=VALUE
+  bool ByteOrderMark = false;  // load --format csv: the table starts with a UTF-8 byte-order mark
   std::uint64_t Limit = 1000;  // report: the objects listed one by one
   // Commands that read in pieces: how many jobs share the work, and how much input each takes at a time
   // (0: the command's own default, which keeps a piece's output near a megabyte).
@@ -45,6 +49,7 @@ int RunWidths(const CommandOptions& iOptions);
 int RunSave(const CommandOptions& iOptions);
 int RunLoad(const CommandOptions& iOptions);
 int RunApply(const CommandOptions& iOptions);
+int RunSet(const CommandOptions& iOptions);
 int RunReport(const CommandOptions& iOptions);
 int RunDiff(const CommandOptions& iOptions);
 

@@ -9,6 +9,7 @@
 #include "commands/OrderedLoader.h"
 #include "diff/DocumentComparer.h"
 #include "diff/DocumentReader.h"
+#include "diff/WordsDiff.h"
 #include "io/HeldOutput.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
@@ -25,7 +26,12 @@ class DocumentsCompared {
   enum class Outcome { Compared, BrokeOff, MustMatchAtTheEnd };
 
   DocumentsCompared(CommandRun& ioRun, InputFile& ioNew, HeldOutput& ioHeld)
-      : Run(ioRun), NewFile(ioNew), Held(ioHeld), InOrder(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()) {}
+      : Run(ioRun),
+        NewFile(ioNew),
+        Held(ioHeld),
+        InOrder(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()),
+        WordsPlugin(ioRun.Host().NewPlugin()),
+        Words(*WordsPlugin) {}
 
   // Passes over what the plug-in said in a comparison before.
   void PassOver(std::uint64_t iUnknownElements) { InOrder.PassOver(0, iUnknownElements); }
@@ -33,6 +39,10 @@ class DocumentsCompared {
   Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching) {
     DocumentComparer comparer(
         iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
+    if (iOptions.Format == OutputFormat::Csv) {
+      AppendWordsDiffHeader(Held.Pending());
+      comparer.PrintWordsWith(Words);
+    }
     const std::size_t chunkSize = iOptions.ChunkSizeOr(kDiffChunkSize);
     // One job: the two readers take turns.
     std::mutex turn;
@@ -103,6 +113,9 @@ class DocumentsCompared {
   // Through which the plug-in says, in order, what the readers found it would say of elements
   // it does not know.
   OrderedLoader InOrder;
+  // Of the comparing thread, for diff in words.
+  std::unique_ptr<KELOsmTavex::Plugin> WordsPlugin;
+  GroupWords Words;
   DiffCounts Tally;
   std::string Warnings;
   std::uint64_t WarningsNotShown = 0;

@@ -43,7 +43,10 @@ void DocumentEditor::StartElement(const LocatedStart& iStart) {
   const LocatedTag* tag = iStart.Tag;
   const bool inDocument = tag != nullptr;
   ++Depth;
-  if (BlockDepth != 0) return;
+  if (BlockDepth != 0) {
+    if (BlockEdited && Depth == BlockDepth + 1) Edits.BlockChild(iStart.LocalName, iStart.Attributes);
+    return;
+  }
   if (Open.size() < Depth) Open.resize(Depth);
   ElementToEdit& element = Open[Depth - 1];
   const std::string_view* id = OwnId(iStart.Attributes);
@@ -95,10 +98,10 @@ void DocumentEditor::EndElement(const LocatedTag* iTag) {
                           {}});
 }
 
-std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed) {
+std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough) {
   EditorInput input(ioRun);
   EditedDocumentWriter writer(ioRun.Output(), ioListed);
-  DocumentEditor editor(input, ioListed, writer);
+  DocumentEditor editor(input, ioListed, iThrough ? iThrough(writer) : writer);
   input.Follow(editor);
   const std::string error = editor.Edit();
   if (!error.empty()) return ioRun.InputError(ioRun.Input().Name() + ":" + error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,7 @@ class DocumentEditor final : private LocatedElementHandler {
   // LocatedElementHandler: the bytes go to the edits as they stand, but for the edits given.
   void Bytes(std::string_view iBytes, std::uint64_t iBase) override { Edits.Bytes(iBytes, iBase); }
   void Settled(std::uint64_t iOffset) override { Edits.CopyTo(iOffset); }
+  std::uint64_t HeldFrom() const override { return Edits.HeldFrom(); }
   void StartElement(const LocatedStart& iStart) override;
   void EndElement(const LocatedTag* iTag) override;
   std::string EncodingRefused(std::string_view iDecoderName) override;
@@ -61,7 +63,8 @@ class DocumentEditor final : private LocatedElementHandler {
 // Writes the run's document to its output as it is, but with the blocks of the objects in
 // ioListed saved anew from their groups, and marks each listed object found in the document, as
 // one job. Returns why it stopped early ("FILE:LINE:COLUMN: ..." or a read error), empty when the
-// whole document was written.
-std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed);
+// whole document was written. With iThrough, the edits pass through what it makes of the writer.
+using EditsThrough = std::function<DocumentEdits&(DocumentEdits& ioWriter)>;
+std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough = nullptr);
 
 }  // namespace TavexGps

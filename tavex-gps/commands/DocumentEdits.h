@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <optional>
 #include <string_view>
 
 #include "listing/ListedObjects.h"
+#include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
 
@@ -43,6 +46,15 @@ class DocumentEdits {
   virtual void StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) = 0;
   // The listed element started last and not yet ended ends.
   virtual void EndListedElement(const ListedElementEnd& iEnd) = 0;
+
+  // For edits that decide what becomes of a block only at its end (a table in words): each child
+  // element of a block being replaced, as the parser reports it.
+  virtual void BlockChild(std::string_view, const std::vector<XmlAttribute>&) {}
+  // The same, as a job that read the piece found it: the property the plug-in defined for a child.
+  virtual void BlockProperty(std::size_t /*iGroup*/, std::span<const std::uint8_t>) {}
+  // The document offset from which the editor must keep the bytes it reads, for edits still to
+  // come there; UINT64_MAX for none.
+  virtual std::uint64_t HeldFrom() const { return UINT64_MAX; }
 };
 
 }  // namespace TavexGps

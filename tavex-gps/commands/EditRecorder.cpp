@@ -1,5 +1,10 @@
 #include "commands/EditRecorder.h"
 
+#include <optional>
+
+#include "KELTavexNames.h"
+#include "commands/TableEdits.h"
+
 namespace TavexGps {
 
 using Edit = PieceEdits::Edit;
@@ -28,11 +33,29 @@ void EditRecorder::Save(Edit& ioEdit, const ListedObjects::Object& iObject) {
 void EditRecorder::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) {
   Edit& edit = Add(Edit::Kind::StartListedBlock, iBegin);
   edit.Object = &iObject;
-  Save(edit, iObject);
+  BlockAt = iBegin;
+  if (!Loading) Save(edit, iObject);
+}
+
+void EditRecorder::BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
+  if (Loading) LoadBlockChild(*Saver.Plugin, iLocalName, iAttributes, Properties);
+}
+
+void EditRecorder::PropertyRecorder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
+  const std::optional<KELGroup> group = KELFindGroup(iName);
+  if (!group) return;
+  // At the block's start, so that the edits stay in the order of their offsets.
+  Edit& edit = Recorder.Add(Edit::Kind::BlockProperty, Recorder.BlockAt);
+  edit.Number = static_cast<std::uint64_t>(*group);
+  edit.Saved = true;
+  edit.SavedAt = Recorder.Found.Texts.size();
+  edit.SavedLength = static_cast<std::size_t>(iValue.length());
+  if (iValue.length() > 0) Recorder.Found.Texts.append(reinterpret_cast<const char*>(&iValue[0]), edit.SavedLength);
 }
 
 void EditRecorder::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
   Add(Edit::Kind::StartNumberedBlock, iBegin).Number = iNumber;
+  BlockAt = iBegin;
 }
 
 void EditRecorder::EndBlock(std::uint64_t iEnd) { Add(Edit::Kind::EndBlock, iEnd); }
@@ -69,6 +92,10 @@ void ReplayEdits(const PieceEdits& iFound, std::uint64_t iBase, std::uint64_t iB
       case Edit::Kind::EndListedElement:
         ioEdits.EndListedElement({edit.Object, edit.EmptyTag, iBase + edit.Begin, at,
                                   texts.substr(edit.NameAt, edit.NameLength), edit.BlockReplaced, saved});
+        break;
+      case Edit::Kind::BlockProperty:
+        ioEdits.BlockProperty(static_cast<std::size_t>(edit.Number),
+                              std::span(reinterpret_cast<const std::uint8_t*>(saved->data()), saved->size()));
         break;
     }
   }

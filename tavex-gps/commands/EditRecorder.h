@@ -15,7 +15,14 @@ namespace TavexGps {
 // The edits a job found in a piece of a document, at offsets in the piece's bytes, for the writer.
 struct PieceEdits final : public PieceFindings {
   struct Edit {
-    enum class Kind { StartListedBlock, StartNumberedBlock, EndBlock, StartListedElement, EndListedElement };
+    enum class Kind {
+      StartListedBlock,
+      StartNumberedBlock,
+      EndBlock,
+      StartListedElement,
+      EndListedElement,
+      BlockProperty,  // for a table: what a child of the block defines, group Number, octets Saved*
+    };
     Kind Type = Kind::EndBlock;
     std::uint64_t At = 0;   // where the edit's tag begins, or ends for EndBlock and EndListedElement
     std::uint64_t Begin = 0;  // of an EndListedElement's tag
@@ -50,6 +57,9 @@ struct JobSaver {
 class EditRecorder final : public DocumentEdits {
  public:
   EditRecorder(PieceEdits& oEdits, JobSaver& ioSaver, std::size_t iPrefixSize, std::size_t iBytesSize);
+  // For a table in words, whose rows the writer applies to what each block defines: the blocks'
+  // children are loaded here, and the blocks are not saved, which the writer decides.
+  void LoadBlocks() { Loading = true; }
 
   void Bytes(std::string_view, std::uint64_t) override {}
   void CopyTo(std::uint64_t) override {}
@@ -58,8 +68,19 @@ class EditRecorder final : public DocumentEdits {
   void EndBlock(std::uint64_t iEnd) override;
   void StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) override;
   void EndListedElement(const ListedElementEnd& iEnd) override;
+  void BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) override;
 
  private:
+  // Records what the plug-in defines for a block's child.
+  class PropertyRecorder final : public KELOsmTavexLoader {
+   public:
+    explicit PropertyRecorder(EditRecorder& ioRecorder) : Recorder(ioRecorder) {}
+    void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
+
+   private:
+    EditRecorder& Recorder;
+  };
+
   PieceEdits::Edit& Add(PieceEdits::Edit::Kind iKind, std::uint64_t iAt);
   void Save(PieceEdits::Edit& ioEdit, const ListedObjects::Object& iObject);
 
@@ -67,6 +88,9 @@ class EditRecorder final : public DocumentEdits {
   JobSaver& Saver;
   std::uint64_t PrefixSize;
   std::uint64_t BytesEnd;  // in the parse: where the suffix begins
+  bool Loading = false;
+  std::uint64_t BlockAt = 0;  // where the block of the children being loaded begins
+  PropertyRecorder Properties{*this};
 };
 
 // Hands the edits of a piece that starts at the document's offset iBase, whose first block is

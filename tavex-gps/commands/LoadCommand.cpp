@@ -11,7 +11,10 @@
 #include "commands/PieceRecorder.h"
 #include "io/LineEnds.h"
 #include "jobs/PieceRunner.h"
+#include "listing/CsvFields.h"
 #include "listing/ObjectPrinter.h"
+#include "plugin/PluginHost.h"
+#include "words/GroupWords.h"
 
 namespace TavexGps {
 
@@ -21,13 +24,13 @@ namespace {
 // only the writer may do is left to it.
 class PieceLoader final : public PieceWorker {
  public:
-  PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin, OutputFormat iFormat)
-      : Plugin(std::move(iPlugin)), Format(iFormat) {}
+  PieceLoader(const PluginHost& iHost, OutputFormat iFormat)
+      : Plugin(iHost.NewPlugin()), WordsPlugin(iHost.NewPlugin()), Words(*WordsPlugin), Format(iFormat) {}
 
   void Work(const InputPiece& iPiece, PieceResult& oResult) override {
     if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceLoad>();
     auto& found = static_cast<PieceLoad&>(*oResult.Findings);
-    PieceRecorder recorder(oResult, found, Format);
+    PieceRecorder recorder(oResult, found, Format, Words);
     LoadPiece(iPiece, *Plugin, recorder, recorder, oResult);
     recorder.Finish();
     found.LineEnds = CountLineEnds(iPiece.Bytes.View());
@@ -36,6 +39,8 @@ class PieceLoader final : public PieceWorker {
 
  private:
   std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  std::unique_ptr<KELOsmTavex::Plugin> WordsPlugin;
+  GroupWords Words;
   OutputFormat Format;
 };
 
@@ -61,7 +66,7 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoad
   LoadWriter writer(ioLoader, ioPrinter, ioRun);
   return WorkDocumentInPieces(
       iOptions, kLoadChunkSize, ioRun,
-      [&] { return std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(), iOptions.Format); }, writer);
+      [&] { return std::make_unique<PieceLoader>(ioRun.Host(), iOptions.Format); }, writer);
 }
 
 }  // namespace
@@ -69,20 +74,29 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoad
 int RunLoad(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
+  const std::unique_ptr<KELOsmTavex::Plugin> wordsPlugin = run.Host().NewPlugin();
+  GroupWords words(*wordsPlugin);
+  // The table's header comes first, also before a load that starts again after jobs: that one
+  // passes over what was written.
+  const auto startTable = [&] {
+    if (iOptions.Format == OutputFormat::Csv) AppendTableHeader(run.Output().Pending(), iOptions.ByteOrderMark);
+  };
+  startTable();
   // What the jobs put on standard error, which a load as one job after them passes over.
   std::uint64_t warnings = 0;
   std::uint64_t unknownElements = 0;
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
     {
-      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
+      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
       OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
       if (LoadInPieces(iOptions, run, loader, *printer)) return run.Finish(run.InputError({}));
       warnings = loader.WarningsGiven();
       unknownElements = loader.UnknownElementsGiven();
     }
     if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
+    startTable();
   }
-  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output());
+  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
   OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
   loader.PassOver(warnings, unknownElements);
   return run.Finish(ParseDocument(run, loader.Loader()));

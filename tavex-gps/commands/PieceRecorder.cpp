@@ -13,8 +13,8 @@ LoadEvent& PieceLoad::AddEvent(LoadEvent::Kind iKind, std::string_view iText) {
   return event;
 }
 
-PieceRecorder::PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, OutputFormat iFormat)
-    : Result(ioResult), Found(oFound), Printer(MakeObjectPrinter(iFormat, ioResult.Text)) {
+PieceRecorder::PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, OutputFormat iFormat, GroupWords& ioWords)
+    : Result(ioResult), Found(oFound), Printer(MakeObjectPrinter(iFormat, ioResult.Text, ioWords)) {
   Found.EventText.clear();
   Found.Events.clear();
 }

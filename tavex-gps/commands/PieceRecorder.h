@@ -13,6 +13,7 @@
 #include "io/OutputBuffer.h"
 #include "jobs/PieceRunner.h"
 #include "plugin/BlockLoader.h"
+#include "words/GroupWords.h"
 
 namespace TavexGps {
 
@@ -56,7 +57,7 @@ struct PieceLoad final : public PieceFindings {
 // text; what needs the writer's counts or plug-in object is kept as events for it.
 class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
  public:
-  PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, OutputFormat iFormat);
+  PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, OutputFormat iFormat, GroupWords& ioWords);
 
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override;
   void SkipUnknownElement() override;

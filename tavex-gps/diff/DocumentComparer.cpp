@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "diff/BlockGroups.h"
+#include "diff/WordsDiff.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
 #include "listing/ObjectPrinter.h"
@@ -37,7 +38,9 @@ bool DocumentComparer::AddNew(std::string_view iId, bool iNumbered, std::string_
     New.Add(iId, iBlocks, iBlockCount, kWaiting);
     return true;
   }
-  const bool same = Same(iId, Old.Blocks(*old, Scratch), Old.BlockCount(*old), iBlocks, iBlockCount);
+  const std::string_view oldBlocks = Old.Blocks(*old, Scratch);
+  const bool same = Same(iId, oldBlocks, Old.BlockCount(*old), iBlocks, iBlockCount);
+  if (!same) KeepOldForm(iId, oldBlocks);
   Old.Remove(*old);
   LetGo.Add(iId);
   if (same) return true;
@@ -76,6 +79,7 @@ bool DocumentComparer::AddOld(std::string_view iId, bool iNumbered, std::string_
   if (same) {
     New.Remove(*waiting);
   } else {
+    KeepOldForm(iId, iBlocks);
     New.Unindex(*waiting);
     New.SetMark(*waiting, kChanged);
   }
@@ -105,7 +109,9 @@ void DocumentComparer::Finish() {
       Print(id, blocks, "added");
       return;
     }
-    const bool same = Same(id, Old.Blocks(*old, OtherScratch), Old.BlockCount(*old), blocks, New.BlockCount(iObject));
+    const std::string_view oldBlocks = Old.Blocks(*old, OtherScratch);
+    const bool same = Same(id, oldBlocks, Old.BlockCount(*old), blocks, New.BlockCount(iObject));
+    if (!same) KeepOldForm(id, oldBlocks);
     Old.Unindex(*old);
     Old.SetMark(*old, kMatched);
     if (!same) Print(id, blocks, "changed");
@@ -114,8 +120,11 @@ void DocumentComparer::Finish() {
     if (Old.MarkOf(iObject) == kMatched) return;
     ++Tally.Objects;
     ++Tally.Removed;
-    const std::string_view id = ListedName(Old.Id(iObject));
-    if (!AppendRemarkedObject(Format, Text, id, {}, "removed")) {
+    const std::string_view key = Old.Id(iObject);
+    const std::string_view id = ListedName(key);
+    if (Words != nullptr) {
+      AppendWordsDiff(Text, id, LastBlockForm(Old.Blocks(iObject, Scratch)), {}, *Words);
+    } else if (!AppendRemarkedObject(Format, Text, id, {}, "removed")) {
       WarnOfPrintedId(OldName, id);
     }
     FlushIfFull();
@@ -153,7 +162,20 @@ void DocumentComparer::PrintWaitingFront() {
   }
 }
 
+void DocumentComparer::KeepOldForm(std::string_view iId, std::string_view iOldBlocks) {
+  if (Words != nullptr) OldForms[std::string(iId)] = LastBlockForm(iOldBlocks);
+}
+
 void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark) {
+  if (Words != nullptr) {
+    // An added object has no old form.
+    const auto old = OldForms.find(std::string(iId));
+    AppendWordsDiff(Text, ListedName(iId), old != OldForms.end() ? std::string_view(old->second) : std::string_view(),
+                    LastBlockForm(iNewBlocks), *Words);
+    if (old != OldForms.end()) OldForms.erase(old);
+    FlushIfFull();
+    return;
+  }
   const FormGroups groups(LastBlockForm(iNewBlocks));
   iId = ListedName(iId);
   if (!AppendRemarkedObject(Format, Text, iId, groups.View(), iRemark)) {

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
 #include "diff/ObjectStore.h"
 #include "diff/SeenIds.h"
 #include "listing/OutputFormat.h"
+#include "words/GroupWords.h"
 
 namespace TavexGps {
 
@@ -56,6 +58,8 @@ class DocumentComparer {
   // Both documents are read: prints what waits, unless Refusal() says why apply could not take
   // the listing.
   void Finish();
+  // With --format csv: prints the attributes that differ, in the words that ioWords makes.
+  void PrintWordsWith(GroupWords& ioWords) { Words = &ioWords; }
   // Why the listing would not carry NEW's objects to OLD: NEW has more blocks without an id,
   // which apply cannot add; empty when it would.
   const std::string& Refusal() const { return Refused; }
@@ -81,6 +85,8 @@ class DocumentComparer {
   void PrintWaitingFront();
   void Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark);
   void WarnOfPrintedId(const std::string& iDocument, std::string_view iId);
+  // In words, a changed object's OLD side is printed with its NEW side, after OLD's has gone.
+  void KeepOldForm(std::string_view iId, std::string_view iOldBlocks);
   // The key under which a block without a parent id is compared: the count of such blocks up to
   // it, after a byte that no id holds (XML forbids it).
   static std::string NumberedKey(std::uint64_t iCount);
@@ -109,6 +115,8 @@ class DocumentComparer {
   std::uint64_t WarningsLeftOut = 0;
   std::string Scratch;
   std::string OtherScratch;
+  GroupWords* Words = nullptr;
+  std::unordered_map<std::string, std::string> OldForms;  // by id, of changed objects not yet printed
 };
 
 }  // namespace TavexGps

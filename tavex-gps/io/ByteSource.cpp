@@ -11,4 +11,22 @@ std::size_t MemorySource::Read(std::span<char> oBuffer) {
   return count;
 }
 
+std::size_t PrefixedSource::Read(std::span<char> oBuffer) {
+  const std::size_t count = Prefix.Read(oBuffer);
+  return count > 0 ? count : Rest.Read(oBuffer);
+}
+
+void ReadInto(ByteSource& ioSource, std::string& ioText, std::size_t iLimit, bool iToFirstLineEnd) {
+  constexpr std::size_t kChunk = std::size_t{64} << 10;
+  const std::size_t start = ioText.size();
+  while (ioText.size() - start < iLimit) {
+    if (iToFirstLineEnd && ioText.find('\n', start) != std::string::npos) return;
+    const std::size_t kept = ioText.size();
+    ioText.resize(kept + std::min(kChunk, iLimit - (kept - start)));
+    const std::size_t count = ioSource.Read(std::span<char>(ioText.data() + kept, ioText.size() - kept));
+    ioText.resize(kept + count);
+    if (count == 0) return;
+  }
+}
+
 }  // namespace TavexGps

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -23,5 +24,21 @@ public:
 private:
   std::string_view Rest;
 };
+
+// The bytes read from a source already, then the rest of it: a reader that looked at the start
+// of an input hands it on whole.
+class PrefixedSource final : public ByteSource {
+public:
+  PrefixedSource(std::string_view iPrefix, ByteSource& ioRest) : Prefix(iPrefix), Rest(ioRest) {}
+  std::size_t Read(std::span<char> oBuffer) override;
+
+private:
+  MemorySource Prefix;
+  ByteSource& Rest;
+};
+
+// Appends to ioText what iSource gives until its first line feed has come (or iLimit bytes, or
+// the source's end); appends the whole rest of the source when iLimit is SIZE_MAX.
+void ReadInto(ByteSource& ioSource, std::string& ioText, std::size_t iLimit, bool iToFirstLineEnd);
 
 }  // namespace TavexGps

@@ -9,8 +9,8 @@ namespace TavexGps {
 // permissions of the file it replaces (or those a new file gets), and renamed over the path.
 // Until then the file at the path stays as it was, whatever happens: the temporary file is
 // removed when the replacement is abandoned, and also when SIGINT, SIGTERM, SIGHUP or SIGPIPE
-// ends the process (on Windows: Ctrl+C, Ctrl+Break or the console closing). One replacement at a
-// time in a process.
+// ends the process (on Windows: Ctrl+C, Ctrl+Break or the console closing, after which the run says
+// it was interrupted and ends with STATUS_CONTROL_C_EXIT). One replacement at a time in a process.
 class FileReplacement {
  public:
   FileReplacement() = default;

@@ -6,42 +6,34 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "WindowsText.h"
 #include "io/WrittenNumber.h"
+#include "io/Messages.h"
 
 namespace TavexGps {
 
 namespace {
 
 // The temporary file that the console's control handler removes, which runs on a thread of its
-// own while the program goes on: the path in storage of its own, set before the flag.
+// own while the program goes on: the path in storage of its own, set before the flag, and the
+// message that says what became of the file being replaced.
 wchar_t PathToRemove[32768];
+std::string InterruptedMessage;
 std::atomic<bool> RemoveOnSignal{false};
 
+// Ctrl+C, Ctrl+Break or the console closing while a file is being replaced: the temporary file goes,
+// the user is told, and the process ends as Windows ends a program on Ctrl+C.
 BOOL WINAPI RemoveOnControl(DWORD) {
-  if (RemoveOnSignal.exchange(false)) DeleteFileW(PathToRemove);
-  // The default handler then ends the process, as it would have without us.
-  return FALSE;
+  if (!RemoveOnSignal.exchange(false)) return FALSE;
+  DeleteFileW(PathToRemove);
+  ReportError(InterruptedMessage);
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
-std::string Reason(const std::string& iWhat, int iError) { return iWhat + ": " + std::strerror(iError); }
-
-std::string SystemReason(const std::string& iWhat, DWORD iError) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, iError, 0,
-      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = iWhat + ": ";
-  if (length == 0) return reason + "system error " + NumberString(iError);
-  StandIn::AppendUtf8(text, length, reason);
-  LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();
-  return reason;
-}
+std::string SystemReason(const std::string& iWhat, DWORD iError) { return iWhat + ": " + StandIn::SystemErrorText(iError); }
 
 // The directory part of a path, with its separator, empty when it has none.
 std::wstring DirectoryOf(const std::wstring& iPath) {
@@ -54,26 +46,13 @@ std::wstring NameOf(const std::wstring& iPath) {
   return separator == std::wstring::npos ? iPath : iPath.substr(separator + 1);
 }
 
-// The whole path of a file named in UTF-8, as ReplaceFile needs it; empty when it has none.
-std::wstring FullPath(const std::string& iPath) {
-  const std::wstring path = StandIn::WidePath(iPath);
-  if (path.empty()) return {};
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return {};
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return {};
-  full.resize(length);
-  return full;
-}
-
 }  // namespace
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
 bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
   Target = iPath;
-  const std::wstring target = FullPath(iPath);
+  const std::wstring target = StandIn::FilePath(iPath);
   if (target.empty()) {
     oError = "cannot write " + iPath + ": the name is not a path in UTF-8";
     return false;
@@ -91,7 +70,7 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
     const std::wstring path =
         stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64() + attempt);
     if (path.size() >= sizeof PathToRemove / sizeof PathToRemove[0]) {
-      oError = Reason("cannot write " + iPath, ENAMETOOLONG);
+      oError = SystemReason("cannot write " + iPath, ERROR_FILENAME_EXCED_RANGE);
       return false;
     }
     // Shared for deleting, so that the control handler can remove the file while it is open.
@@ -110,10 +89,11 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
     }
     StandIn::AppendUtf8(path.c_str(), path.size(), TemporaryPath);
     std::memcpy(PathToRemove, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    InterruptedMessage = "interrupted: " + iPath + " is left as it was";
     RemoveOnSignal.store(true);
   }
   if (Temporary < 0) {
-    oError = Reason("cannot make a temporary file beside " + iPath, errno);
+    oError = SystemReason("cannot make a temporary file beside " + iPath, GetLastError());
     return false;
   }
   return true;
@@ -129,13 +109,13 @@ bool FileReplacement::Commit(std::string& oError) {
   const int closed = _close(Temporary);
   Temporary = -1;
   if (closed != 0) {
-    oError = Reason("cannot write " + Target, errno);
+    oError = SystemReason("cannot write " + Target, GetLastError());
     Abandon();
     return false;
   }
   // ReplaceFile keeps the replaced file's attributes and access rights; a file that is not there
   // yet is the temporary one renamed.
-  const std::wstring target = FullPath(Target);
+  const std::wstring target = StandIn::FilePath(Target);
   const std::wstring temporary = StandIn::WidePath(TemporaryPath);
   const bool replaced =
       GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES

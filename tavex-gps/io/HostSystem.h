@@ -10,16 +10,25 @@ namespace TavexGps {
 // What the operating system does its own way, for the rest of the tool to use alike on Linux and
 // on Windows.
 
+// DLLs are loaded from the system's directory and the program's own only, never from the current
+// directory or PATH, where anyone may have put one (Windows; the POSIX loader searches no such
+// place). Called first in main, before any library is loaded.
+void LimitLibrarySearch();
+
 // Standard input and output carry bytes as they are (on Windows, no CR added before LF nor taken
 // away); called once, before anything is read or written.
 void PrepareStandardStreams();
 
 // The program's arguments as UTF-8, whatever the system's code page (on Windows, read through the
-// wide API); iArguments are main's.
+// wide API, and "/?", Windows' way to ask for help, given as --help); iArguments are main's.
 std::vector<std::string> ProgramArguments(int iCount, char** iArguments);
 
 // Opens a file named in UTF-8 for reading, as a descriptor for read(), or -1 with errno set.
 int OpenForReading(const std::string& iPath);
+
+// Why the last of the calls above that failed on this thread failed, in the system's own words
+// (on Windows, those of the Windows error behind the C library's errno).
+std::string LastErrorText();
 
 // read() and write() of a descriptor, up to iLength bytes: the count done, or -1 with errno set.
 std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength);
@@ -33,7 +42,8 @@ std::FILE* OpenTemporaryFile();
 // be drawn.
 bool IsTerminal(int iDescriptor);
 
-// The directory of the running program, without a separator at its end.
+// The directory of the running program, without a separator at its end; empty when the system
+// cannot say where the program lies.
 std::string ProgramDirectory();
 
 // The processors this process may run on, at least 1.

@@ -1,10 +1,14 @@
 #include "io/HostSystem.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace TavexGps {
+
+void LimitLibrarySearch() {}
 
 void PrepareStandardStreams() {}
 
@@ -13,6 +17,8 @@ std::vector<std::string> ProgramArguments(int iCount, char** iArguments) {
 }
 
 int OpenForReading(const std::string& iPath) { return ::open(iPath.c_str(), O_RDONLY | O_CLOEXEC); }
+
+std::string LastErrorText() { return ::strerror(errno); }
 
 std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength) {
   return ::read(iDescriptor, oBuffer, iLength);
@@ -30,9 +36,12 @@ bool IsTerminal(int iDescriptor) { return ::isatty(iDescriptor) == 1; }
 std::string ProgramDirectory() {
   std::string program(4096, '\0');
   const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
-  program.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  // A link that cannot be read or that fills the buffer gives no whole path: the current directory
+  // is no stand-in for it.
+  if (length <= 0 || static_cast<std::size_t>(length) == program.size()) return {};
+  program.resize(static_cast<std::size_t>(length));
   const std::size_t slash = program.rfind('/');
-  return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
+  return slash == std::string::npos ? std::string() : program.substr(0, slash);
 }
 
 unsigned AvailableProcessors() {

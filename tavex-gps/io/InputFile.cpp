@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "io/HostSystem.h"
 #include "io/Messages.h"
@@ -15,7 +14,7 @@ namespace {
 
 constexpr const char* kStandardInputName = "<stdin>";
 
-std::string Reason(const std::string& iName, int iError) { return "cannot read " + iName + ": " + std::strerror(iError); }
+std::string Reason(const std::string& iName) { return "cannot read " + iName + ": " + LastErrorText(); }
 
 }  // namespace
 
@@ -24,7 +23,7 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& iPath, std::string
   const std::string name = standardInput ? kStandardInputName : iPath;
   const int descriptor = standardInput ? STDIN_FILENO : OpenForReading(iPath);
   if (descriptor < 0) {
-    oError = Reason(name, errno);
+    oError = Reason(name);
     return nullptr;
   }
   struct stat status {};
@@ -32,7 +31,8 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& iPath, std::string
   if (::fstat(descriptor, &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       if (!standardInput) ::close(descriptor);
-      oError = Reason(name, EISDIR);
+      errno = EISDIR;
+      oError = Reason(name);
       return nullptr;
     }
     if (S_ISREG(status.st_mode)) size = static_cast<std::uint64_t>(status.st_size);
@@ -51,7 +51,9 @@ InputFile::~InputFile() {
   if (Copy != nullptr) std::fclose(Copy);
 }
 
-std::size_t InputFile::Read(std::span<char> oBuffer) {
+std::size_t InputFile::Read(std::span<char> oBuffer) { return Text ? Text->Read(oBuffer) : ReadBytes(oBuffer); }
+
+std::size_t InputFile::ReadBytes(std::span<char> oBuffer) {
   if (!Failure.empty()) return 0;
   if (Replaying) {
     const std::size_t count = std::fread(oBuffer.data(), 1, oBuffer.size(), Copy);
@@ -80,7 +82,7 @@ std::size_t InputFile::Read(std::span<char> oBuffer) {
       return static_cast<std::size_t>(count);
     }
     if (errno == EINTR) continue;
-    Failure = Reason(DisplayName, errno);
+    Failure = Reason(DisplayName);
     return 0;
   }
 }
@@ -99,6 +101,7 @@ bool InputFile::Restart() {
     Replaying = true;
   }
   Consumed.store(0, std::memory_order_relaxed);
+  if (Text) Text->Restart();
   return true;
 }
 

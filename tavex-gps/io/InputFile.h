@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/ByteSource.h"
+#include "io/TextSource.h"
 
 namespace TavexGps {
 
@@ -20,6 +21,10 @@ public:
   ~InputFile() override;
 
   std::size_t Read(std::span<char> oBuffer) override;
+  // From now on hands the input over as text (see TextSource), as listings and tables are read,
+  // which Windows editors and shells write with a byte order mark or in UTF-16. Called before
+  // anything is read.
+  void ReadAsText() { Text.emplace(Bytes); }
 
   // How messages name the input: the path, or <stdin>.
   const std::string& Name() const { return DisplayName; }
@@ -39,6 +44,14 @@ public:
 
 private:
   InputFile(int iDescriptor, std::string iName, std::optional<std::uint64_t> iSize);
+  std::size_t ReadBytes(std::span<char> oBuffer);
+
+  // The file's own bytes, for the text that a TextSource makes of them.
+  struct FileBytes final : ByteSource {
+    explicit FileBytes(InputFile& iFile) : File(iFile) {}
+    std::size_t Read(std::span<char> oBuffer) override { return File.ReadBytes(oBuffer); }
+    InputFile& File;
+  };
 
   int Descriptor;
   bool OwnsDescriptor;
@@ -49,6 +62,8 @@ private:
   bool Seekable = false;
   std::FILE* Copy = nullptr;
   bool Replaying = false;
+  FileBytes Bytes{*this};
+  std::optional<TextSource> Text;
 };
 
 }  // namespace TavexGps

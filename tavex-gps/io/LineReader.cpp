@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "io/Utf8.h"
+
 namespace TavexGps {
 
 LineReader::LineReader(ByteSource& iSource, std::size_t iChunkSize)
     : Source(iSource), ChunkSize(iChunkSize), Buffer(iChunkSize) {}
 
 bool LineReader::Next(std::string_view& oLine) {
-  if (LineTooLong) return false;
+  if (LineTooLong || LineNotText) return false;
   std::size_t scanned = Start;
   for (;;) {
     const char* begin = Buffer.data() + Start;
@@ -26,7 +28,8 @@ bool LineReader::Next(std::string_view& oLine) {
       oLine = std::string_view(begin, length);
       Start = lineFeed != nullptr ? lineEnd + 1 : End;
       ++Number;
-      return true;
+      LineNotText = !IsUtf8Text(oLine);
+      return !LineNotText;
     }
     if (AtEnd) return false;
     scanned = End - Start;

@@ -9,7 +9,8 @@
 namespace TavexGps {
 
 // Splits a source into lines, reading it in large chunks and keeping only the line at hand.
-// A line ends at a line feed, and a carriage return before it is part of the line end.
+// A line ends at a line feed, and a carriage return before it is part of the line end. Lines are
+// UTF-8 text; one that is not ends the reading.
 class LineReader {
  public:
   // Lines longer than this are refused, so that a file without line ends cannot exhaust memory.
@@ -21,12 +22,13 @@ class LineReader {
 
   explicit LineReader(ByteSource& iSource, std::size_t iChunkSize = kDefaultChunkSize);
 
-  // The next line, valid until the next call; false at the end of the input or for a line longer
-  // than kMaxLineLength (then TooLong()).
+  // The next line, valid until the next call; false at the end of the input, for a line longer
+  // than kMaxLineLength (then TooLong()) and for one that is not UTF-8 text (then NotText()).
   bool Next(std::string_view& oLine);
   // The number of the line last returned (or refused), counting from 1.
   std::size_t LineNumber() const { return Number; }
   bool TooLong() const { return LineTooLong; }
+  bool NotText() const { return LineNotText; }
 
  private:
   bool Fill();
@@ -39,6 +41,7 @@ class LineReader {
   std::size_t Number = 0;
   bool AtEnd = false;
   bool LineTooLong = false;
+  bool LineNotText = false;
 };
 
 }  // namespace TavexGps

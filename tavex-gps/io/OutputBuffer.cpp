@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "io/HostSystem.h"
 
@@ -23,7 +22,7 @@ bool OutputBuffer::Flush() {
     if (count >= 0) {
       written += static_cast<std::size_t>(count);
     } else if (errno != EINTR) {
-      WriteError = std::string("cannot write the output: ") + std::strerror(errno);
+      WriteError = "cannot write the output: " + LastErrorText();
     }
   }
   Text.clear();

@@ -9,6 +9,10 @@ namespace TavexGps {
 // surrogate, nothing above U+10FFFF), or 0 when iText is empty or starts with none.
 std::size_t Utf8SequenceLength(std::string_view iText);
 
+// Whether iText is UTF-8 text: well-formed sequences only, and no NUL, which text files never
+// hold (a file in UTF-16 read as bytes has one in every other place).
+bool IsUtf8Text(std::string_view iText);
+
 // Whether the one well-formed sequence iCharacter encodes a control character: U+0000 to U+001F
 // and U+007F to U+009F.
 bool IsControlCharacter(std::string_view iCharacter);

@@ -3,6 +3,7 @@
 #include "KELOmxTextStream.h"
 #include "KELTavexNames.h"
 #include "listing/GroupForm.h"
+#include "listing/IdPattern.h"
 
 namespace TavexGps {
 
@@ -11,20 +12,53 @@ bool ListedObjects::Read(ListingReader& ioReader) {
   ListingItem item;
   while (ioReader.Next(item)) {
     if (item.Type == ListingItem::Kind::Object) {
-      const auto [entry, added] = Objects.try_emplace(std::string(item.Id));
-      current = &entry->second;
-      if (added) current->Number = Objects.size() - 1;
-      current->Groups.clear();
-      Lines.emplace_back(ioReader.LineNumber(), &entry->first);
+      current = &Add(item.Id, ioReader.LineNumber());
     } else {
-      // A listing line holds far fewer octets than the length can count.
-      AppendFormGroup(current->Groups, item.Group, item.Octets);
+      AppendGroup(*current, item.Group, item.Octets);
     }
   }
   if (ioReader.Failed()) return false;
+  Finish();
+  return true;
+}
+
+ListedObjects::Object& ListedObjects::Add(std::string_view iId, std::size_t iLine) {
+  const auto [entry, added] = Objects.try_emplace(std::string(iId));
+  Object& object = entry->second;
+  if (added) object.Number = Objects.size() - 1;
+  object.Groups.clear();
+  Lines.emplace_back(iLine, &entry->first);
+  return object;
+}
+
+void ListedObjects::AppendGroup(Object& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
+  // A group holds far fewer octets than the length can count.
+  AppendFormGroup(ioObject.Groups, iGroup, iOctets);
+}
+
+void ListedObjects::Finish() {
   Found.assign(Objects.size(), false);
   FillFilter();
-  return true;
+}
+
+void ListedObjects::MatchIdsByPattern() {
+  Patterns.clear();
+  for (const auto& [line, id] : Lines) {
+    const Object* object = &Objects.find(*id)->second;
+    Patterns.emplace_back(*id, object);
+  }
+  PatternsMatched = std::make_unique<std::atomic<bool>[]>(Patterns.size());
+  for (std::size_t n = 0; n < Patterns.size(); ++n) PatternsMatched[n].store(false, std::memory_order_relaxed);
+}
+
+const ListedObjects::Object* ListedObjects::FindByPattern(std::string_view iId) const {
+  const Object* first = nullptr;
+  for (std::size_t n = 0; n < Patterns.size(); ++n) {
+    if (!MatchesIdPattern(Patterns[n].first, iId)) continue;
+    PatternsMatched[n].store(true, std::memory_order_relaxed);
+    if (first == nullptr) first = Patterns[n].second;
+  }
+  return first;
 }
 
 void ListedObjects::FillFilter() {
@@ -55,6 +89,12 @@ void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlug
 
 std::vector<ListedObjects::ObjectLine> ListedObjects::Missing() const {
   std::vector<ObjectLine> missing;
+  if (!Patterns.empty()) {
+    for (std::size_t n = 0; n < Patterns.size(); ++n) {
+      if (!PatternsMatched[n].load(std::memory_order_relaxed)) missing.push_back({Lines[n].first, Patterns[n].first});
+    }
+    return missing;
+  }
   for (const auto& [line, id] : Lines) {
     if (!Found[Objects.find(*id)->second.Number]) missing.push_back({line, *id});
   }

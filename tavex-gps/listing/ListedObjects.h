@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +34,17 @@ class ListedObjects {
   // listed again takes the groups of its last listing.
   bool Read(ListingReader& ioReader);
 
+  // For objects read otherwise (a table in words): the object iId, given on line iLine, with no
+  // groups yet; an id given again starts again from none. Finish once all are added.
+  Object& Add(std::string_view iId, std::size_t iLine);
+  // Appends a group to an object's groups, in the form of Object::Groups.
+  static void AppendGroup(Object& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets);
+  void Finish();
+  // From now on, Find takes each object's id, as added, for a shell wildcard (IdPattern.h): an id
+  // is the first object whose pattern it matches, and every pattern that an id looked up matches
+  // counts as found (Missing).
+  void MatchIdsByPattern();
+
   // What SaveProperties writes for the object's groups, one element a line, the lines ended by
   // line feeds but the last, indented from the block's own start; empty when it writes nothing.
   // Valid until the next call.
@@ -44,6 +58,7 @@ class ListedObjects {
 
   bool Empty() const { return Objects.empty(); }
   const Object* Find(std::string_view iId) const {
+    if (!Patterns.empty()) return FindByPattern(iId);
     if (Objects.empty() || !MayHold(IdHash()(iId))) return nullptr;
     const auto found = Objects.find(iId);
     return found != Objects.end() ? &found->second : nullptr;
@@ -68,6 +83,7 @@ class ListedObjects {
   // not: most ids of a document are not listed, and the bit says so without a look at the objects.
   bool MayHold(std::size_t iHash) const { return (Filter[(iHash >> 6) & FilterMask] >> (iHash & 63)) & 1; }
   void FillFilter();
+  const Object* FindByPattern(std::string_view iId) const;
 
   KELOsmTavex::Plugin& Plugin;
   std::vector<std::uint64_t> Filter;
@@ -75,6 +91,9 @@ class ListedObjects {
   std::unordered_map<std::string, Object, IdHash, std::equal_to<>> Objects;
   std::vector<std::pair<std::size_t, const std::string*>> Lines;
   std::vector<bool> Found;  // by Object::Number
+  std::vector<std::pair<std::string_view, const Object*>> Patterns;  // in the order added
+  // By index in Patterns; marked from the threads that look ids up.
+  std::unique_ptr<std::atomic<bool>[]> PatternsMatched;
   StandIn::Object Saving;
   std::string Block;
 };

@@ -33,11 +33,10 @@ int HexDigitValue(char iCharacter) {
   return -1;
 }
 
-// What is wrong with an object's id, or nothing.
+// What is wrong with an object's id, or nothing; the line it is on is UTF-8 text.
 std::string IdProblem(std::string_view iId) {
   for (std::size_t i = 0; i < iId.size();) {
     const std::size_t length = Utf8SequenceLength(iId.substr(i));
-    if (length == 0) return "object id " + Quoted(iId) + " is not valid UTF-8";
     if (IsControlCharacter(iId.substr(i, length))) return "object id " + Quoted(iId) + " holds a control character";
     i += length;
   }
@@ -58,6 +57,10 @@ bool ListingReader::Next(ListingItem& oItem) {
     return tokens[0] == "object" ? ReadObject(tokens, oItem) : ReadGroup(tokens, oItem);
   }
   if (Lines.TooLong()) return Fail("line longer than " + NumberString(LineReader::kMaxLineLength) + " bytes");
+  if (Lines.NotText()) {
+    return Fail("the line is not UTF-8 text: a listing is read as UTF-8, or as UTF-16 when it starts with a byte "
+                "order mark");
+  }
   return false;
 }
 

@@ -1,7 +1,9 @@
 #include "listing/ObjectPrinter.h"
 
+#include "KELTavexNames.h"
 #include "io/Messages.h"
 #include "io/Utf8.h"
+#include "listing/CsvFields.h"
 #include "listing/JsonLines.h"
 #include "listing/ListingFormat.h"
 
@@ -90,19 +92,51 @@ class JsonPrinter final : public BlockReceiver, private PrinterTarget {
   JsonObjectLine Line;
 };
 
-std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, std::string& oText, OutputBuffer* ioOutput) {
+// One row for each property defined, or one with empty cells for a block that defines none.
+const GroupTexts kNoTexts;
+
+class TablePrinter final : public BlockReceiver, private PrinterTarget {
+ public:
+  TablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords)
+      : PrinterTarget(oText, ioOutput), Words(ioWords) {}
+
+  bool StartBlock(std::string_view iId, bool) override {
+    Id.assign(iId);
+    Rows = 0;
+    return true;
+  }
+  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
+    // The plug-in defines properties under the names of its groups alone.
+    const std::optional<KELGroup> group = KELFindGroup(iName);
+    AppendTableRow(Text, Id, iName, group ? Words.Saved(*group, iOctets) : kNoTexts);
+    ++Rows;
+  }
+  void EndBlock() override {
+    if (Rows == 0) AppendTableRow(Text, Id, {}, kNoTexts);
+  }
+  void EndElement() override { FlushIfFull(); }
+
+ private:
+  GroupWords& Words;
+  std::string Id;
+  std::size_t Rows = 0;
+};
+
+std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, std::string& oText, OutputBuffer* ioOutput,
+                                           GroupWords& ioWords) {
   if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(oText, ioOutput);
+  if (iFormat == OutputFormat::Csv) return std::make_unique<TablePrinter>(oText, ioOutput, ioWords);
   return std::make_unique<ListingPrinter>(oText, ioOutput);
 }
 
 }  // namespace
 
-std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput) {
-  return MakePrinter(iFormat, ioOutput.Pending(), &ioOutput);
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput, GroupWords& ioWords) {
+  return MakePrinter(iFormat, ioOutput.Pending(), &ioOutput, ioWords);
 }
 
-std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText) {
-  return MakePrinter(iFormat, oText, nullptr);
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText, GroupWords& ioWords) {
+  return MakePrinter(iFormat, oText, nullptr, ioWords);
 }
 
 bool AppendRemarkedObject(OutputFormat iFormat, std::string& oText, std::string_view iId,

@@ -9,14 +9,17 @@
 #include "io/OutputBuffer.h"
 #include "listing/OutputFormat.h"
 #include "plugin/BlockLoader.h"
+#include "words/GroupWords.h"
 
 namespace TavexGps {
 
-// How load prints the blocks it finds, each as the object it names: as listing lines, or as JSON
-// Lines. What it prints goes out at an element's end once enough waits.
-std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput);
+// How load prints the blocks it finds, each as the object it names: as listing lines, as JSON
+// Lines, or as rows of the table in words, which ioWords makes (with a plug-in object that the
+// loader does not use: it saves while the loader's object defines). What it prints goes out at an
+// element's end once enough waits.
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput, GroupWords& ioWords);
 // The same printer writing to oText, for a job whose text a writer puts out later.
-std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText);
+std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText, GroupWords& ioWords);
 
 // One group of an object printed whole, as diff prints objects.
 struct PrintedGroup {

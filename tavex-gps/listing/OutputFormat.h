@@ -2,7 +2,8 @@
 
 namespace TavexGps {
 
-// How load and decode print what they read: the listing form, or JSON Lines for scripts.
-enum class OutputFormat { Text, Json };
+// How load and decode print what they read: the listing form, JSON Lines for scripts, or (load
+// and diff) the properties in words as a CSV table.
+enum class OutputFormat { Text, Json, Csv };
 
 }  // namespace TavexGps

@@ -34,7 +34,8 @@ private:
 };
 
 // Where the plug-in lies beside this program: ../lib/ from the program's own directory, or on
-// Windows the program's directory itself.
+// Windows, where the system looks for the DLLs a program loads, the program's directory itself.
+// Empty when the system cannot say where the program lies.
 std::string DefaultPluginPath();
 
 }  // namespace TavexGps

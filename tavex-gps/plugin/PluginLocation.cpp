@@ -5,6 +5,14 @@
 
 namespace TavexGps {
 
-std::string DefaultPluginPath() { return ProgramDirectory() + "/" TAVEX_PLUGIN_DIRECTORY TAVEX_PLUGIN_FILE_NAME; }
+std::string DefaultPluginPath() {
+  const std::string directory = ProgramDirectory();
+  if (directory.empty()) return {};
+#ifdef _WIN32
+  return directory + "\\" TAVEX_PLUGIN_FILE_NAME;
+#else
+  return directory + "/../lib/" TAVEX_PLUGIN_FILE_NAME;
+#endif
+}
 
 }  // namespace TavexGps

@@ -80,7 +80,7 @@ bool LocatedElementReader::Refill() {
 
 std::uint64_t LocatedElementReader::Unsettled() const {
   return std::min({TagsPaired < Tags.size() ? Tags[TagsPaired].Tag.Begin : UINT64_MAX, Scanner.TagInProgressBegin(),
-                   WindowBase + Window.size()});
+                   WindowBase + Window.size(), Handler.HeldFrom()});
 }
 
 void LocatedElementReader::SettleTo(std::uint64_t iOffset) {

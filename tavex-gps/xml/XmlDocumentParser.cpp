@@ -16,6 +16,7 @@
 
 #include "io/WrittenNumber.h"
 #include "xml/AttributeReferences.h"
+#include "xml/ExpansionBudget.h"
 
 namespace TavexGps {
 
@@ -43,8 +44,9 @@ struct ParseState {
   std::vector<XmlAttribute> Attributes;
   // Attribute values that needed decoding, kept for the call that reads them.
   std::vector<std::string> DecodedValues;
-  // The length of every replacement text the parser has gone through, reference by reference.
-  std::uint64_t ExpandedBytes = 0;
+  // The length of every replacement text the parser has gone through, reference by reference:
+  // without substitution the parser still goes through an entity's text at each reference.
+  ExpansionBudget Expansion;
   std::string Error;
   // What a handler threw: carried past the parser's own frames, and thrown again once it returns.
   std::exception_ptr Thrown;
@@ -70,17 +72,6 @@ void RouteMessagesOnThisThread() {
   xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
   xmlSetStructuredErrorFunc(nullptr, NoteLibraryMessage);
 }
-
-// Without substitution the parser still goes through an entity's replacement text at each
-// reference to it, so one large entity referred to many times asks for work that grows with the
-// product of the two, from a document of a few hundred kilobytes. What all references together
-// may expand to is bounded by an allowance plus a multiple of the document read so far.
-constexpr std::uint64_t kExpansionAllowance = std::uint64_t{16} << 20;
-constexpr std::uint64_t kExpansionPerDocumentByte = 10;
-
-constexpr const char* kExpansionRefused =
-    "entity references expand without bound (an entity that refers to itself, or nested entities "
-    "that multiply their text); the document is refused";
 
 ParseState& StateOf(void* iContext) {
   return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(iContext)->_private);
@@ -136,9 +127,8 @@ xmlEntityPtr CountedEntity(void* iContext, const xmlChar* iName) {
   xmlEntityPtr entity = xmlSAX2GetEntity(iContext, iName);
   if (entity == nullptr || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return entity;
   ParseState& state = StateOf(iContext);
-  state.ExpandedBytes += static_cast<std::uint64_t>(std::max(entity->length, 0));
   const auto documentBytes = static_cast<std::uint64_t>(std::max(xmlByteConsumed(state.Document), 0L));
-  if (state.ExpandedBytes <= kExpansionAllowance + kExpansionPerDocumentByte * documentBytes) return entity;
+  if (state.Expansion.Spend(static_cast<std::uint64_t>(std::max(entity->length, 0)), documentBytes)) return entity;
   KeepFirstError(state, kExpansionRefused);
   xmlStopParser(state.Document);
   return nullptr;

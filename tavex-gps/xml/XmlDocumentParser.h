@@ -21,6 +21,8 @@ struct XmlAttribute {
 struct XmlPosition {
   std::size_t Line;
   std::size_t Column;
+
+  bool operator==(const XmlPosition&) const = default;
 };
 
 // What the parser reports of a document's elements, in document order.

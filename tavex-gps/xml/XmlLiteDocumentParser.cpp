@@ -9,6 +9,7 @@
 
 #include "WindowsText.h"
 #include "io/WrittenNumber.h"
+#include "xml/ExpansionBudget.h"
 #include "xml/XmlDocumentParser.h"
 #include "xml/XmlLiteErrors.h"
 #include "xml/XmlLiteHeap.h"
@@ -19,18 +20,27 @@ namespace TavexGps {
 namespace {
 
 // How many entity references a document may expand in all; past it the reader fails with
-// SC_E_MAXENTITYEXPANSION, so that entities that multiply each other's text are refused.
+// SC_E_MAXENTITYEXPANSION, so that entities that multiply each other's text are refused. The
+// reader counts references, not what they expand to: that is bounded as on Linux, by the text the
+// reader hands over (ExpansionBudget).
 constexpr LONG_PTR kMaxEntityExpansion = 100000;
+
+// The longest attribute value, in UTF-8, that a document may hold: libxml2's limit on Linux
+// (XML_MAX_TEXT_LENGTH), so that a document read on one system is read on the other.
+constexpr std::size_t kMaxAttributeValueBytes = 10000000;
+constexpr const char* kAttributeValueTooLong =
+    "AttValue length too long: an attribute value may hold at most 10000000 bytes";
 
 constexpr std::string_view kNamespaceDeclarations = "http://www.w3.org/2000/xmlns/";
 
 using CreateReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 
 // MinGW has XmlLite's header but no import library, so the reader's factory is looked up in the
-// system's DLL, once for the process.
+// system's DLL, once for the process: the system's own, never one of that name that lies beside
+// the program or in the current directory.
 CreateReaderFunction ReaderFactory() {
   static const CreateReaderFunction factory = [] {
-    const HMODULE library = LoadLibraryW(L"xmllite.dll");
+    const HMODULE library = LoadLibraryExW(L"xmllite.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library == nullptr) return CreateReaderFunction{nullptr};
     return reinterpret_cast<CreateReaderFunction>(reinterpret_cast<void*>(GetProcAddress(library, "CreateXmlReader")));
   }();
@@ -109,6 +119,9 @@ struct XmlDocumentParser::Context {
   std::string DeclaredEncoding;
   bool DocumentStarted = false;
   bool RootSeen = false;
+  // Only a DTD declares entities; without one, what references expand to is no longer than they are.
+  bool DtdSeen = false;
+  ExpansionBudget Expansion;
   std::string Error;
 
   XmlPosition Position() const {
@@ -137,7 +150,25 @@ struct XmlDocumentParser::Context {
   }
   void ReadDeclaration();
   void ReportElement();
+  void CountText();
+  // Counts iLength units of text that the reader handed over; false, with the refusal kept, once
+  // past the budget.
+  bool Spend(std::size_t iLength) {
+    if (Expansion.Spend(iLength, Stream.BytesRead())) return true;
+    KeepFirstError(kExpansionRefused);
+    return false;
+  }
 };
+
+// The text of a text node, read in chunks so that an expansion past the budget is refused before
+// it is whole.
+void XmlDocumentParser::Context::CountText() {
+  WCHAR chunk[4096];
+  UINT read = 0;
+  while (Reader->ReadValueChunk(chunk, sizeof chunk / sizeof chunk[0], &read) == S_OK && read > 0) {
+    if (!Spend(read)) return;
+  }
+}
 
 bool XmlDocumentParser::Context::Start(std::string& oError) {
   const CreateReaderFunction factory = ReaderFactory();
@@ -196,6 +227,11 @@ void XmlDocumentParser::Context::ReportElement() {
     const ElementTexts::Span attributePrefix = add(&IXmlReader::GetPrefix);
     const ElementTexts::Span attributeName = add(&IXmlReader::GetLocalName);
     const ElementTexts::Span value = add(&IXmlReader::GetValue);
+    if (value.Length > kMaxAttributeValueBytes) {
+      KeepFirstError(kAttributeValueTooLong);
+      return;
+    }
+    if (DtdSeen && !Spend(value.Length)) return;
     Element.Attributes.push_back({attributeUri, attributePrefix, attributeName, value});
   }
   Reader->MoveToElement();
@@ -236,6 +272,10 @@ std::string XmlDocumentParser::Parse() {
       context.ReportElement();
     } else if (type == XmlNodeType_EndElement) {
       context.Handler.EndElement(true);
+    } else if (type == XmlNodeType_DocumentType) {
+      context.DtdSeen = true;
+    } else if (context.DtdSeen && (type == XmlNodeType_Text || type == XmlNodeType_Whitespace)) {
+      context.CountText();
     }
   }
   if (context.Stream.ReadThrew() != nullptr) std::rethrow_exception(context.Stream.ReadThrew());
@@ -250,6 +290,11 @@ std::string XmlDocumentParser::Parse() {
   }
   if (context.Error.empty() && (context.Stream.ReadPastTheEnd() || static_cast<std::uint32_t>(result) == MX_E_INPUTEND)) {
     context.KeepErrorAt(context.Stream.End(), XmlLiteErrorText(static_cast<std::uint32_t>(MX_E_INPUTEND)));
+  }
+  // The reader names the character it missed where the input ends in the middle of a tag.
+  if (context.Error.empty() && FAILED(result) && context.Stream.InputEnded() &&
+      context.Position() == context.Stream.End()) {
+    context.KeepFirstError("the document ends inside a tag");
   }
   if (context.Error.empty() && FAILED(result)) context.KeepFirstError(XmlLiteErrorText(static_cast<std::uint32_t>(result)));
   // A document with no element at all ends without an error from the reader.

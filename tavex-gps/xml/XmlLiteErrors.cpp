@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "xml/ExpansionBudget.h"
+
 namespace TavexGps {
 
 namespace {
@@ -82,15 +84,14 @@ constexpr ErrorText kErrorTexts[] = {
     {0xc00cee6a, "the namespace of \"xmlns\" cannot be bound to a prefix"},
     {0xc00cee80, "the document is beyond a limit of the reader"},
     {0xc00cee81, "elements nested too deeply"},
-    {0xc00cee82,
-     "entity references expand without bound (an entity that refers to itself, or nested entities that multiply "
-     "their text); the document is refused"},
+    {0xc00cee82, kExpansionRefused},
     {0xc00ce01d, "malformed decimal character reference"},
     {0xc00ce01e, "malformed hexadecimal character reference"},
     {0xc00ce01f, "a character reference to a character that XML does not allow"},
     {0xc00ce06e, "the document's bytes do not match its encoding"},
-    // Not the reader's own code: wine's XmlLite answers it for any document with a DOCTYPE.
-    {0x80004001, "the system's XmlLite cannot read this document (wine's reads none with a DOCTYPE)"},
+    // Not the reader's own code: an XmlLite that lacks a part of XML (wine's, the DOCTYPE) answers it.
+    {0x80004001, "the system's XML reader, XmlLite, cannot read this document: it does not implement a part of XML "
+                 "that the document uses (E_NOTIMPL)"},
 };
 
 }  // namespace

@@ -64,6 +64,7 @@ HRESULT STDMETHODCALLTYPE XmlLiteStream::Read(void* oBuffer, ULONG iLength, ULON
     if (count == 0) break;
     filled += count;
   }
+  Consumed += filled;
   if (FirstCount < kFirstBytes) {
     const std::size_t kept = std::min(kFirstBytes - FirstCount, filled);
     std::memcpy(First.data() + FirstCount, buffer, kept);
@@ -80,6 +81,7 @@ HRESULT STDMETHODCALLTYPE XmlLiteStream::Read(void* oBuffer, ULONG iLength, ULON
   Advance(bytes);
   if (oRead != nullptr) *oRead = static_cast<ULONG>(filled);
   if (filled == iLength) return S_OK;
+  ShortRead = true;
   // A reader that keeps asking once it has been told of the end would wait for ever (wine's does
   // on a document that ends in text): past a few such answers it is told that reading failed.
   if (filled == 0 && ++ReadsAtTheEnd > kReadsAtTheEnd) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 
@@ -30,6 +31,10 @@ class XmlLiteStream final : public IStream {
   static constexpr std::size_t kFirstBytes = 4;
   const unsigned char* FirstBytes() const { return First.data(); }
   std::size_t FirstBytesRead() const { return FirstCount; }
+  // How many bytes of the input the reader has been given.
+  std::uint64_t BytesRead() const { return Consumed; }
+  // Whether the reader has been given the last byte of the input.
+  bool InputEnded() const { return ReadsAtTheEnd > 0 || ShortRead; }
   // Whether the reader went on asking for bytes after the end of the input, and was refused.
   bool ReadPastTheEnd() const { return EndOverrun; }
   // Where the input read so far ends, line and column counted as the Linux parser counts them.
@@ -65,6 +70,7 @@ class XmlLiteStream final : public IStream {
   ULONG References = 1;
   std::array<unsigned char, kFirstBytes> First{};
   std::size_t FirstCount = 0;
+  std::uint64_t Consumed = 0;
   bool InUtf16() const;
   void Advance(std::string_view iBytes);
 
@@ -72,6 +78,7 @@ class XmlLiteStream final : public IStream {
   std::optional<XmlPosition> Nul;
   static constexpr int kReadsAtTheEnd = 16;
   int ReadsAtTheEnd = 0;
+  bool ShortRead = false;
   bool EndOverrun = false;
 };
 #pragma GCC diagnostic pop

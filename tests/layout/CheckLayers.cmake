@@ -6,7 +6,7 @@
 #     plug-in, listings or commands (all above it), and the plug-in layer nothing of jobs.
 #   cmake -DSOURCE=<repository root> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
-set(layers io jobs xml plugin listing report diff commands)
+set(layers io jobs xml plugin words listing report diff commands)
 # Arrows that the order of the layers would allow or forbids already, named for what they keep
 # apart: "LAYER:FOLDER" means that LAYER includes nothing from FOLDER.
 set(kept_apart jobs:plugin jobs:listing jobs:commands plugin:jobs)

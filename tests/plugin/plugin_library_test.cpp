@@ -67,14 +67,16 @@ TEST(PluginLibrary, OpensACopyInAFolderWhoseNameIsNotAscii) {
   }
 }
 
-TEST(PluginLibrary, ReportsAMissingFileByItsPath) {
+// The reason is the loader's, without the path, which the caller names once in its own message.
+TEST(PluginLibrary, ReportsAMissingFile) {
   TemporaryDirectory folder(kFolderStem);
   const std::string missing = Utf8(folder.Get() / "missing-plug-in");
   StandIn::PluginLibrary library;
   std::string error;
   EXPECT_FALSE(library.Open(missing, error));
   EXPECT_FALSE(library.IsOpen());
-  EXPECT_NE(error.find(missing), std::string::npos) << error;
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find(missing), std::string::npos) << error;
   EXPECT_EQ(library.Find("KELTavexGraphicPropertyNew"), nullptr);
 }
 

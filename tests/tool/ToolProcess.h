@@ -12,6 +12,11 @@
 #define TAVEX_SKIP_UNDER_WINE(reason) \
   if (TavexToolTest::ToolRunsUnderWine()) GTEST_SKIP() << "skipped on wine: " << (reason)
 
+// The start tag of a block as the plug-in saves it, for documents written by hand.
+#define TAVEX_BLOCK_START                                                                       \
+  "<Plugin name=\"GraphicPropertySet\" xmlns:plugin=\"http://tavex.example.org/xsd/Tavex.xsd\" " \
+  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+
 namespace TavexToolTest {
 
 constexpr const char* kWineReadsNoDoctype = "wine's XmlLite answers E_NOTIMPL for any document with a DOCTYPE";

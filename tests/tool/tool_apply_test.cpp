@@ -2,6 +2,7 @@
 // which are replaced, removed or inserted as if they had always been there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,10 +21,6 @@ using TavexToolTest::kWineReadsOnlyUnicode;
 using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
 using TavexToolTest::ToolResult;
-
-#define TAVEX_BLOCK_START                                                                       \
-  "<Plugin name=\"GraphicPropertySet\" xmlns:plugin=\"http://tavex.example.org/xsd/Tavex.xsd\" " \
-  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
 
 std::string ReadFile(const std::string& iPath) {
   std::ifstream file(iPath, std::ios::binary);
@@ -363,6 +360,28 @@ std::map<std::string, std::vector<std::string>> LoadedBlocks(const std::string& 
 // load of the applied document gives, for each listed object, what load gives of what save writes
 // for the listing, and for every other object what load gives of the original document; with an
 // empty listing the model comes out byte for byte, with line feeds and with CR LF.
+// A path of 300 characters, past Windows' MAX_PATH of 260: the document is read, edited in place
+// through a temporary file beside it, and its listing read, as any other.
+TEST(Apply, InPlaceInADirectoryOfALongPath) {
+  const ScratchDirectory directory;
+  std::string folder = directory.Path();
+  for (const char letter : {'a', 'b', 'c', 'd'}) {
+    folder += "/" + std::string(70, letter);
+    ASSERT_TRUE(std::filesystem::create_directory(folder)) << folder;
+  }
+  const std::string document = folder + "/model.xml";
+  const std::string listing = folder + "/edits.txt";
+  ASSERT_GE(document.size(), 300u);
+  std::ofstream(document, std::ios::binary) << "<m><Object id=\"a\"/></m>\n";
+  std::ofstream(listing, std::ios::binary) << "object a\nVPMesh 84 01 ff 00 00\n";
+  const auto applied = RunTool({"apply", "--in-place", document, listing});
+  ASSERT_EQ(applied.Status, 0) << applied.Errors;
+  const auto loaded = RunTool({"load", document});
+  EXPECT_EQ(loaded.Status, 0) << loaded.Errors;
+  EXPECT_EQ(loaded.Output, "object a\nVPMesh 84 01 ff 00 00\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+}
+
 TEST(Apply, ChangesTheListedObjectsAndNothingElse) {
   TAVEX_SKIP_UNDER_WINE(std::string(kWineReadsNoDoctype) + ", and the model has one");
   for (const std::uint32_t seed : {1u, 2u}) {

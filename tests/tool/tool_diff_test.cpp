@@ -71,6 +71,8 @@ struct DiffCase {
   std::vector<Element> New;
   std::string Listing;
   std::string Errors;  // standard error, the summary line last
+  // diff --format csv, after its header: the attributes whose texts differ
+  std::string Table = {};
 };
 
 void PrintTo(const DiffCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
@@ -83,6 +85,10 @@ TEST_P(DiffCases, ListsWhatDiffers) {
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Output, c.Listing);
   EXPECT_EQ(result.Errors, c.Errors);
+  const ToolResult words = Diff(Document(c.Old), Document(c.New), {"--format", "csv"});
+  EXPECT_EQ(words.Status, 0);
+  EXPECT_EQ(words.Output, "change,id,group,attribute,old,new\r\n" + c.Table);
+  EXPECT_EQ(words.Errors, c.Errors);
 }
 
 const std::vector<DiffCase> kDiffCases = {
@@ -100,42 +106,50 @@ const std::vector<DiffCase> kDiffCases = {
              {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
              {{"a", {kRed}}, {"b", {kGreen + kDotted}}, {"c", {kRed}}},
              "object b # changed\nVPMesh 84 01 00 ff 00\nVPEdge 84 08 02\n",
-             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n",
+             "changed,b,VPMesh,Color,ff0000,00ff00\r\nadded,b,VPEdge,LineType,,DOTTED\r\n"},
     DiffCase{"a group less is a change",
              {{"a", {kRed + kHidden}}},
              {{"a", {kRed}}},
              "object a # changed\nVPMesh 84 01 ff 00 00\n",
-             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n",
+             "removed,a,VPGlobal,Show,false,\r\n"},
     DiffCase{"added, where it stands in NEW",
              {{"a", {kRed}}, {"b", {}}, {"c", {kRed}}},
              {{"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}},
              "object b # added\nVPMesh 84 01 00 ff 00\n",
-             "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 3\n"},
+             "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 3\n",
+             "added,b,VPMesh,Color,,00ff00\r\n"},
     DiffCase{"an empty block is an object without groups",
              {{"a", {kRed}}},
              {{"a", {kRed}}, {"b", {""}}},
              "object b # added\n",
              "tavex-gps: 1 object differs (0 changed, 1 added, 0 removed) of 2\n"},
-    DiffCase{"removed, after NEW's objects in OLD's order",
-             {{"x", {kRed}}, {"a", {kRed}}, {"y", {kRed}}, {"b", {kRed}}},
-             {{"a", {kGreen}}, {"b", {kRed}}, {"x", {}}, {"y", {}}},
-             "object a # changed\nVPMesh 84 01 00 ff 00\nobject x # removed\nobject y # removed\n",
-             "tavex-gps: 3 objects differ (1 changed, 0 added, 2 removed) of 4\n"},
+    DiffCase{
+        "removed, after NEW's objects in OLD's order",
+        {{"x", {kRed}}, {"a", {kRed}}, {"y", {kRed}}, {"b", {kRed}}},
+        {{"a", {kGreen}}, {"b", {kRed}}, {"x", {}}, {"y", {}}},
+        "object a # changed\nVPMesh 84 01 00 ff 00\nobject x # removed\nobject y # removed\n",
+        "tavex-gps: 3 objects differ (1 changed, 0 added, 2 removed) of 4\n",
+        "changed,a,VPMesh,Color,ff0000,00ff00\r\nremoved,x,VPMesh,Color,ff0000,\r\nremoved,y,VPMesh,Color,ff0000,\r\n"},
     DiffCase{"moved objects are the same; the changed ones come in NEW's order",
              {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"d", {kRed}}, {"e", {kRed}}},
              {{"e", {kGreen}}, {"d", {kRed}}, {"c", {kRed}}, {"b", {kRed}}, {"a", {kGreen}}},
              "object e # changed\nVPMesh 84 01 00 ff 00\nobject a # changed\nVPMesh 84 01 00 ff 00\n",
-             "tavex-gps: 2 objects differ (2 changed, 0 added, 0 removed) of 5\n"},
+             "tavex-gps: 2 objects differ (2 changed, 0 added, 0 removed) of 5\n",
+             "changed,e,VPMesh,Color,ff0000,00ff00\r\nchanged,a,VPMesh,Color,ff0000,00ff00\r\n"},
     DiffCase{"an inserted object holds the rest back but changes nothing of them",
              {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}},
              {{"n", {kRed}}, {"a", {kRed}}, {"b", {kGreen}}, {"c", {kRed}}},
              "object n # added\nVPMesh 84 01 ff 00 00\nobject b # changed\nVPMesh 84 01 00 ff 00\n",
-             "tavex-gps: 2 objects differ (1 changed, 1 added, 0 removed) of 4\n"},
+             "tavex-gps: 2 objects differ (1 changed, 1 added, 0 removed) of 4\n",
+             "added,n,VPMesh,Color,,ff0000\r\nchanged,b,VPMesh,Color,ff0000,00ff00\r\n"},
     DiffCase{"blocks without an id are known by their number",
              {{"", {kRed}}, {"a", {kRed}}, {"", {kRed}}},
              {{"", {kRed}}, {"a", {kRed}}, {"", {kGreen}}},
              "object 3 # changed\nVPMesh 84 01 00 ff 00\n",
-             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n",
+             "changed,3,VPMesh,Color,ff0000,00ff00\r\n"},
     DiffCase{"a group defined twice: the last definition counts",
              {{"a", {kRed + kGreen}}},
              {{"a", {kGreen}}},
@@ -152,32 +166,38 @@ const std::vector<DiffCase> kDiffCases = {
              "object a # changed\nVPMesh 84 01 ff 00 00\n",
              "tavex-gps: the object \"a\" has 2 blocks in OLD and 2 blocks in NEW; it is listed with the last, and "
              "apply writes that one set of groups into all its blocks\n"
-             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n"},
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 1\n",
+             "changed,a,VPMesh,Color,00ff00,ff0000\r\n"},
     DiffCase{"an id whose blocks stand apart, after it was compared",
              {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kRed}}},
              {{"a", {kRed}}, {"b", {kRed}}, {"c", {kRed}}, {"a", {kGreen}}},
              "object a # changed\nVPMesh 84 01 00 ff 00\n",
              "tavex-gps: the object \"a\" has 2 blocks in OLD and 2 blocks in NEW; it is listed with the last, and "
              "apply writes that one set of groups into all its blocks\n"
-             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n"},
+             "tavex-gps: 1 object differs (1 changed, 0 added, 0 removed) of 3\n",
+             "changed,a,VPMesh,Color,ff0000,00ff00\r\n"},
     // Blocks without an id pair in their order and are listed under OLD's numbers, which apply
     // finds in OLD, whatever blocks come or go before them.
     DiffCase{"a block without an id keeps OLD's number when a block before it goes",
              {{"a", {kRed}}, {"b", {kRed}}, {"", {kRed}}},
              {{"a", {kRed}}, {"b", {}}, {"", {kRed}}},
              "object b # removed\n",
-             "tavex-gps: 1 object differs (0 changed, 0 added, 1 removed) of 3\n"},
+             "tavex-gps: 1 object differs (0 changed, 0 added, 1 removed) of 3\n",
+             "removed,b,VPMesh,Color,ff0000,\r\n"},
     DiffCase{"a block without an id changed after a block inserted before it",
              {{"x", {}}, {"", {kRed}}, {"", {kGreen}}},
              {{"x", {kRed}}, {"", {kRed}}, {"", {kRed}}},
              "object x # added\nVPMesh 84 01 ff 00 00\nobject 2 # changed\nVPMesh 84 01 ff 00 00\n",
-             "tavex-gps: 2 objects differ (1 changed, 1 added, 0 removed) of 3\n"},
+             "tavex-gps: 2 objects differ (1 changed, 1 added, 0 removed) of 3\n",
+             "added,x,VPMesh,Color,,ff0000\r\nchanged,2,VPMesh,Color,00ff00,ff0000\r\n"},
     DiffCase{"blocks without an id, one removed: the others pair in order, the last goes",
              {{"", {kRed}}, {"", {kGreen}}, {"", {kRed}}},
              {{"", {kGreen}}, {"", {kRed}}},
              "object 1 # changed\nVPMesh 84 01 00 ff 00\nobject 2 # changed\nVPMesh 84 01 ff 00 00\n"
              "object 3 # removed\n",
-             "tavex-gps: 3 objects differ (2 changed, 0 added, 1 removed) of 3\n"},
+             "tavex-gps: 3 objects differ (2 changed, 0 added, 1 removed) of 3\n",
+             "changed,1,VPMesh,Color,ff0000,00ff00\r\nchanged,2,VPMesh,Color,00ff00,ff0000\r\nremoved,3,VPMesh,Color,"
+             "ff0000,\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DiffCases, testing::ValuesIn(kDiffCases));

@@ -230,6 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
         Corpus{"GeneratedListingDecoded", "decode", GeneratedListing(6, 80)},
         Corpus{"GeneratedDocumentAsJson", "load --format json", GeneratedDocument(10, 40)},
         Corpus{"GeneratedListingDecodedAsJson", "decode --format json", GeneratedListing(11, 40)},
+        Corpus{"GeneratedDocumentAsTable", "load --format csv --bom", GeneratedDocument(20, 40)},
+        Corpus{"ExampleModelAsTable", "load --format csv", ReadFile(kExamples + "/model.tavex.xml")},
         Corpus{"ListingWithErrorsSaved", "save",
                GeneratedListing(7, 30) + "object late\nVPMesh 84 zz\n" + GeneratedListing(8, 10)},
         Corpus{"ExampleModelReported", "report", ReadFile(kExamples + "/model.tavex.xml")},
@@ -248,7 +250,12 @@ INSTANTIATE_TEST_SUITE_P(
                "VPLine 84 18 03 02\nobject part-30\nVPGlobal 84 0b 00\nobject absent\nVPEdge 84 01\n"},
         Corpus{"DocumentFilledWithBlocks", "apply", DocumentToFill(15, 60, "\n"), GeneratedListing(16, 60)},
         Corpus{"DocumentWithCrLfFilledWithBlocks", "apply", DocumentToFill(17, 40, "\r\n"), GeneratedListing(18, 40)},
-        Corpus{"GeneratedDocumentAppliedWithoutListing", "apply", GeneratedDocument(19, 40), "# nothing\n"}));
+        Corpus{"GeneratedDocumentAppliedWithoutListing", "apply", GeneratedDocument(19, 40), "# nothing\n"},
+        // A table in words: ids with blanks, numbers of blocks whose parent has none, groups the
+        // blocks lack, dropped attributes, rows that change nothing, and an id that no element has.
+        Corpus{"GeneratedDocumentAppliedTable", "apply", GeneratedDocument(21, 60),
+               "id,group,Color,LineType,Width\r\npart-2,VPMesh,123456,,\r\n1,VPLine,,DOTTED,\r\no 5,VPMesh,-,,\r\n"
+               "part-7,VPEdge,ff,SOLID,0.5\r\n9,VPLine,,,-\r\npart-30,VPMesh,,,\r\nabsent,VPMesh,80,,\r\n"}));
 
 // The report's palette takes colours up to its capacity, in the order of their first use: pieces
 // tallied apart must keep the colours of earlier pieces that come again after the table filled,

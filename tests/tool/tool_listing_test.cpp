@@ -11,11 +11,24 @@ namespace {
 using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
 
+using namespace std::string_literals;
+
 struct ListingErrorCase {
   const char* Name;
-  const char* Listing;
-  const char* Message;  // after "tavex-gps: FILE:"
+  std::string Listing;
+  std::string Message;  // after "tavex-gps: FILE:"
 };
+
+// The words for a line that is not UTF-8 text, after its number.
+const std::string kNotText =
+    ": the line is not UTF-8 text: a listing is read as UTF-8, or as UTF-16 when it starts with a byte order mark\n";
+
+// iText (ASCII) as UTF-16, without a byte order mark.
+std::string Utf16(std::string_view iText, bool iBigEndian = false) {
+  std::string bytes;
+  for (const char character : iText) bytes += iBigEndian ? std::string{'\0', character} : std::string{character, '\0'};
+  return bytes;
+}
 
 // Names the case in test listings, in place of its bytes.
 void PrintTo(const ListingErrorCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
@@ -34,8 +47,16 @@ const ListingErrorCase kListingErrors[] = {
      "4: VPMesh given twice in one object (first on line 2)\n"},
     {"ObjectWithoutId", "object a\nobject   # no id\n", "2: object line without an id\n"},
     {"ObjectWithTwoIds", "object a b\n", "1: object line with more than one id: \"a\" and \"b\"\n"},
-    {"IdNotUtf8", "object caf\xe9\n", "1: object id \"caf\\xe9\" is not valid UTF-8\n"},
-    {"IdOverlongUtf8", "object \xc0\xaf\n", "1: object id \"\\xc0\\xaf\" is not valid UTF-8\n"},
+    {"IdNotUtf8", "object caf\xe9\n", "1" + kNotText},
+    {"IdOverlongUtf8", "object \xc0\xaf\n", "1" + kNotText},
+    {"CommentNotUtf8", "object a\n# caf\xe9\nVPMesh 84 00\n", "2" + kNotText},
+    {"Nul", "object a\nVPMesh 84 00\0\n"s, "2" + kNotText},
+    {"Utf16WithoutByteOrderMark", Utf16("object a\n"), "1" + kNotText},
+    {"Utf16LoneSurrogate", "\xff\xfe" + Utf16("object a\nVPMesh 84 00\nobject b") + "\x00\xdc"s, "3" + kNotText},
+    {"Utf16OddByteAtTheEnd", "\xff\xfe" + Utf16("object a\nobject b") + "c", "2" + kNotText},
+    // What follows a byte order mark is on line 1 still.
+    {"ByteOrderMarkThenMistake", "\xef\xbb\xbfVPMesh 84 00\n", "1: VPMesh line before any object line\n"},
+    {"Utf16ThenMistake", "\xfe\xff" + Utf16("object\n", true), "1: object line without an id\n"},
     {"IdControlCharacter", "object a\x01z\n", "1: object id \"a\\x01z\" holds a control character\n"},
     {"IdC1ControlCharacter", "object a\xc2\x85\n", "1: object id \"a\\xc2\\x85\" holds a control character\n"},
     {"IdCarriageReturnInside", "object a\rb\n", "1: object id \"a\\x0db\" holds a control character\n"},
@@ -87,6 +108,49 @@ TEST(ListingErrorOutput, KeepsWhatCameBefore) {
   EXPECT_NE(saved.Output.find("<Object id=\"a\">"), std::string::npos);
   EXPECT_EQ(saved.Output.find("id=\"b\""), std::string::npos);
   EXPECT_EQ(saved.Output.find("</Objects>"), std::string::npos);
+}
+
+// A listing as Windows editors and shells write it, with a UTF-8 byte order mark or in UTF-16 with
+// its own, reads as the same listing in UTF-8, from a file and from a pipe, on one job and on
+// several.
+TEST(ListingText, ByteOrderMarksAndUtf16ReadAsUtf8) {
+  const std::u16string text = u"object porte-\u00e9\u20ac\r\nVPMesh 84 01 ff 00 00\r\nobject b # \U0001F600\r\n"
+                              u"VPEdge 84 19 00 80 ff 02 05\r\n";
+  const auto utf16 = [&text](bool iBigEndian) {
+    std::string bytes = iBigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (const char16_t unit : text) {
+      const char high = static_cast<char>(unit >> 8);
+      const char low = static_cast<char>(unit & 0xFF);
+      bytes += iBigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  const std::string utf8 =
+      "object porte-\xc3\xa9\xe2\x82\xac\r\nVPMesh 84 01 ff 00 00\r\nobject b # \xf0\x9f\x98\x80\r\n"
+      "VPEdge 84 19 00 80 ff 02 05\r\n";
+  const ScratchDirectory directory;
+  const std::string document = directory.Write("model.xml", "<m><Object id='porte-\xc3\xa9\xe2\x82\xac'/><Object id='b'/></m>\n");
+  const std::string plain = directory.Write("plain.txt", utf8);
+  for (const auto& [name, bytes] : {std::pair{"bom", "\xef\xbb\xbf" + utf8}, {"le", utf16(false)}, {"be", utf16(true)}}) {
+    const std::string path = directory.Write(std::string(name) + ".txt", bytes);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"decode"}, {"save"}, {"decode", "--jobs", "3", "--chunk-size", "5"},
+          {"save", "--jobs", "3", "--chunk-size", "5"}, {"apply", document}}) {
+      SCOPED_TRACE(std::string(name) + " " + command.front() + " " + std::to_string(command.size()));
+      std::vector<std::string> arguments = command;
+      arguments.push_back(plain);
+      const auto expected = RunTool(arguments);
+      ASSERT_EQ(expected.Status, 0) << expected.Errors;
+      arguments.back() = path;
+      const auto fromFile = RunTool(arguments);
+      EXPECT_EQ(fromFile.Status, 0) << fromFile.Errors;
+      EXPECT_EQ(fromFile.Output, expected.Output);
+      arguments.back() = "-";
+      const auto fromPipe = RunTool(arguments, bytes);
+      EXPECT_EQ(fromPipe.Status, 0) << fromPipe.Errors;
+      EXPECT_EQ(fromPipe.Output, expected.Output);
+    }
+  }
 }
 
 // Blanks and tabs of any number between tokens, at either end and on empty lines, comments,

@@ -220,7 +220,34 @@ const BadDocumentCase kBadDocuments[] = {
     {"EntityBombInAttribute", TAVEX_ENTITY_BOMB "<m>" TAVEX_BLOCK("a", "ff0000") TAVEX_BLOCK("&i;", "ff0000") "</m>",
      "object a\nVPMesh 84 01 ff 00 00\n", ""},
     {"EntityLoop", "<!DOCTYPE m [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><m><t>&a;</t></m>", "", ""},
+    {"EndsInsideATag", "<m>" TAVEX_BLOCK("a", "ff0000") "\n<o id='b'", "object a\nVPMesh 84 01 ff 00 00\n",
+     "2:10: attributes construct error\n"},
 };
+
+// An attribute value past libxml2's limit of 10,000,000 bytes is refused on every system, where
+// the value stands, after what came before.
+TEST(BadDocuments, AttributeValueOverTheLimit) {
+  std::string block = TAVEX_BLOCK("c", "COLOR");
+  block.replace(block.find("COLOR"), 5, std::string(30000000, 'f'));
+  const std::string document = "<m>" TAVEX_BLOCK("a", "ff0000") "\n" TAVEX_BLOCK("b", "ff0000") "\n" + block + "\n</m>\n";
+  const auto result = LoadWithinTime(document);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Output, "object a\nVPMesh 84 01 ff 00 00\nobject b\nVPMesh 84 01 ff 00 00\nobject c\n");
+  EXPECT_EQ(ComparableMessages(result.Errors),
+            ComparableMessages("tavex-gps: <stdin>:3:10000061: AttValue length too long\n"));
+}
+
+// A document that ends in the middle of a tag says so under XmlLite, which names the character it
+// missed there.
+TEST(BadDocuments, EndingInsideATagIsSaidSo) {
+  if (!TavexToolTest::ToolRunsUnderWine()) GTEST_SKIP() << "libxml2 words the message its own way";
+  for (const char* document : {"<m>\n<o", "<m>\n<o ", "<m>\n<o id", "<m>\n<o id='1'", "<m>\n</m"}) {
+    const auto result = LoadWithinTime(document);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_TRUE(result.Errors.starts_with("tavex-gps: <stdin>:2:")) << result.Errors;
+    EXPECT_TRUE(result.Errors.ends_with(": the document ends inside a tag\n")) << document << ": " << result.Errors;
+  }
+}
 
 class BadDocument : public testing::TestWithParam<BadDocumentCase> {};
 

@@ -1,11 +1,16 @@
 // tavex-gps's command line: usage errors, help, version and the widths command.
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
+#include "PlatformSkip.h"
 #include "ToolProcess.h"
 
 namespace {
@@ -17,7 +22,7 @@ using TavexToolTest::ToolCall;
 struct UsageCase {
   const char* Name;
   std::vector<std::string> Arguments;
-  const char* Message;  // after "tavex-gps: ", up to the end of the line
+  std::string_view Message;  // after "tavex-gps: ", up to the end of the line
 };
 
 // Names the case in test listings, in place of its bytes.
@@ -26,12 +31,12 @@ void PrintTo(const UsageCase& iCase, std::ostream* oStream) { *oStream << iCase.
 // A wrong command line ends with status 2 and a message on standard error, nothing on standard
 // output.
 const UsageCase kUsageErrors[] = {
-    {"NoCommand", {}, "a command is needed: decode, widths, save, load, apply, report or diff (see tavex-gps --help)"},
+    {"NoCommand", {}, "a command is needed: decode, widths, save, load, apply, set, report or diff (see tavex-gps --help)"},
     {"UnknownCommand",
      {"convert"},
-     "unknown command convert: the commands are decode, widths, save, load, apply, report and diff (see tavex-gps "
+     "unknown command convert: the commands are decode, widths, save, load, apply, set, report and diff (see tavex-gps "
      "--help)"},
-    {"UnknownFormat", {"load", "--format", "xml"}, "--format: xml not in {text,json} (see tavex-gps --help)"},
+    {"UnknownFormat", {"load", "--format", "xml"}, "--format: xml not in {text,json,csv} (see tavex-gps --help)"},
     {"FormatForSave",
      {"save", "--format", "json"},
      "The following argument was not expected: --format (see tavex-gps --help)"},
@@ -71,8 +76,7 @@ const UsageCase kUsageErrors[] = {
     {"DirectoryToLoad", {"load", "DIR"}, "cannot read DIR: Is a directory"},
     {"MissingPlugin",
      {"widths", "--plugin", "DIR/nothing.so"},
-     "cannot load the plug-in DIR/nothing.so: DIR/nothing.so: cannot open shared object file: No such file or "
-     "directory"},
+     "cannot load the plug-in DIR/nothing.so: cannot open shared object file: No such file or directory"},
 };
 
 class UsageErrors : public testing::TestWithParam<UsageCase> {};
@@ -92,10 +96,14 @@ TEST_P(UsageErrors, EndWithStatus2) {
   const auto result = RunTool(arguments, "object a\n");
   EXPECT_EQ(result.Status, 2);
   EXPECT_EQ(result.Output, "");
-  const std::string expected = "tavex-gps: " + substitute(usage.Message) + "\n";
-  if (TavexToolTest::ToolRunsUnderWine() && std::string_view(usage.Name) == "MissingPlugin") {
-    // Windows' loader says why in its own words.
-    EXPECT_TRUE(result.Errors.starts_with(expected.substr(0, expected.find(".so: ") + 5))) << result.Errors;
+  const std::string expected = "tavex-gps: " + substitute(std::string(usage.Message)) + "\n";
+  const bool systemError = usage.Message.starts_with("cannot read ") || usage.Message.starts_with("cannot load ");
+  if (TavexToolTest::ToolRunsUnderWine() && systemError) {
+    // Windows says why a file cannot be read or loaded in its own words, once.
+    const std::string place = expected.substr(0, expected.find(": ", expected.find(directory.Path())) + 2);
+    EXPECT_TRUE(result.Errors.starts_with(place)) << result.Errors;
+    EXPECT_GT(result.Errors.size(), place.size() + 1) << result.Errors;
+    EXPECT_EQ(result.Errors.find(directory.Path(), place.size()), std::string::npos) << result.Errors;
   } else {
     EXPECT_EQ(result.Errors, expected);
   }
@@ -123,6 +131,33 @@ TEST(UsageError, UnreadableFile) {
   }
 }
 
+// A program that cannot learn where it lies (here: /proc hidden, so that /proc/self/exe cannot be
+// read) does not look for its plug-in in the current directory: it asks for --plugin.
+TEST(UsageError, UnknownProgramLocationAsksForPlugin) {
+  TAVEX_SKIP_UNDER_WINE("only Linux's /proc can be hidden from the program");
+#if defined(TAVEX_SANITIZER_HOLDS_MEMORY)
+  GTEST_SKIP() << "skipped under a sanitizer, which needs /proc itself";
+#endif
+  const ScratchDirectory directory;
+  const std::string program = TAVEX_GPS_PROGRAM;
+  const std::string errors = directory.Path() + "/errors.txt";
+  // The loader finds the program's libraries through LD_ORIGIN_PATH when /proc is hidden.
+  const std::string command = "unshare -m sh -c 'mount -t tmpfs none /proc && cd " + directory.Path() +
+                              " && LD_ORIGIN_PATH=" + program.substr(0, program.rfind('/')) + " " + program +
+                              " widths' 2> " + errors;
+  if (std::system("unshare -m true 2> /dev/null") != 0) {
+    GTEST_SKIP() << "this user cannot make a mount namespace of its own (unshare -m)";
+  }
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream file(errors);
+  const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(said,
+            "tavex-gps: cannot find where this program lies, beside which its plug-in is: name the plug-in with "
+            "--plugin PATH\n");
+}
+
 TEST(Help, OfTheProgramShowsUsageCommandsAndAnExample) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, {"-h"}}) {
     const auto result = RunTool(arguments);
@@ -145,6 +180,24 @@ TEST(Help, OfTheProgramShowsUsageCommandsAndAnExample) {
           "Exit status: 0 success, 1 bad input, 2 wrong usage, 3 for diff --exit-code when the documents differ."}) {
       EXPECT_NE(help.find(line), std::string::npos) << line;
     }
+  }
+}
+
+// --help names where the plug-in is looked for on the system the program runs on, and on Windows
+// "/?" asks for the help as --help does.
+TEST(Help, NamesThePluginDefaultOfItsSystem) {
+  const auto help = RunTool({"load", "--help"});
+  EXPECT_EQ(help.Status, 0);
+  const char* const where = TavexToolTest::ToolRunsUnderWine() ? "(default: the one beside the program)"
+                                                               : "(default: ../lib/ beside the program)";
+  EXPECT_NE(help.Output.find(where), std::string::npos) << help.Output;
+  if (!TavexToolTest::ToolRunsUnderWine()) GTEST_SKIP() << "only Windows takes /? for --help";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/?"}, {"load", "/?"}}) {
+    const auto asked = RunTool(arguments);
+    EXPECT_EQ(asked.Status, 0) << asked.Errors;
+    std::vector<std::string> longForm = arguments;
+    longForm.back() = "--help";
+    EXPECT_EQ(asked.Output, RunTool(longForm).Output);
   }
 }
 

@@ -23,6 +23,20 @@ if(NOT held STREQUAL expected)
   message(FATAL_ERROR "${name}.zip holds ${held}, not ${expected}")
 endif()
 
+# Text files end their lines in CR LF, every one.
+foreach(text IN LISTS held)
+  if(NOT text MATCHES "\\.(txt|html|xsd)$")
+    continue()
+  endif()
+  # In hexadecimal, a blank after each byte (file(READ) as text drops the carriage returns).
+  file(READ "${folder}/${text}" content HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${content}")
+  string(REPLACE "0d 0a " "" bare "${bytes}")
+  if(bare STREQUAL bytes OR bare MATCHES "(^| )0a ")
+    message(FATAL_ERROR "${text} has lines that do not end in CR LF")
+  endif()
+endforeach()
+
 foreach(binary tavex-gps.exe KELHostFramework.dll KELTavexGraphicProperty.dll)
   execute_process(COMMAND "${OBJDUMP}" -p "${folder}/${binary}" OUTPUT_VARIABLE table RESULT_VARIABLE status)
   # Address randomisation, 64-bit too, and no code run from the stack or the heap.
@@ -39,6 +53,14 @@ foreach(binary tavex-gps.exe KELHostFramework.dll KELTavexGraphicProperty.dll)
       message(FATAL_ERROR "${binary} imports ${import}, which is neither the system's nor in the package")
     endif()
   endforeach()
+endforeach()
+
+# The application manifest that makes the C runtime's code page UTF-8 and lets paths be long.
+file(STRINGS "${folder}/tavex-gps.exe" manifest REGEX "activeCodePage|longPathAware|supportedOS")
+foreach(setting "<activeCodePage[^>]*>UTF-8<" "<longPathAware[^>]*>true<" "supportedOS Id=\"{8e0f7a12-")
+  if(NOT manifest MATCHES "${setting}")
+    message(FATAL_ERROR "tavex-gps.exe has no application manifest with ${setting}:\n${manifest}")
+  endif()
 endforeach()
 
 execute_process(COMMAND ${EMULATOR} "${folder}/tavex-gps.exe" load "${EXAMPLES}/model.tavex.xml"

@@ -1,0 +1,63 @@
+#include "diff/WordsDiff.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "KELTavexNames.h"
+#include "diff/BlockGroups.h"
+#include "listing/CsvFields.h"
+
+namespace TavexGps {
+namespace {
+
+// Each group's octets in a form, by group.
+std::array<std::optional<std::span<const std::uint8_t>>, KELGroupNames.size()> GroupsOf(std::string_view iForm) {
+  std::array<std::optional<std::span<const std::uint8_t>>, KELGroupNames.size()> groups;
+  if (iForm.empty()) return groups;
+  const FormGroups form(iForm);
+  for (const PrintedGroup& group : form.View()) {
+    if (const std::optional<KELGroup> found = KELFindGroup(group.Name))
+      groups[static_cast<std::size_t>(*found)] = group.Octets;
+  }
+  return groups;
+}
+
+}  // namespace
+
+void AppendWordsDiffHeader(std::string& oText) {
+  oText.append("change,id,group,attribute,old,new");
+  oText.append(kCsvRowEnd);
+}
+
+void AppendWordsDiff(std::string& oText, std::string_view iId, std::string_view iOldForm, std::string_view iNewForm,
+                     GroupWords& ioWords) {
+  const auto oldGroups = GroupsOf(iOldForm);
+  const auto newGroups = GroupsOf(iNewForm);
+  for (std::size_t group = 0; group < KELGroupNames.size(); ++group) {
+    if (!oldGroups[group] && !newGroups[group]) continue;
+    const auto kind = static_cast<KELGroup>(group);
+    // Saved keeps its texts only until its next call.
+    const GroupTexts oldTexts = oldGroups[group] ? ioWords.Saved(kind, *oldGroups[group]) : GroupTexts();
+    const GroupTexts& newTexts = newGroups[group] ? ioWords.Saved(kind, *newGroups[group]) : GroupTexts();
+    for (std::size_t word = 0; word < kWordCount; ++word) {
+      const std::optional<std::string>& before = oldTexts.Texts[word];
+      const std::optional<std::string>& after = newTexts.Texts[word];
+      if (before == after) continue;
+      oText.append(before && after ? "changed," : after ? "added," : "removed,");
+      AppendCsvField(oText, iId);
+      oText.push_back(',');
+      oText.append(KELGroupNames[group]);
+      oText.push_back(',');
+      oText.append(kWordNames[word]);
+      oText.push_back(',');
+      if (before) AppendCsvField(oText, *before);
+      oText.push_back(',');
+      if (after) AppendCsvField(oText, *after);
+      oText.append(kCsvRowEnd);
+    }
+  }
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "words/GroupWords.h"
+
+namespace TavexGps {
+
+// The properties in words as a table that a spreadsheet opens (RFC 4180): UTF-8, fields between
+// commas, a field quoted when it holds a comma, a quote, CR or LF, a quote doubled inside it,
+// each row ended by CR LF.
+inline constexpr std::string_view kCsvRowEnd = "\r\n";
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// One field, quoted where it must be.
+void AppendCsvField(std::string& oText, std::string_view iField);
+
+// The table's header, id,group and the six attributes, after a byte-order mark when iMark.
+void AppendTableHeader(std::string& oText, bool iMark);
+
+// One row of the table: the id, the group (empty for an object without groups) and the texts.
+void AppendTableRow(std::string& oText, std::string_view iId, std::string_view iGroup, const GroupTexts& iTexts);
+
+}  // namespace TavexGps

@@ -1,0 +1,455 @@
+// The properties in words: load --format csv writes the table of the attributes that the save path
+// writes, apply takes such a table back, set edits by pattern, and diff --format csv says what changed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SeededDraw.h"
+#include "ToolProcess.h"
+
+namespace {
+
+using TavexToolTest::RunTool;
+using TavexToolTest::ScratchDirectory;
+using TavexToolTest::ToolResult;
+
+// Ids that a table must quote, one that is not ASCII, a block without groups, a block whose
+// parent has no id, and a group whose element the save path writes without attributes.
+const std::string kDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Model>\n"
+    " <Object id=\"wall-1\">\n"
+    "  " TAVEX_BLOCK_START
+    "\n"
+    "   <plugin:VPGlobal Show=\"false\"/>\n"
+    "   <plugin:VPMesh Color=\"ff0000\"/>\n"
+    "   <plugin:VPLine LineType=\"DASHED\" Width=\"0.35\"/>\n"
+    "  </Plugin>\n"
+    " </Object>\n"
+    " <Object id=\"a,b &quot;q&quot;\">" TAVEX_BLOCK_START
+    "<plugin:VPMesh Color=\"00ff00\"/></Plugin></Object>\n"
+    " <Object id=\"caf\xC3\xA9\">" TAVEX_BLOCK_START
+    "</Plugin></Object>\n"
+    " <Object>" TAVEX_BLOCK_START
+    "<plugin:VPPoint Symbol=\"STAR\"/></Plugin></Object>\n"
+    " <Object id=\"line&#10;break\">" TAVEX_BLOCK_START
+    "<plugin:VPMesh/></Plugin></Object>\n"
+    "</Model>\n";
+
+// The id "line&#10;break" as a table's field. Wine's XmlLite reads a character reference to a line
+// feed in an attribute value as a blank, where libxml2 and Windows' own XmlLite keep the line feed.
+const std::string kLineBreakId = TavexToolTest::ToolRunsUnderWine() ? "line break" : "\"line\nbreak\"";
+
+const std::string kTable = std::string(
+                               "id,group,Show,Pick,Color,LineType,Width,Symbol\r\n"
+                               "wall-1,VPGlobal,false,,,,,\r\n"
+                               "wall-1,VPMesh,,,ff0000,,,\r\n"
+                               "wall-1,VPLine,,,,DASHED,0.35,\r\n"
+                               "\"a,b \"\"q\"\"\",VPMesh,,,00ff00,,,\r\n"
+                               "caf\xC3\xA9,,,,,,,\r\n"
+                               "4,VPPoint,,,,,,STAR\r\n") +
+                           kLineBreakId + ",VPMesh,,,,,,\r\n";
+
+TEST(LoadAsTable, WritesOneRowPerGroupLineInTheSavePathsWords) {
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const ToolResult result = RunTool({"load", "--format", "csv", "-j", jobs, "--chunk-size", "40", "-"}, kDocument);
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+    EXPECT_EQ(result.Output, kTable);
+    EXPECT_EQ(result.Errors, "");
+  }
+  const ToolResult marked = RunTool({"load", "--format", "csv", "--bom"}, kDocument);
+  EXPECT_EQ(marked.Output, "\xEF\xBB\xBF" + kTable);
+  EXPECT_EQ(RunTool({"load", "--format", "csv"}, "<empty/>\n").Output, kTable.substr(0, kTable.find('\n') + 1));
+}
+
+std::string ReadFile(const std::string& iPath) {
+  std::ifstream file(iPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// iText with every occurrence of iFrom replaced by iTo.
+std::string Replaced(std::string iText, const std::string& iFrom, const std::string& iTo) {
+  for (std::size_t at = iText.find(iFrom); at != std::string::npos; at = iText.find(iFrom, at + iTo.size())) {
+    iText.replace(at, iFrom.size(), iTo);
+  }
+  return iText;
+}
+
+// apply of iTable to iDocument, both files of a scratch directory; in the messages, DOCUMENT and
+// TABLE stand for their paths.
+ToolResult ApplyTable(const std::string& iDocument, const std::string& iTable, std::vector<std::string> iOptions = {}) {
+  const ScratchDirectory directory;
+  const std::string document = directory.Write("model.xml", iDocument);
+  const std::string table = directory.Write("props.csv", iTable);
+  iOptions.insert(iOptions.begin(), "apply");
+  iOptions.push_back(document);
+  iOptions.push_back(table);
+  ToolResult result = RunTool(iOptions);
+  result.Errors = Replaced(Replaced(result.Errors, document, "DOCUMENT"), table, "TABLE");
+  return result;
+}
+
+TEST(ApplyTable, OfTheDocumentsOwnTableGivesItByteForByte) {
+  const std::string crLfDocument = Replaced(kDocument, "\n", "\r\n");
+  for (const std::string& document :
+       {kDocument, crLfDocument, ReadFile(std::string(TAVEX_EXAMPLES_DIR) + "/model.tavex.xml")}) {
+    const std::string table = RunTool({"load", "--format", "csv"}, document).Output;
+    for (const std::string& form : {table, "\xEF\xBB\xBF" + table, Replaced(table, "\r\n", "\n")}) {
+      const ToolResult result = ApplyTable(document, form);
+      EXPECT_EQ(result.Status, 0) << result.Errors;
+      EXPECT_TRUE(result.Output == document) << result.Output;
+    }
+  }
+}
+
+TEST(ApplyTable, RewritesOnlyTheBlocksOfRowsThatChangeSomething) {
+  struct Case {
+    const char* Name;
+    std::string Table;
+    std::string Output;
+  };
+  const std::string header = "id,group,Show,Pick,Color,LineType,Width,Symbol\r\n";
+  const std::string wallBlock =
+      kDocument.substr(kDocument.find("  <Plugin"), kDocument.find("</Plugin>") + 9 - kDocument.find("  <Plugin"));
+  const Case cases[] = {
+      {"OneCell", header + "wall-1,VPLine,,,,DOTTED,,\r\n",
+       Replaced(kDocument, wallBlock,
+                "  " TAVEX_BLOCK_START
+                "\n    <plugin:VPGlobal Show=\"false\"/>\n    <plugin:VPMesh Color=\"ff0000\"/>\n"
+                "    <plugin:VPLine LineType=\"DOTTED\" Width=\"0.35\"/>\n  </Plugin>")},
+      // The same texts as the document's, in other columns' order, or a "-" where there is none.
+      {"NothingChanged", "group,Color,id,Symbol\r\nVPMesh,ff0000,wall-1,-\r\nVPMesh,00FF00,\"a,b \"\"q\"\"\",\r\n",
+       kDocument},
+      {"ADroppedAttribute", header + "wall-1,VPGlobal,-,,,,,\r\n",
+       Replaced(kDocument, wallBlock,
+                "  " TAVEX_BLOCK_START "\n    <plugin:VPMesh Color=\"ff0000\"/>\n"
+                "    <plugin:VPLine LineType=\"DASHED\" Width=\"0.35\"/>\n  </Plugin>")},
+      {"AGroupTheBlockLacks", "id,group,Symbol\nwall-1,VPPoint,STAR\n",
+       Replaced(kDocument, wallBlock,
+                "  " TAVEX_BLOCK_START
+                "\n    <plugin:VPGlobal Show=\"false\"/>\n    <plugin:VPMesh Color=\"ff0000\"/>\n"
+                "    <plugin:VPLine LineType=\"DASHED\" Width=\"0.35\"/>\n    <plugin:VPPoint Symbol=\"STAR\"/>\n  "
+                "</Plugin>")},
+      {"ANumberedBlock", "id,group,Color,Symbol\n4,VPPoint,,CROSS\n",
+       Replaced(kDocument, "<Object>" TAVEX_BLOCK_START "<plugin:VPPoint Symbol=\"STAR\"/></Plugin>",
+                "<Object>" TAVEX_BLOCK_START "\n   <plugin:VPPoint Symbol=\"CROSS\"/>\n </Plugin>")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const ToolResult result = ApplyTable(kDocument, c.Table);
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+    EXPECT_EQ(result.Output, c.Output);
+  }
+}
+
+struct TableError {
+  const char* Name;
+  std::string Table;
+  std::string Message;
+};
+
+void PrintTo(const TableError& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
+
+const std::string kHeader = "id,group,Show,Pick,Color,LineType,Width,Symbol\r\n";
+
+const TableError kTableErrors[] = {
+    {"ShowNotAFlag", kHeader + "wall-1,VPGlobal,yes,,,,,\r\n",
+     "TABLE:2: column Show: \"yes\" is neither true nor false"},
+    {"PickNotAFlag", kHeader + "wall-1,VPGlobal,,0,,,,\r\n", "TABLE:2: column Pick: \"0\" is neither true nor false"},
+    {"ColorOfFourDigits", kHeader + "wall-1,VPMesh,,,ff00,,,\r\n",
+     "TABLE:2: column Color: \"ff00\" is not 2, 6 or 8 hexadecimal digits"},
+    {"ColorWithANumberSign", kHeader + "wall-1,VPMesh,,,#ff0000,,,\r\n",
+     "TABLE:2: column Color: \"#ff0000\" is not 2, 6 or 8 hexadecimal digits"},
+    {"UnknownLineType", kHeader + "wall-1,VPLine,,,,WAVY,,\r\n",
+     "TABLE:2: column LineType: \"WAVY\" is no line type: SOLID, DOTTED, DASHED, DOT-DASHED, PHANTOM, SMALLDOT or "
+     "JIS-AXIS"},
+    {"UnknownSymbol", kHeader + "4,VPPoint,,,,,,CIRCLE\r\n",
+     "TABLE:2: column Symbol: \"CIRCLE\" is no symbol: NOTUSED, CROSS, PLUS, CONCENTRIC, COINCIDENT, FULLCIRCLE, "
+     "FULLSQUARE, STAR, DOT or SMALLDOT"},
+    {"WidthNotANumber", kHeader + "wall-1,VPLine,,,,,0.5mm,\r\n",
+     "TABLE:2: column Width: \"0.5mm\" is not a number of millimetres"},
+    {"WidthOfNoLine", kHeader + "wall-1,VPLine,,,,,5000,\r\n",
+     "TABLE:2: column Width: no line width of the host lies near 5000 mm"},
+    {"AttributeTheGroupHasNot", kHeader + "wall-1,VPMesh,,,,,0.5,\r\n", "TABLE:2: column Width: VPMesh has no Width"},
+    {"UnknownColumn", "id,group,Colour\r\n",
+     "TABLE:1: column Colour: no such column; the columns are id, group, Show, "
+     "Pick, Color, LineType, Width, Symbol"},
+    {"ColumnTwice", "id,group,Color,Color\r\n", "TABLE:1: column Color: given twice"},
+    {"NoIdColumn", "group,Color\r\nVPMesh,ff0000\r\n", "TABLE:1: no id column"},
+    {"NoGroupColumn", "id,Color\r\nwall-1,ff0000\r\n", "TABLE:1: no group column"},
+    {"UnknownGroup", kHeader + "wall-1,VPFace,,,,,,\r\n",
+     "TABLE:2: column group: \"VPFace\" is no group; the groups are VPGlobal, VPMesh, VPEdge, VPLine, VPPoint, VPAsm"},
+    {"ObjectAndGroupTwice", kHeader + "wall-1,VPMesh,,,,,,\r\n4,VPPoint,,,,,,\r\nwall-1,VPMesh,,,00ff00,,,\r\n",
+     "TABLE:4: column group: object \"wall-1\" has a VPMesh row already, on line 2"},
+    {"ACellTooMany", kHeader + "wall-1,VPMesh,,,,,,,\r\n", "TABLE:2: 9 cells where the header has 8"},
+    {"ACellTooFew", kHeader + "wall-1,VPMesh\r\n", "TABLE:2: 2 cells where the header has 8"},
+    {"UnclosedQuote", kHeader + "wall-1,VPMesh,,,,,,\r\n\"wall-1,VPMesh,,,,,,\r\n",
+     "TABLE:3: column id: a quoted field that no quote closes"},
+    {"TextAfterAQuote", kHeader + "\"wall\"-1,VPMesh,,,,,,\r\n",
+     "TABLE:2: column id: text after the quote that closes a quoted field"},
+    {"QuoteInsideAField", kHeader + "wall-1,VPMesh,,,ff\"00,,,\r\n",
+     "TABLE:2: column Color: a quote in a field that is not quoted"},
+    {"NotUtf8", kHeader + "caf\xE9,VPMesh,,,,,,\r\n", "TABLE:2: column id: text that is not UTF-8"},
+    {"CellsWithoutAGroup", kHeader + "wall-1,,,,ff0000,,,\r\n",
+     "TABLE:2: column Color: a row without a group changes no attribute"},
+    {"ObjectNotInTheDocument", kHeader + "wall-9,VPMesh,,,ff0000,,,\r\n", "TABLE:2: object wall-9 is not in DOCUMENT"},
+};
+
+class ApplyTableError : public testing::TestWithParam<TableError> {};
+
+// Every mistake is reported before anything is written, and a file replaced in place stays as it was.
+TEST_P(ApplyTableError, IsReportedWithItsLineAndColumn) {
+  const TableError& error = GetParam();
+  const ToolResult result = ApplyTable(kDocument, error.Table);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Errors, "tavex-gps: " + error.Message + "\n");
+  if (error.Message.find("DOCUMENT") == std::string::npos) {
+    EXPECT_EQ(result.Output, "");
+  }
+
+  const ScratchDirectory directory;
+  const std::string document = directory.Write("model.xml", kDocument);
+  const std::string table = directory.Write("props.csv", error.Table);
+  EXPECT_EQ(RunTool({"apply", "--in-place", document, table}).Status, 1);
+  EXPECT_EQ(ReadFile(document), kDocument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ApplyTableError, testing::ValuesIn(kTableErrors),
+                         [](const auto& iCase) { return std::string(iCase.param.Name); });
+
+// set is apply of the table that has a row for each object whose id matches and each group named.
+TEST(Set, IsApplyOfTheEquivalentTable) {
+  struct Case {
+    std::vector<std::string> Patterns;
+    std::vector<std::string> Values;
+    std::string Table;
+    const char* Count;
+  };
+  const Case cases[] = {
+      {{"wall-*"},
+       {"VPMesh.Color=0000ff", "VPLine.Width=0.5", "VPGlobal.Show=-"},
+       "id,group,Show,Color,Width\nwall-1,VPMesh,,0000ff,\nwall-1,VPLine,,,0.5\nwall-1,VPGlobal,-,,\n",
+       "1 object changed"},
+      // Every object load lists, those of blocks numbered among them, and a group they lack.
+      {{"*"},
+       {"VPEdge.LineType=DOTTED"},
+       "id,group,LineType\nwall-1,VPEdge,DOTTED\n\"a,b \"\"q\"\"\",VPEdge,DOTTED\ncaf\xC3\xA9,VPEdge,DOTTED\n"
+       "4,VPEdge,DOTTED\n" +
+           kLineBreakId + ",VPEdge,DOTTED\n",
+       "5 objects changed"},
+      {{"?", "a[,;]b*", "caf[\xC3\xA0-\xC3\xAA]"},
+       {"VPMesh.Color=80"},
+       "id,group,Color\n4,VPMesh,80\n\"a,b \"\"q\"\"\",VPMesh,80\ncaf\xC3\xA9,VPMesh,80\n",
+       "3 objects changed"},
+      // What the document has already changes nothing.
+      {{"wall-[!x]"}, {"VPMesh.Color=ff0000"}, "id,group,Color\nwall-1,VPMesh,ff0000\n", "0 objects changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Table);
+    std::vector<std::string> arguments = {"set", "-"};
+    for (const std::string& pattern : c.Patterns) {
+      arguments.push_back("--id");
+      arguments.push_back(pattern);
+    }
+    arguments.insert(arguments.end(), c.Values.begin(), c.Values.end());
+    const ToolResult set = RunTool(arguments, kDocument);
+    const ToolResult applied = ApplyTable(kDocument, c.Table);
+    EXPECT_EQ(set.Status, 0) << set.Errors;
+    EXPECT_EQ(set.Errors, std::string("tavex-gps: ") + c.Count + "\n");
+    EXPECT_EQ(set.Output, applied.Output);
+    arguments.insert(arguments.begin() + 1, {"--quiet", "-j", "4"});
+    const ToolResult quiet = RunTool(arguments, kDocument);
+    EXPECT_EQ(quiet.Errors, "");
+    EXPECT_EQ(quiet.Output, set.Output);
+  }
+}
+
+TEST(Set, RefusesWhatItCannotDo) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Errors;
+  };
+  const Case cases[] = {
+      {{"--id", "wall-*", "--id", "door-*", "VPMesh.Color=ff0000"}, 1, "tavex-gps: no object's id matches door-*\n"},
+      {{"--id", "*", "VPMesh.Colour=ff0000"},
+       2,
+       "tavex-gps: \"VPMesh.Colour=ff0000\": no such attribute; the attributes are Show, Pick, Color, LineType, Width "
+       "and Symbol (see tavex-gps set --help)\n"},
+      {{"--id", "*", "VPFace.Color=ff0000"},
+       2,
+       "tavex-gps: \"VPFace.Color=ff0000\": no such group; the groups are VPGlobal, VPMesh, VPEdge, VPLine, VPPoint "
+       "and VPAsm (see tavex-gps set --help)\n"},
+      {{"--id", "*", "Color=ff0000"},
+       2,
+       "tavex-gps: \"Color=ff0000\": not GROUP.ATTRIBUTE=VALUE (see tavex-gps set --help)\n"},
+      {{"--id", "*", "VPMesh.Color=ff0000", "VPMesh.Color=-"},
+       2,
+       "tavex-gps: \"VPMesh.Color=-\": given twice (see tavex-gps set --help)\n"},
+      {{"--id", "*", "VPMesh.Color=red"}, 2, "tavex-gps: VPMesh.Color: \"red\" is not 2, 6 or 8 hexadecimal digits\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Errors);
+    const ScratchDirectory directory;
+    const std::string document = directory.Write("model.xml", kDocument);
+    std::vector<std::string> arguments = {"set", "--in-place", document};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const ToolResult result = RunTool(arguments);
+    EXPECT_EQ(result.Status, c.Status);
+    EXPECT_EQ(result.Errors, c.Errors);
+    EXPECT_EQ(ReadFile(document), kDocument);
+  }
+}
+
+// The attributes each group's element reads, by column of the table, and texts to draw for them.
+const std::map<std::string, std::vector<std::string>> kReadAttributes = {{"VPGlobal", {"Show", "Pick"}},
+                                                                         {"VPMesh", {"Color"}},
+                                                                         {"VPEdge", {"Color", "LineType", "Width"}},
+                                                                         {"VPLine", {"Color", "LineType", "Width"}},
+                                                                         {"VPPoint", {"Color", "Symbol"}},
+                                                                         {"VPAsm", {"Color", "LineType", "Width"}}};
+
+std::string DrawText(SeededDraw& ioDraw, const std::string& iAttribute, const std::string& iGroup) {
+  static const std::vector<std::string> kFlags = {"true", "false"};
+  static const std::vector<std::string> kLineTypes = {"SOLID",   "DOTTED",   "DASHED",  "DOT-DASHED",
+                                                      "PHANTOM", "SMALLDOT", "JIS-AXIS"};
+  static const std::vector<std::string> kSymbols = {"NOTUSED",    "CROSS",      "PLUS", "CONCENTRIC", "COINCIDENT",
+                                                    "FULLCIRCLE", "FULLSQUARE", "STAR", "DOT",        "SMALLDOT"};
+  static const std::vector<std::string> kWidths = {"0.13", "0.18", "0.25", "0.35", "0.5",
+                                                   "0.7",  "1",    "1.4",  "2",    "0.3"};
+  const auto pick = [&ioDraw](const std::vector<std::string>& iFrom) {
+    return iFrom[ioDraw.Next(static_cast<std::uint32_t>(iFrom.size()))];
+  };
+  if (iAttribute == "Show" || iAttribute == "Pick") return pick(kFlags);
+  if (iAttribute == "LineType") return pick(kLineTypes);
+  if (iAttribute == "Symbol") return pick(kSymbols);
+  if (iAttribute == "Width") return pick(kWidths);
+  static const char* kDigits = "0123456789abcdefABCDEF";
+  const std::size_t length = iGroup == "VPPoint" ? 6 : std::vector<std::size_t>{2, 6, 8}[ioDraw.Next(3)];
+  std::string color;
+  for (std::size_t n = 0; n < length; ++n) color += kDigits[ioDraw.Next(22)];
+  return color;
+}
+
+// Each object's groups as load lists them: id, then group name to octets.
+std::map<std::string, std::map<std::string, std::string>> Listed(const std::string& iListing) {
+  std::map<std::string, std::map<std::string, std::string>> objects;
+  std::string id;
+  for (std::size_t at = 0; at < iListing.size();) {
+    const std::size_t end = iListing.find('\n', at);
+    const std::string line = iListing.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("object ", 0) == 0) {
+      id = line.substr(7);
+      objects[id];
+    } else {
+      const std::size_t blank = line.find(' ');
+      objects[id][line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+    }
+  }
+  return objects;
+}
+
+// A table's rows split at commas, for tables whose fields need no quotes.
+std::vector<std::vector<std::string>> Rows(const std::string& iTable) {
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t at = 0; at < iTable.size();) {
+    const std::size_t end = iTable.find("\r\n", at);
+    std::vector<std::string>& row = rows.emplace_back();
+    const std::string line = iTable.substr(at, end - at);
+    for (std::size_t field = 0; field <= line.size();) {
+      const std::size_t comma = std::min(line.find(',', field), line.size());
+      row.push_back(line.substr(field, comma - field));
+      field = comma + 1;
+    }
+    at = end + 2;
+  }
+  return rows;
+}
+
+// load after apply of an edited table gives, for every edited group, the octets that the load path
+// makes of its attributes after the edit, and for every other group the octets it had.
+TEST(ApplyTable, GivesTheOctetsTheLoadPathMakesOfTheEditedAttributes) {
+  const std::vector<std::string> columns = {"id", "group", "Show", "Pick", "Color", "LineType", "Width", "Symbol"};
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    SeededDraw draw(seed);
+    std::string document = "<?xml version=\"1.0\"?>\n<Objects>\n";
+    for (int object = 0; object < 60; ++object) {
+      document += "  <Object id=\"o-" + std::to_string(object) + "\">\n    " TAVEX_BLOCK_START "\n";
+      for (const auto& [group, attributes] : kReadAttributes) {
+        if (draw.Next(2) == 0) continue;
+        document += "      <plugin:" + group;
+        for (const std::string& attribute : attributes) {
+          if (draw.Next(3) != 0) document += " " + attribute + "=\"" + DrawText(draw, attribute, group) + "\"";
+        }
+        document += "/>\n";
+      }
+      document += "    </Plugin>\n  </Object>\n";
+    }
+    document += "</Objects>\n";
+    const std::string table = RunTool({"load", "--format", "csv"}, document).Output;
+    const auto before = Listed(RunTool({"load"}, document).Output);
+
+    // Edit a third of the rows: each attribute its element reads kept, dropped or given anew.
+    std::vector<std::vector<std::string>> rows = Rows(table);
+    std::string edited = table.substr(0, table.find("\r\n") + 2);
+    std::string expectedDocument = "<Objects>\n";
+    std::vector<std::pair<std::string, std::string>> editedGroups;
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+      std::vector<std::string>& cells = rows[row];
+      if (cells.size() != columns.size() || cells[1].empty() || draw.Next(3) != 0) continue;
+      std::vector<std::string> edits(columns.size());
+      edits[0] = cells[0];
+      edits[1] = cells[1];
+      std::string element = "<plugin:" + cells[1];
+      for (std::size_t column = 2; column < columns.size(); ++column) {
+        const auto& reads = kReadAttributes.at(cells[1]);
+        std::string text = cells[column];
+        if (std::find(reads.begin(), reads.end(), columns[column]) != reads.end()) {
+          const std::uint32_t choice = draw.Next(3);
+          if (choice == 1) edits[column] = "-", text.clear();
+          if (choice == 2) edits[column] = text = DrawText(draw, columns[column], cells[1]);
+        }
+        if (!text.empty()) element += " " + columns[column] + "=\"" + text + "\"";
+      }
+      for (std::size_t column = 0; column < columns.size(); ++column) edited += (column ? "," : "") + edits[column];
+      edited += "\r\n";
+      // An edit that gives each attribute the text it has changes nothing.
+      bool same = true;
+      for (std::size_t column = 2; column < columns.size(); ++column) {
+        same = same && (edits[column].empty() || edits[column] == (cells[column].empty() ? "-" : cells[column]));
+      }
+      if (same) continue;
+      editedGroups.emplace_back(cells[0], cells[1]);
+      expectedDocument +=
+          "<Object id=\"" + cells[0] + "." + cells[1] + "\">" TAVEX_BLOCK_START + element + "/></Plugin></Object>\n";
+    }
+    ASSERT_GT(editedGroups.size(), 10u);
+    const auto made = Listed(RunTool({"load"}, expectedDocument + "</Objects>\n").Output);
+
+    const ToolResult applied = ApplyTable(document, edited);
+    ASSERT_EQ(applied.Status, 0) << applied.Errors;
+    const auto after = Listed(RunTool({"load"}, applied.Output).Output);
+    auto expected = before;
+    for (const auto& [id, group] : editedGroups) expected[id][group] = made.at(id + "." + group).at(group);
+    // A changed object's block is saved from all its groups, and holds what saving writes of them.
+    std::string listing;
+    for (const auto& [id, groups] : expected) {
+      if (groups == before.at(id)) continue;
+      listing += "object " + id + "\n";
+      for (const auto& [group, octets] : groups) listing += group + " " + octets + "\n";
+    }
+    for (const auto& [id, groups] : Listed(RunTool({"load"}, RunTool({"save"}, listing).Output).Output)) {
+      expected[id] = groups;
+    }
+    EXPECT_EQ(after, expected);
+  }
+}
+
+}  // namespace

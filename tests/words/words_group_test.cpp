@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PluginUnderTest.h"
+#include "words/GroupWords.h"
+
+namespace {
+
+using TavexGps::GroupTexts;
+using TavexGps::Word;
+
+struct Text {
+  Word Attribute;
+  std::string Value;
+};
+
+GroupTexts TextsOf(const std::vector<Text>& iTexts) {
+  GroupTexts texts;
+  for (const Text& text : iTexts) texts[text.Attribute] = text.Value;
+  return texts;
+}
+
+class GroupWordsTest : public ::testing::Test {
+ protected:
+  PluginUnderTest Host;
+};
+
+TEST_F(GroupWordsTest, NamesAreTheAttributesInTableOrder) {
+  const std::vector<std::string> names(TavexGps::kWordNames.begin(), TavexGps::kWordNames.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Show", "Pick", "Color", "LineType", "Width", "Symbol"}));
+  EXPECT_EQ(TavexGps::FindWord("LineType"), Word::LineType);
+  EXPECT_EQ(TavexGps::FindWord("linetype"), std::nullopt);
+}
+
+TEST_F(GroupWordsTest, SavedTextsAreWhatTheSavePathWrites) {
+  struct Case {
+    KELGroup Group;
+    const char* Octets;
+    std::vector<Text> Texts;
+  };
+  const std::vector<Case> cases = {
+      {KELGroup::Global, "84 09 00", {{Word::Show, "false"}}},
+      {KELGroup::Global, "84 2b 00", {{Word::Show, "false"}, {Word::Pick, "false"}}},
+      {KELGroup::Global, "84 01 00", {}},  // shown and pickable: no element
+      {KELGroup::Mesh, "84 01 12 ab ef", {{Word::Color, "12abef"}}},
+      {KELGroup::Mesh, "84 02 80", {{Word::Color, "80"}}},
+      {KELGroup::Mesh, "84 00", {}},
+      {KELGroup::Mesh, "", {}},  // does not decode: no element
+      {KELGroup::Line, "84 09 ff 00 00 02", {{Word::Color, "ff0000"}, {Word::LineType, "DOTTED"}}},
+      {KELGroup::Point, "84 04 08", {{Word::Symbol, "DOT"}}},
+      {KELGroup::Point, "84 04 00", {}},  // an element without attributes
+      {KELGroup::Asm, "84 2b ff 00 00 80 05 0b", {{Word::Color, "ff000080"}, {Word::LineType, "PHANTOM"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(KELGroupNames[static_cast<int>(c.Group)]) + " " + c.Octets);
+    EXPECT_EQ(TavexGps::SavedTexts(Host.Plugin(), c.Group, Octets(c.Octets)), TextsOf(c.Texts));
+  }
+}
+
+TEST_F(GroupWordsTest, LoadedOctetsAreWhatTheLoadPathDefines) {
+  struct Case {
+    KELGroup Group;
+    std::vector<Text> Texts;
+    const char* Octets;
+  };
+  const std::vector<Case> cases = {
+      {KELGroup::Global, {}, "84 00 00"},
+      {KELGroup::Global, {{Word::Show, "false"}}, "84 09 00"},
+      {KELGroup::Global, {{Word::Show, "true"}, {Word::Pick, "false"}}, "84 23 00"},
+      {KELGroup::Mesh, {{Word::Color, "ff000080"}}, "84 03 ff 00 00 80"},
+      {KELGroup::Mesh, {{Word::Color, "12AbEf"}}, "84 01 12 ab ef"},
+      {KELGroup::Mesh, {{Word::Color, "80"}}, "84 02 80"},
+      {KELGroup::Mesh, {{Word::Color, ""}}, "84 00"},  // an empty text is no attribute
+      {KELGroup::Edge, {{Word::LineType, "JIS-AXIS"}}, "84 08 07"},
+      {KELGroup::Point, {{Word::Symbol, "STAR"}, {Word::Color, "00ff00"}}, "84 05 00 ff 00 07"},
+      {KELGroup::Point, {{Word::Symbol, "NOTUSED"}}, "84 04 00"},
+      {KELGroup::Asm, {{Word::Color, "ff000080"}, {Word::LineType, "PHANTOM"}}, "84 2b ff 00 00 80 05 0b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(KELGroupNames[static_cast<int>(c.Group)]) + " " + c.Octets);
+    std::vector<std::uint8_t> octets;
+    const auto error = TavexGps::LoadedOctets(Host.Plugin(), c.Group, TextsOf(c.Texts), octets);
+    EXPECT_FALSE(error) << error->What;
+    EXPECT_EQ(Hex(octets), Hex(Octets(c.Octets)));
+  }
+}
+
+TEST_F(GroupWordsTest, AWidthTheSavePathWroteLoadsBackToItsThickness) {
+  const GroupTexts saved = TavexGps::SavedTexts(Host.Plugin(), KELGroup::Line, Octets("84 18 03 04"));
+  ASSERT_TRUE(saved[Word::Width]);
+  std::vector<std::uint8_t> octets;
+  EXPECT_FALSE(TavexGps::LoadedOctets(Host.Plugin(), KELGroup::Line, saved, octets));
+  EXPECT_EQ(Hex(octets), "84 18 03 04");
+}
+
+TEST_F(GroupWordsTest, TextsTheLoadPathCannotReadAreRefusedWithTheirAttribute) {
+  struct Case {
+    KELGroup Group;
+    std::vector<Text> Texts;
+    Word Attribute;
+    const char* What;
+  };
+  const std::vector<Case> cases = {
+      {KELGroup::Global, {{Word::Show, "yes"}}, Word::Show, "\"yes\" is neither true nor false"},
+      {KELGroup::Global, {{Word::Show, "true"}, {Word::Pick, "0"}}, Word::Pick, "\"0\" is neither true nor false"},
+      {KELGroup::Global, {{Word::Show, "False"}}, Word::Show, "\"False\" is neither true nor false"},
+      {KELGroup::Mesh, {{Word::Color, "ff00"}}, Word::Color, "\"ff00\" is not 2, 6 or 8 hexadecimal digits"},
+      {KELGroup::Mesh, {{Word::Color, "#ff0000"}}, Word::Color, "\"#ff0000\" is not 2, 6 or 8 hexadecimal digits"},
+      {KELGroup::Mesh,
+       {{Word::Color, "ff0000807f"}},
+       Word::Color,
+       "\"ff0000807f\" is not 2, 6 or 8 hexadecimal digits"},
+      {KELGroup::Line,
+       {{Word::LineType, "WAVY"}},
+       Word::LineType,
+       "\"WAVY\" is no line type: SOLID, DOTTED, DASHED, DOT-DASHED, PHANTOM, SMALLDOT or JIS-AXIS"},
+      {KELGroup::Point,
+       {{Word::Symbol, "CIRCLE"}},
+       Word::Symbol,
+       "\"CIRCLE\" is no symbol: NOTUSED, CROSS, PLUS, CONCENTRIC, COINCIDENT, FULLCIRCLE, FULLSQUARE, STAR, DOT or "
+       "SMALLDOT"},
+      {KELGroup::Edge, {{Word::Width, "abc"}}, Word::Width, "\"abc\" is not a number of millimetres"},
+      {KELGroup::Edge, {{Word::Width, "0.5mm"}}, Word::Width, "\"0.5mm\" is not a number of millimetres"},
+      {KELGroup::Edge, {{Word::Width, "5000"}}, Word::Width, "no line width of the host lies near 5000 mm"},
+      {KELGroup::Mesh, {{Word::Width, "0.5"}}, Word::Width, "VPMesh has no Width"},
+      {KELGroup::Global, {{Word::Color, "ff0000"}}, Word::Color, "VPGlobal has no Color"},
+      {KELGroup::Point, {{Word::LineType, "SOLID"}}, Word::LineType, "VPPoint has no LineType"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::uint8_t> octets = {1};
+    const auto error = TavexGps::LoadedOctets(Host.Plugin(), c.Group, TextsOf(c.Texts), octets);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Attribute, c.Attribute);
+    EXPECT_EQ(error->What, c.What);
+    EXPECT_TRUE(octets.empty());
+  }
+}
+
+TEST_F(GroupWordsTest, KeptTextsAreThoseOfTheOctetsAskedFor) {
+  TavexGps::GroupWords words(Host.Plugin());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(words.Saved(KELGroup::Mesh, Octets("84 01 ff 00 00")), TextsOf({{Word::Color, "ff0000"}}));
+    EXPECT_EQ(words.Saved(KELGroup::Edge, Octets("84 01 ff 00 00")), GroupTexts());
+    EXPECT_EQ(words.Saved(KELGroup::Mesh, Octets("84 01 00 ff 00")), TextsOf({{Word::Color, "00ff00"}}));
+  }
+}
+
+}  // namespace
