@@ -56,7 +56,14 @@ KELOmxTextStream::KELOmxTextStream(std::ostream& oSink) : StreamSink(&oSink) { B
 
 KELOmxTextStream::KELOmxTextStream(std::string& oSink) : StringSink(&oSink) {}
 
-KELOmxTextStream::~KELOmxTextStream() { Flush(); }
+// A destructor may not throw: text that could not be flushed here, out of memory, is lost, so a
+// writer that needs its text whole calls Flush itself first, where a failure can be reported.
+KELOmxTextStream::~KELOmxTextStream() {
+  try {
+    Flush();
+  } catch (...) {
+  }
+}
 
 void KELOmxTextStream::Flush() {
   if (Buffer.empty()) return;

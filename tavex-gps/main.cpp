@@ -101,11 +101,8 @@ constexpr const char* kVersion =
     "\nCopyright 2026 the KELTavexGraphicProperty developers"
     "\nLicensed under the Apache License, Version 2.0: https://www.apache.org/licenses/LICENSE-2.0";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  TavexGps::LimitLibrarySearch();
-  TavexGps::PrepareStandardStreams();
+// Reads the command line and runs its command.
+int RunCommandLine(int argc, char** argv) {
   CLI::App app(kDescription, "tavex-gps");
   app.set_version_flag("--version", kVersion);
   app.require_subcommand(1);
@@ -259,11 +256,18 @@ int main(int argc, char** argv) {
   if (options.InPlace && options.InputPath == "-") {
     return UsageError("--in-place needs a DOCUMENT that is a file, not standard input");
   }
-  if (chosen == nullptr) return TavexGps::kExitUsage;
-  // What a run cannot do without ends it as bad input does: unwinding removes a temporary file
-  // and writes what was printed before.
+  return chosen != nullptr ? chosen->Run(options) : TavexGps::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TavexGps::LimitLibrarySearch();
+  TavexGps::PrepareStandardStreams();
+  // What a run cannot do without ends it as bad input does, whether the command line or the
+  // command ran short: unwinding removes a temporary file and writes what was printed before.
   try {
-    return chosen->Run(options);
+    return RunCommandLine(argc, argv);
   } catch (const std::bad_alloc&) {
     TavexGps::ReportError("out of memory");
   } catch (const std::system_error& e) {

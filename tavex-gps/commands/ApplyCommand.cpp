@@ -98,8 +98,8 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, const Apply
   return true;
 }
 
-// The document written with its edits: in pieces on several jobs when it can be, else as one job.
-// A table's rows decide at each block's end what becomes of it.
+}  // namespace
+
 std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                         std::uint64_t& oBlocksChanged) {
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
@@ -115,12 +115,16 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const
   return error;
 }
 
+namespace {
+
 // A listing's first line is enough to tell a table in words from a property listing.
 constexpr std::size_t kTableHeaderLimit = std::size_t{64} << 10;
 
 }  // namespace
 
 int RunApply(const CommandOptions& iOptions) {
+  FileReplacement replacement;
+  if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
@@ -156,27 +160,29 @@ int RunApply(const CommandOptions& iOptions) {
                                   run.Input().Name();
                          }};
   std::uint64_t blocksChanged = 0;
-  return WriteAppliedDocument(iOptions, run, edits, blocksChanged);
+  return WriteAppliedDocument(iOptions, run, edits, replacement, blocksChanged);
+}
+
+bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacement) {
+  const std::string outputPath = iOptions.InPlace ? iOptions.InputPath : iOptions.OutputPath;
+  std::string error;
+  if (outputPath.empty() || oReplacement.Begin(outputPath, error)) return true;
+  ReportError(error);
+  return false;
 }
 
 int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
-                         std::uint64_t& oBlocksChanged) {
-  std::string error;
-  // A document written to a file replaces the file only once it is whole and without error.
-  const std::string outputPath = iOptions.InPlace ? iOptions.InputPath : iOptions.OutputPath;
-  FileReplacement replacement;
-  if (!outputPath.empty()) {
-    if (!replacement.Begin(outputPath, error)) return ioRun.Finish(error);
-    ioRun.Output().WriteTo(replacement.Descriptor());
-  }
-  error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
+                         FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged) {
+  const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
+  if (toFile) ioRun.Output().WriteTo(ioReplacement.Descriptor());
+  std::string error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
   if (!error.empty()) return ioRun.Finish(error);
   const int status = ioRun.Finish();
   if (status != kExitSuccess) return status;
   const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
   for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
   if (!missing.empty()) return kExitBadInput;
-  if (!outputPath.empty() && !replacement.Commit(error)) {
+  if (toFile && !ioReplacement.Commit(error)) {
     ReportError(error);
     return kExitBadInput;
   }

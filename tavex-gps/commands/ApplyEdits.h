@@ -7,6 +7,7 @@
 
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
+#include "io/FileReplacement.h"
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
 
@@ -23,10 +24,23 @@ struct ApplyEdits {
   std::function<std::string(const ListedObjects::ObjectLine&)> NotFound;
 };
 
+// Begins the replacement of the file that --in-place or -o name, if any. Called before the
+// document is opened: the file is checked and locked first, so that a FIFO is refused rather
+// than waited for, and a run that waited for another's lock reads what that one wrote. False once
+// the reason is reported.
+bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacement);
+
+// The run's document written with iEdits to the run's output: in pieces on several jobs when it
+// can be, else as one job; a table's rows decide at each block's end what becomes of it. Returns
+// why it stopped early, empty when the whole document was written.
+std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                        std::uint64_t& oBlocksChanged);
+
 // Writes the run's document with iEdits, to standard output or to the file that --in-place or -o
-// name, which is replaced only when the whole run succeeds, and returns the exit status. With
-// rows, oBlocksChanged counts the blocks they changed.
+// name through ioReplacement, begun by BeginReplacement, which replaces the file only when the
+// whole run succeeds; returns the exit status. With rows, oBlocksChanged counts the blocks they
+// changed.
 int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
-                         std::uint64_t& oBlocksChanged);
+                         FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged);
 
 }  // namespace TavexGps

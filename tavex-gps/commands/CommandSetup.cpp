@@ -60,7 +60,9 @@ std::string CommandRun::ListingError(const ListingReader& iReader) const { retur
 
 std::string CommandRun::Restart() {
   Out.SkipNext(Out.Appended());
-  return File->Restart() ? std::string() : "cannot read " + File->Name() + " again from its start";
+  if (File->Restart()) return {};
+  return File->RestartFailure().empty() ? "cannot read " + File->Name() + " again from its start"
+                                        : File->RestartFailure();
 }
 
 int CommandRun::Finish(const std::string& iError) {

@@ -8,6 +8,7 @@
 #include "commands/ExitStatus.h"
 #include "commands/GroupDecoding.h"
 #include "commands/PieceJobs.h"
+#include "commands/RecordFields.h"
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
 #include "io/WrittenNumber.h"
@@ -18,13 +19,11 @@ namespace TavexGps {
 
 namespace {
 
-using Record = KELGraphicPropertyValues;
-
 constexpr std::array<const char*, 8> kGlobalFlagNames = {
     "ShowSet", "PickSet", "OptionalSet", "NoShow", "NoShowAlt", "NoPick", "", ""};
 constexpr std::array<const char*, 8> kMaskNames = {"HasColor",     "HasAlpha",   "HasSymbol", "HasLineType",
                                                    "HasThickness", "HasAsmMask", "",          ""};
-static_assert(Record::NoPick == 0x20 && Record::HasAsmMask == 0x20, "bit names follow the record's bits");
+static_assert(DecodedRecord::NoPick == 0x20 && DecodedRecord::HasAsmMask == 0x20, "bit names follow the record's bits");
 
 // The names of the set bits, and the hexadecimal value of bits that have none.
 void AppendBitNames(std::string& oText, std::uint8_t iBits, const std::array<const char*, 8>& iNames) {
@@ -40,49 +39,23 @@ void AppendBitNames(std::string& oText, std::uint8_t iBits, const std::array<con
   }
 }
 
-// What a field line carries after its value, for people.
-enum class Note { None, GlobalBits, MaskBits, Symbol, LineType };
-
-struct Field {
-  const char* Name;
-  std::uint8_t Record::*Member;
-  Note Kind;
-};
-
-// In record order.
-constexpr std::array<Field, 12> kFields = {{
-    {"GlobalFlags", &Record::GlobalFlags, Note::GlobalBits},
-    {"GlobalOptional", &Record::GlobalOptional, Note::None},
-    {"GlobalTrailing", &Record::GlobalTrailing, Note::None},
-    {"Mask", &Record::Mask, Note::MaskBits},
-    {"Red", &Record::Red, Note::None},
-    {"Green", &Record::Green, Note::None},
-    {"Blue", &Record::Blue, Note::None},
-    {"Alpha", &Record::Alpha, Note::None},
-    {"Symbol", &Record::Symbol, Note::Symbol},
-    {"LineType", &Record::LineType, Note::LineType},
-    {"Thickness", &Record::Thickness, Note::None},
-    {"AsmMask", &Record::AsmMask, Note::MaskBits},
-}};
-static_assert(sizeof(Record) == kFields.size(), "every field of the record is printed");
-
-void AppendNote(std::string& oText, Note iKind, std::uint8_t iValue) {
+void AppendNote(std::string& oText, FieldNote iKind, std::uint8_t iValue) {
   const auto appendName = [&](const char* iName) {
     if (*iName == '\0') return;
     oText.push_back(' ');
     oText.append(iName);
   };
   switch (iKind) {
-    case Note::None: break;
-    case Note::GlobalBits: AppendBitNames(oText, iValue, kGlobalFlagNames); break;
-    case Note::MaskBits: AppendBitNames(oText, iValue, kMaskNames); break;
-    case Note::Symbol: appendName(iValue <= KELLastSymbol ? KELSymbolNames[iValue] : ""); break;
-    case Note::LineType: appendName(KELLineTypeName(iValue)); break;
+    case FieldNote::None: break;
+    case FieldNote::GlobalBits: AppendBitNames(oText, iValue, kGlobalFlagNames); break;
+    case FieldNote::MaskBits: AppendBitNames(oText, iValue, kMaskNames); break;
+    case FieldNote::Symbol: appendName(iValue <= KELLastSymbol ? KELSymbolNames[iValue] : ""); break;
+    case FieldNote::LineType: appendName(KELLineTypeName(iValue)); break;
   }
 }
 
-void AppendRecord(std::string& oText, const Record& iRecord) {
-  for (const Field& field : kFields) {
+void AppendRecord(std::string& oText, const DecodedRecord& iRecord) {
+  for (const RecordField& field : kRecordFields) {
     const std::uint8_t value = iRecord.*field.Member;
     oText.append("  ");
     oText.append(field.Name);
@@ -93,15 +66,13 @@ void AppendRecord(std::string& oText, const Record& iRecord) {
   }
 }
 
-const char* StatusName(HRESULT iStatus) { return iStatus == S_OK ? "S_OK" : "E_FAIL"; }
-
 // Prints the listing with each group's record under it, field by field.
 class DecodedListingPrinter {
  public:
   void StartObject(std::string& oText, std::string_view iId) { AppendObjectLine(oText, iId); }
   void PrintGroup(std::string& oText, const ListingItem& iGroup) {
     AppendGroupLine(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
-    Record record;
+    DecodedRecord record;
     const HRESULT status = DecodeGroupOctets(iGroup.Group, iGroup.Octets, record);
     oText.append("  status ");
     oText.append(StatusName(status));
@@ -120,14 +91,14 @@ class DecodedJsonPrinter {
   }
   void PrintGroup(std::string& oText, const ListingItem& iGroup) {
     Line.StartGroup(oText, KELGroupNames[iGroup.Group], iGroup.Octets);
-    Record record;
+    DecodedRecord record;
     const HRESULT status = DecodeGroupOctets(iGroup.Group, iGroup.Octets, record);
     Line.AddMember(oText, "status");
     AppendJsonString(oText, StatusName(status));
     Line.AddMember(oText, "fields");
     oText.push_back('{');
     const char* separator = "";
-    for (const Field& field : kFields) {
+    for (const RecordField& field : kRecordFields) {
       oText.append(separator);
       AppendJsonString(oText, field.Name);
       oText.append(": ");

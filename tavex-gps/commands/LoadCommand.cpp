@@ -9,7 +9,6 @@
 #include "commands/OrderedLoader.h"
 #include "commands/PieceJobs.h"
 #include "commands/PieceRecorder.h"
-#include "io/LineEnds.h"
 #include "jobs/PieceRunner.h"
 #include "listing/CsvFields.h"
 #include "listing/ObjectPrinter.h"
@@ -20,28 +19,13 @@ namespace TavexGps {
 
 namespace {
 
-// One job of a load in pieces: its own plug-in object reads the blocks of each piece, and what
-// only the writer may do is left to it.
-class PieceLoader final : public PieceWorker {
- public:
-  PieceLoader(const PluginHost& iHost, OutputFormat iFormat)
-      : Plugin(iHost.NewPlugin()), WordsPlugin(iHost.NewPlugin()), Words(*WordsPlugin), Format(iFormat) {}
+// What a job's printers put groups in words with: a plug-in object of the job's own and the
+// words it keeps.
+struct JobWords {
+  explicit JobWords(const PluginHost& iHost) : Plugin(iHost.NewPlugin()), Words(*Plugin) {}
 
-  void Work(const InputPiece& iPiece, PieceResult& oResult) override {
-    if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceLoad>();
-    auto& found = static_cast<PieceLoad&>(*oResult.Findings);
-    PieceRecorder recorder(oResult, found, Format, Words);
-    LoadPiece(iPiece, *Plugin, recorder, recorder, oResult);
-    recorder.Finish();
-    found.LineEnds = CountLineEnds(iPiece.Bytes.View());
-    found.AfterPrefix = !iPiece.Prefix.empty();
-  }
-
- private:
   std::unique_ptr<KELOsmTavex::Plugin> Plugin;
-  std::unique_ptr<KELOsmTavex::Plugin> WordsPlugin;
   GroupWords Words;
-  OutputFormat Format;
 };
 
 class LoadWriter final : public PieceWriter {
@@ -66,7 +50,14 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoad
   LoadWriter writer(ioLoader, ioPrinter, ioRun);
   return WorkDocumentInPieces(
       iOptions, kLoadChunkSize, ioRun,
-      [&] { return std::make_unique<PieceLoader>(ioRun.Host(), iOptions.Format); }, writer);
+      [&] {
+        auto words = std::make_shared<JobWords>(ioRun.Host());
+        return std::make_unique<PieceLoader>(ioRun.Host().NewPlugin(),
+                                             [format = iOptions.Format, words](std::string& oText) {
+                                               return MakeObjectPrinter(format, oText, words->Words);
+                                             });
+      },
+      writer);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "commands/PieceRecorder.h"
 
-#include "listing/ObjectPrinter.h"
+#include "commands/PieceJobs.h"
+#include "io/LineEnds.h"
 
 namespace TavexGps {
 
@@ -13,8 +14,8 @@ LoadEvent& PieceLoad::AddEvent(LoadEvent::Kind iKind, std::string_view iText) {
   return event;
 }
 
-PieceRecorder::PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, OutputFormat iFormat, GroupWords& ioWords)
-    : Result(ioResult), Found(oFound), Printer(MakeObjectPrinter(iFormat, ioResult.Text, ioWords)) {
+PieceRecorder::PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, std::unique_ptr<BlockReceiver> iPrinter)
+    : Result(ioResult), Found(oFound), Printer(std::move(iPrinter)) {
   Found.EventText.clear();
   Found.Events.clear();
 }
@@ -100,6 +101,16 @@ void PieceReplayer::Replay(const PieceResult& iResult) {
   Receiver.EndElement();
   Blocks += iResult.Objects;
   LineEnds += found.LineEnds;
+}
+
+void PieceLoader::Work(const InputPiece& iPiece, PieceResult& oResult) {
+  if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceLoad>();
+  auto& found = static_cast<PieceLoad&>(*oResult.Findings);
+  PieceRecorder recorder(oResult, found, MakePrinter(oResult.Text));
+  LoadPiece(iPiece, *Plugin, recorder, recorder, oResult);
+  recorder.Finish();
+  found.LineEnds = CountLineEnds(iPiece.Bytes.View());
+  found.AfterPrefix = !iPiece.Prefix.empty();
 }
 
 }  // namespace TavexGps

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,7 +14,6 @@
 #include "io/OutputBuffer.h"
 #include "jobs/PieceRunner.h"
 #include "plugin/BlockLoader.h"
-#include "words/GroupWords.h"
 
 namespace TavexGps {
 
@@ -57,7 +57,8 @@ struct PieceLoad final : public PieceFindings {
 // text; what needs the writer's counts or plug-in object is kept as events for it.
 class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
  public:
-  PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, OutputFormat iFormat, GroupWords& ioWords);
+  // iPrinter prints the blocks of objects with ids into ioResult.Text.
+  PieceRecorder(PieceResult& ioResult, PieceLoad& oFound, std::unique_ptr<BlockReceiver> iPrinter);
 
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override;
   void SkipUnknownElement() override;
@@ -100,6 +101,23 @@ class PieceReplayer {
   OutputBuffer& Output;
   std::uint64_t Blocks = 0;
   std::uint64_t LineEnds = 0;
+};
+
+// Makes the printer of a job's blocks, which prints into oText.
+using PiecePrinterMaker = std::function<std::unique_ptr<BlockReceiver>(std::string& oText)>;
+
+// One job of a load in pieces: its own plug-in object reads the blocks of each piece, printed by
+// the printers iMakePrinter makes, and what only the writer may do is left to it.
+class PieceLoader final : public PieceWorker {
+ public:
+  PieceLoader(std::unique_ptr<KELOsmTavex::Plugin> iPlugin, PiecePrinterMaker iMakePrinter)
+      : Plugin(std::move(iPlugin)), MakePrinter(std::move(iMakePrinter)) {}
+
+  void Work(const InputPiece& iPiece, PieceResult& oResult) override;
+
+ private:
+  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  PiecePrinterMaker MakePrinter;
 };
 
 }  // namespace TavexGps

@@ -10,6 +10,7 @@
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/ExitStatus.h"
+#include "io/FileReplacement.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
 #include "listing/ListedObjects.h"
@@ -67,6 +68,8 @@ std::optional<std::vector<GroupEdit>> ReadAssignments(const std::vector<std::str
 }  // namespace
 
 int RunSet(const CommandOptions& iOptions) {
+  FileReplacement replacement;
+  if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
   GroupWords words(run.Host().Plugin());
@@ -83,7 +86,7 @@ int RunSet(const CommandOptions& iOptions) {
                              return "no object's id matches " + std::string(iPattern.Id);
                            }};
   std::uint64_t changed = 0;
-  const int status = WriteAppliedDocument(iOptions, run, applied, changed);
+  const int status = WriteAppliedDocument(iOptions, run, applied, replacement, changed);
   if (status == kExitSuccess && !iOptions.Quiet) {
     ReportError(NumberString(changed) + (changed == 1 ? " object changed" : " objects changed"));
   }

@@ -16,7 +16,8 @@ namespace TavexGps {
 void LimitLibrarySearch();
 
 // Standard input and output carry bytes as they are (on Windows, no CR added before LF nor taken
-// away); called once, before anything is read or written.
+// away), and on POSIX systems the signals that end a run are handled (io/EndingSignals.h); called
+// once, before anything is read or written and before any thread starts.
 void PrepareStandardStreams();
 
 // The program's arguments as UTF-8, whatever the system's code page (on Windows, read through the

@@ -6,11 +6,14 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "io/EndingSignals.h"
+
 namespace TavexGps {
 
 void LimitLibrarySearch() {}
 
-void PrepareStandardStreams() {}
+// The streams need nothing here; the signals that would end a run are handled from the start.
+void PrepareStandardStreams() { HandleEndingSignals(); }
 
 std::vector<std::string> ProgramArguments(int iCount, char** iArguments) {
   return std::vector<std::string>(iArguments, iArguments + iCount);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "io/HostSystem.h"
 #include "io/Messages.h"
@@ -74,10 +75,13 @@ std::size_t InputFile::ReadBytes(std::span<char> oBuffer) {
     const std::ptrdiff_t count = ReadSome(Descriptor, oBuffer.data(), oBuffer.size());
     if (count >= 0) {
       Consumed.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
+      // A run that never starts again does not need the copy: it fails only one that does.
       if (Copy != nullptr && std::fwrite(oBuffer.data(), 1, static_cast<std::size_t>(count), Copy) !=
                                  static_cast<std::size_t>(count)) {
-        Failure = "cannot keep a copy of " + DisplayName + " in a temporary file";
-        return 0;
+        CopyFailure = "cannot read " + DisplayName + " again from its start: its copy in a temporary file " +
+                      "could not be written: " + std::strerror(errno);
+        std::fclose(Copy);
+        Copy = nullptr;
       }
       return static_cast<std::size_t>(count);
     }

@@ -41,6 +41,8 @@ public:
   bool PrepareRestart();
   // Reads the input again from its start, once.
   bool Restart();
+  // Why Restart cannot read the input again, when its copy could not be kept; else empty.
+  const std::string& RestartFailure() const { return CopyFailure; }
 
 private:
   InputFile(int iDescriptor, std::string iName, std::optional<std::uint64_t> iSize);
@@ -59,6 +61,7 @@ private:
   std::optional<std::uint64_t> KnownSize;
   std::atomic<std::uint64_t> Consumed{0};
   std::string Failure;
+  std::string CopyFailure;
   bool Seekable = false;
   std::FILE* Copy = nullptr;
   bool Replaying = false;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -28,12 +29,17 @@ void Clear(PieceResult& oResult) {
 // runner; a job marks its slot done under the lock.
 class JobQueue {
  public:
-  // As many jobs as threads can be started for, up to one for each worker.
+  // As many jobs as threads can be started for, up to one for each worker. The room for them is
+  // made first: a failure once a thread runs must not leave the constructor, whose destructor
+  // would then not join it.
   explicit JobQueue(std::vector<std::unique_ptr<PieceWorker>>& ioWorkers) {
+    Threads.reserve(ioWorkers.size());
     for (const std::unique_ptr<PieceWorker>& worker : ioWorkers) {
       try {
         Threads.emplace_back([this, job = worker.get()] { Serve(*job); });
       } catch (const std::system_error&) {
+        break;
+      } catch (const std::bad_alloc&) {
         break;
       }
     }
@@ -124,8 +130,9 @@ bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>&
         Clear(slot->Result);
         slot->Thrown = nullptr;
         slot->Done = false;
-        jobs.Submit(*slot);
+        // Kept before a job can take it, so that a failure to keep it cannot free it under the job.
         inFlight.push_back(std::move(slot));
+        jobs.Submit(*inFlight.back());
       }
       if (inFlight.empty()) break;
       Slot& oldest = *inFlight.front();

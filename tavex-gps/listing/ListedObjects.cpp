@@ -83,6 +83,8 @@ void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlug
   {
     KELOmxTextStream xml(oBlock);
     ioPlugin.SaveProperties(xml, &ioHolder);
+    // Here, where running out of memory is reported; the destructor could only drop the text.
+    xml.Flush();
   }
   if (!oBlock.empty() && oBlock.back() == '\n') oBlock.pop_back();
 }

@@ -4,6 +4,7 @@
 # Arguments: -DBUILD=<build directory> -DWORK=<scratch directory> -DVERSION=<the project's version>
 #   -DCPACK=<cpack> -DLINTIAN=<lintian> -DPLUGIN=<file name of the plug-in>
 #   -DFRAMEWORK=<file name of the framework library> -DHARDENED=ON|OFF -DHARDENING_CHECK=<hardening-check>
+#   -DPYTHON_MODULE=<file name of the Python module, empty when it is not built> -DPYTHON=<python3>
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT LINTIAN)
@@ -38,6 +39,9 @@ set(expected usr/bin/tavex-gps usr/lib/tavex-gps/bin/tavex-gps usr/lib/tavex-gps
     usr/lib/tavex-gps/lib/${PLUGIN} usr/share/doc/tavex-gps/changelog.gz usr/share/doc/tavex-gps/copyright
     usr/share/man/man1/tavex-gps.1.gz usr/share/tavex-gps/schema/GraphicPropertyElements.xsd
     usr/share/tavex-gps/schema/GraphicPropertySet.xsd usr/share/tavex-gps/schema/SavedDocument.xsd)
+if(PYTHON_MODULE)
+  list(APPEND expected usr/lib/tavex-gps/python/${PYTHON_MODULE} usr/lib/python3/dist-packages/tavex-gps.pth)
+endif()
 list(SORT expected)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "${package} holds:\n${files}\nexpected:\n${expected}")
@@ -46,8 +50,13 @@ endif()
 # An optimised build has Debian's hardening flags (see cmake/TavexHardening.cmake); control-flow
 # protection is not among them.
 if(HARDENED)
+  set(python_module "")
+  if(PYTHON_MODULE)
+    set(python_module ${root}/usr/lib/tavex-gps/python/${PYTHON_MODULE})
+  endif()
   execute_process(COMMAND ${HARDENING_CHECK} --nocfprotection --quiet ${root}/usr/lib/tavex-gps/bin/tavex-gps
                           ${root}/usr/lib/tavex-gps/lib/${FRAMEWORK} ${root}/usr/lib/tavex-gps/lib/${PLUGIN}
+                          ${python_module}
                   OUTPUT_VARIABLE hardening ERROR_VARIABLE hardening RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "hardening-check on the packaged binaries (${status}):\n${hardening}")
@@ -65,6 +74,18 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${progra
                 OUTPUT_VARIABLE loaded ERROR_VARIABLE errors RESULTS_VARIABLE statuses)
 if(NOT statuses STREQUAL "0;0" OR NOT loaded STREQUAL listing)
   message(FATAL_ERROR "save | load from the package (${statuses}) gave:\n${loaded}${errors}\nexpected:\n${listing}")
+endif()
+
+# The module as python3 finds it in dist-packages, through the path file there.
+if(PYTHON_MODULE)
+  string(CONCAT script "import site, sys; site.addsitedir(sys.argv[1]); import tavex_gps; "
+             "print(tavex_gps.__file__); print(*tavex_gps.load(tavex_gps.save([('part-1', [('VPMesh', b'\\x84\\x01\\xff\\x80\\x00')])])))")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=PYTHONPATH --unset=LD_LIBRARY_PATH ${PYTHON} -c "${script}"
+                  ${root}/usr/lib/python3/dist-packages OUTPUT_VARIABLE imported ERROR_VARIABLE errors RESULT_VARIABLE status)
+  set(wanted "${root}/usr/lib/tavex-gps/python/${PYTHON_MODULE}\nObject('part-1', [('VPMesh', b'\\x84\\x01\\xff\\x80\\x00')])\n")
+  if(NOT status EQUAL 0 OR NOT imported STREQUAL wanted)
+    message(FATAL_ERROR "tavex_gps from the package (${status}) gave:\n${imported}${errors}\nexpected:\n${wanted}")
+  endif()
 endif()
 
 execute_process(COMMAND ${LINTIAN} --info ${package} OUTPUT_VARIABLE findings ERROR_VARIABLE lintian_errors

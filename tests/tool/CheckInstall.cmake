@@ -5,7 +5,7 @@
 # where a plain C host is given, it opens the moved plug-in too.
 # Arguments: -DBUILD=<build directory> -DWORK=<scratch directory> -DPLUGIN=<file name of the plug-in>
 #   -DFRAMEWORK=<file name of the framework library> -DXMLLINT=<xmllint>
-#   [-DHOST=<plain C host> [-DPYTHON=python3]]
+#   [-DHOST=<plain C host> [-DPYTHON=python3]] [-DPYTHON_MODULE=<file name of the Python module, when built>]
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../boundary/RunPlainHost.cmake)
 
@@ -22,6 +22,9 @@ set(expected bin/tavex-gps lib/tavex-gps/bin/tavex-gps lib/tavex-gps/lib/${FRAME
     share/doc/tavex-gps/changelog.gz share/doc/tavex-gps/copyright share/man/man1/tavex-gps.1.gz
     share/tavex-gps/schema/GraphicPropertyElements.xsd share/tavex-gps/schema/GraphicPropertySet.xsd
     share/tavex-gps/schema/SavedDocument.xsd)
+if(PYTHON_MODULE)
+  list(APPEND expected lib/tavex-gps/python/${PYTHON_MODULE} lib/python3/dist-packages/tavex-gps.pth)
+endif()
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")

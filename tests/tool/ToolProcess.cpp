@@ -29,9 +29,14 @@ constexpr uid_t kNobody = 65534;
 
 constexpr const char* kToolUnderTest = "TAVEX_GPS_UNDER_TEST";
 
-// In a child about to run the tool as root: become a user without privileges. False when that failed.
-bool BecomeUser(uid_t iUser) { return ::setgroups(0, nullptr) == 0 && ::setgid(iUser) == 0 && ::setuid(iUser) == 0; }
-bool DropPrivileges() { return BecomeUser(kNobody); }
+// In a child about to run the tool as root: become iUser, in iGroups. False when that failed.
+bool BecomeUser(uid_t iUser, const std::vector<unsigned>& iGroups = {}) {
+  const std::vector<gid_t> groups(iGroups.begin(), iGroups.end());
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(iUser) == 0 && ::setuid(iUser) == 0;
+}
+
+// In a child about to run the tool as root: become a user without privileges, in iGroups.
+bool DropPrivileges(const std::vector<unsigned>& iGroups = {}) { return BecomeUser(kNobody, iGroups); }
 
 // In a child about to run the tool as root: become a user that no other process has (one of its
 // own for each test process), and may start no more: no thread can start beside the tool.
@@ -40,6 +45,10 @@ bool RunWithoutThreads() {
   const rlimit one{1, 1};
   return BecomeUser(user) && ::setrlimit(RLIMIT_NPROC, &one) == 0;
 }
+
+// The signals that end a process by default, which the tool handles.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,   SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 // Both ends of a pipe, or of a pseudo-terminal: the tool's end and the test's end.
 struct Channel {
@@ -85,8 +94,15 @@ std::vector<std::string> ToolCommand() {
   ::dup2(iIn.ToolEnd, STDIN_FILENO);
   ::dup2(iOut.ToolEnd, STDOUT_FILENO);
   ::dup2(iErr.ToolEnd, STDERR_FILENO);
+  // The tool starts as a shell would start it, whatever the test itself ignores.
+  for (const int signal : kEndingSignals) ::signal(signal, SIG_DFL);
+  for (const int signal : iCall.IgnoredSignals) ::signal(signal, SIG_IGN);
+  if (iCall.FileSizeLimit > 0) {
+    const struct rlimit limit {iCall.FileSizeLimit, iCall.FileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
   if (iCall.Unprivileged && ::geteuid() == 0) {
-    if (!DropPrivileges()) ::_exit(126);
+    if (!DropPrivileges(iCall.UnprivilegedGroups)) ::_exit(126);
   }
   if (iCall.NoThreads && !RunWithoutThreads()) ::_exit(126);
   if (iCall.DataLimit > 0) {
@@ -224,6 +240,7 @@ ToolResult RunTool(const ToolCall& iCall) {
   }
   result.PeakKilobytes = usage.ru_maxrss;
   if (!result.Hung && WIFEXITED(status)) result.Status = WEXITSTATUS(status);
+  if (!result.Hung && WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
   return result;
 }
 
@@ -234,17 +251,31 @@ ToolResult RunTool(std::vector<std::string> iArguments, std::string iInput) {
   return RunTool(call);
 }
 
-RunningTool::RunningTool(const std::vector<std::string>& iArguments) {
+namespace {
+
+ToolCall CallWith(const std::vector<std::string>& iArguments) {
+  ToolCall call;
+  call.Arguments = iArguments;
+  return call;
+}
+
+}  // namespace
+
+RunningTool::RunningTool(const std::vector<std::string>& iArguments, const std::string& iErrorsPath)
+    : RunningTool(CallWith(iArguments), iErrorsPath) {}
+
+RunningTool::RunningTool(const ToolCall& iCall, const std::string& iErrorsPath) {
   ::signal(SIGPIPE, SIG_IGN);
   const Channel in = MakePipe(false);
   const int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  ToolCall call;
-  call.Arguments = iArguments;
+  const int errors = ::open(iErrorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (errors < 0) throw std::runtime_error("cannot open " + iErrorsPath);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) StartTool(call, in, {discard, -1}, {discard, -1});
+  if (child == 0) StartTool(iCall, in, {discard, -1}, {errors, -1});
   ::close(in.ToolEnd);
   ::close(discard);
+  ::close(errors);
   Child = child;
   Input = in.TestEnd;
 }
@@ -252,6 +283,37 @@ RunningTool::RunningTool(const std::vector<std::string>& iArguments) {
 RunningTool::~RunningTool() {
   if (Input >= 0) ::close(Input);
   if (Child > 0) EndWith(SIGKILL);
+}
+
+int RunningTool::Wait() {
+  int status = 0;
+  while (::waitpid(Child, &status, 0) < 0 && errno == EINTR) {
+  }
+  Child = -1;
+  return status;
+}
+
+int RunningTool::Finish() {
+  ::close(Input);
+  Input = -1;
+  const int status = Wait();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool RunningTool::WritesInto(const std::string& iDirectory) const {
+  std::error_code ignored;
+  const std::string prefix = iDirectory + "/";
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(Child) + "/fd", ignored)) {
+    const std::filesystem::path leads = std::filesystem::read_symlink(entry.path(), ignored);
+    struct stat status {};
+    // An unnamed file has no link; a named one is ".NAME.tavex-gps-XXXXXX".
+    const bool temporary = leads.filename().string().find(".tavex-gps-") != std::string::npos;
+    if (leads.string().rfind(prefix, 0) == 0 && ::stat(entry.path().c_str(), &status) == 0 &&
+        S_ISREG(status.st_mode) && status.st_size > 0 && (status.st_nlink == 0 || temporary)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void RunningTool::Write(const std::string& iText) {
@@ -264,10 +326,7 @@ void RunningTool::Write(const std::string& iText) {
 
 int RunningTool::EndWith(int iSignal) {
   ::kill(Child, iSignal);
-  int status = 0;
-  while (::waitpid(Child, &status, 0) < 0 && errno == EINTR) {
-  }
-  Child = -1;
+  const int status = Wait();
   return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
 }
 
@@ -303,6 +362,15 @@ std::string ScratchDirectory::Write(const std::string& iName, const std::string&
   file << iText;
   if (!file.flush()) throw std::runtime_error("cannot write " + path);
   return path;
+}
+
+std::string DocumentWithBlocks(std::size_t iObjects, const std::string& iTail) {
+  std::string text = "<?xml version=\"1.0\"?>\n<m>\n";
+  for (std::size_t i = 0; i < iObjects; ++i) {
+    text += "  <o id=\"o" + std::to_string(i) +
+            "\">\n    <Plugin name=\"GraphicPropertySet\"><VPMesh Color=\"ff0000\"/></Plugin>\n  </o>\n";
+  }
+  return text + iTail;
 }
 
 }  // namespace TavexToolTest

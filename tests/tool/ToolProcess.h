@@ -39,6 +39,13 @@ struct ToolCall {
   bool OutputOnTerminal = false;
   // As a user without privileges, so that file permissions hold even when the tests run as root.
   bool Unprivileged = false;
+  // With Unprivileged: the supplementary groups that user has (none by default).
+  std::vector<unsigned> UnprivilegedGroups;
+  // Signals the tool starts with set to be ignored, as nohup or a shell's background job sets
+  // them; every other signal starts with its default action.
+  std::vector<int> IgnoredSignals;
+  // The largest file the tool may write (RLIMIT_FSIZE, as ulimit -f sets it), 0 for no limit.
+  unsigned long FileSizeLimit = 0;
   // How long the tool's standard output stays unread, and then is read but not kept: a tool that
   // has filled the pipe waits, so that its run lasts long enough for the progress line whatever
   // the machine's speed.
@@ -56,6 +63,7 @@ struct ToolCall {
 
 struct ToolResult {
   int Status = -1;  // the exit status; -1 when the tool was killed or ended by a signal
+  int Signal = 0;   // the signal that ended the tool, if one did
   bool Hung = false;
   std::string Output;
   std::string Errors;
@@ -82,20 +90,31 @@ bool UnprivilegedUserCanStartTheTool();
 ToolResult RunTool(std::vector<std::string> iArguments, std::string iInput = {});
 
 // A run of the tool that the test feeds by hand and ends with a signal: standard input is a pipe
-// the test writes to and keeps open, standard output and standard error are discarded.
+// the test writes to and keeps open, standard output is discarded, and standard error goes to
+// iErrorsPath. Of iCall, the arguments, the environment and the ignored signals count.
 class RunningTool {
  public:
-  explicit RunningTool(const std::vector<std::string>& iArguments);
+  explicit RunningTool(const std::vector<std::string>& iArguments, const std::string& iErrorsPath = "/dev/null");
+  RunningTool(const ToolCall& iCall, const std::string& iErrorsPath);
   RunningTool(const RunningTool&) = delete;
   RunningTool& operator=(const RunningTool&) = delete;
   ~RunningTool();
 
+  int Process() const { return Child; }
+  // Whether the tool has a file in iDirectory open that holds some bytes: a temporary file that
+  // it writes, whether that has a name there or none.
+  bool WritesInto(const std::string& iDirectory) const;
   void Write(const std::string& iText);
   // Sends iSignal and waits for the tool to end; returns the signal that ended it, or -1 when it
   // exited of itself.
   int EndWith(int iSignal);
+  // Closes standard input and waits for the tool to end; returns its exit status, or -1 when a
+  // signal ended it.
+  int Finish();
 
  private:
+  int Wait();
+
   int Child = -1;
   int Input = -1;
 };
@@ -120,5 +139,9 @@ class ScratchDirectory {
  private:
   std::string Root;
 };
+
+// A document of iObjects objects with ids o0, o1, ..., each with a block, iTail after them (a
+// malformed end, say, or none to go on writing).
+std::string DocumentWithBlocks(std::size_t iObjects, const std::string& iTail = "</m>\n");
 
 }  // namespace TavexToolTest

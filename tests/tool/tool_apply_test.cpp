@@ -434,8 +434,9 @@ TEST(Apply, KeepsMemoryFlatInTheDocumentsSize) {
       document << "</m>\n";
     }
     TavexToolTest::ToolCall call;
-    // Jobs hold a few pieces each, which both documents fill.
-    call.Arguments = {"apply", "--jobs", "4", path, listing};
+    // Jobs hold a few pieces each. Small pieces fill them all in both documents, so that the
+    // margin measures growth with the document, not how many pieces a busy machine let pile up.
+    call.Arguments = {"apply", "--jobs", "4", "--chunk-size", "65536", path, listing};
     const auto result = RunTool(call);
     EXPECT_EQ(result.Status, 0) << result.Errors;
     return result.PeakKilobytes;

@@ -1,0 +1,72 @@
+#include "ChangeListing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "LoadedObjects.h"
+#include "io/Messages.h"
+#include "listing/ListingFormat.h"
+
+namespace py = pybind11;
+
+namespace TavexGpsPython {
+
+namespace {
+
+// A listing carries ids and group names as single tokens of a line.
+void CheckToken(std::string_view iText, const char* iWhat) {
+  if (!iText.empty() && iText.find_first_of(" \t\r\n#") == std::string_view::npos) return;
+  throw ModuleError(std::string(iWhat) + " " + TavexGps::Quoted(iText) +
+                    " is not one token of a listing: it is empty or holds white space or '#'");
+}
+
+}  // namespace
+
+std::size_t ChangeListing::Read(std::span<char> oBuffer) {
+  while (Text.size() - TextAt < oBuffer.size() && Objects != py::iterator::sentinel()) ListNext();
+  const std::size_t count = std::min(oBuffer.size(), Text.size() - TextAt);
+  std::memcpy(oBuffer.data(), Text.data() + TextAt, count);
+  TextAt += count;
+  if (TextAt == Text.size()) {
+    Text.clear();
+    TextAt = 0;
+  }
+  return count;
+}
+
+void ChangeListing::ListNext() {
+  const LoadedObject object = ObjectOf(*Objects);
+  ++Objects;
+  const std::string id = object.Id.cast<std::string>();
+  ObjectLines.push_back(++Lines);
+  try {
+    CheckToken(id, "the object id");
+    TavexGps::AppendObjectLine(Text, id);
+    for (const py::handle group : object.Groups) {
+      const py::tuple pair = py::reinterpret_borrow<py::tuple>(group);
+      const std::string name = pair[0].cast<std::string>();
+      const std::string_view octets = pair[1].cast<std::string_view>();
+      CheckToken(name, "the group name");
+      TavexGps::AppendGroupLine(Text, name,
+                                std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()));
+      ++Lines;
+    }
+  } catch (ModuleError& error) {
+    throw ModuleError("objects[" + std::to_string(ObjectLines.size() - 1) + "]: " + error.what());
+  }
+}
+
+std::size_t ChangeListing::ObjectAt(std::size_t iLine) const {
+  const auto after = std::upper_bound(ObjectLines.begin(), ObjectLines.end(), iLine);
+  return static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - ObjectLines.begin(), 1) - 1);
+}
+
+ModuleError ChangeListing::Error(const TavexGps::ListingReader& iReader) const {
+  const std::size_t index = ObjectAt(iReader.ErrorLine());
+  std::string message = iReader.ErrorMessage();
+  // The line of the listing these objects make means nothing to the script.
+  if (const std::size_t first = message.find(" (first on line "); first != std::string::npos) message.resize(first);
+  return ModuleError("objects[" + std::to_string(index) + "]: " + message);
+}
+
+}  // namespace TavexGpsPython

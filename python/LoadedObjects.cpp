@@ -1,0 +1,110 @@
+#include "LoadedObjects.h"
+
+#include <array>
+
+#include "KELTavexNames.h"
+#include "ModuleHost.h"
+
+namespace py = pybind11;
+
+namespace TavexGpsPython {
+
+namespace {
+
+// The group names as str, made once: every group of every object shares them.
+const py::object& GroupName(std::size_t iGroup) {
+  static const auto* names = [] {
+    auto* made = new std::array<py::object, std::tuple_size_v<decltype(KELGroupNames)>>;
+    for (std::size_t group = 0; group < made->size(); ++group) {
+      (*made)[group] = py::reinterpret_steal<py::object>(PyUnicode_InternFromString(KELGroupNames[group]));
+    }
+    return made;
+  }();
+  return (*names)[iGroup];
+}
+
+py::object GroupsOf(py::handle iGroups) {
+  py::list groups;
+  for (const py::handle group : iGroups) {
+    if (!PySequence_Check(group.ptr()) || py::isinstance<py::str>(group) || py::isinstance<py::bytes>(group)) {
+      throw py::type_error("a group is a (name, octets) pair of str and bytes");
+    }
+    const py::tuple pair(py::reinterpret_borrow<py::object>(group));
+    if (pair.size() != 2 || !py::isinstance<py::str>(pair[0]) || !py::isinstance<py::bytes>(pair[1])) {
+      throw py::type_error("a group is a (name, octets) pair of str and bytes");
+    }
+    groups.append(pair);
+  }
+  return groups;
+}
+
+// The properties table's row of each of the object's groups, its non-empty cells by attribute.
+py::list PropertiesOf(const LoadedObject& iObject) {
+  py::list properties;
+  for (const py::handle group : iObject.Groups) {
+    const py::tuple pair = py::reinterpret_borrow<py::tuple>(group);
+    const std::optional<KELGroup> found = KELFindGroup(pair[0].cast<std::string_view>());
+    if (!found) continue;
+    const std::string_view octets = pair[1].cast<std::string_view>();
+    properties.append(py::make_tuple(
+        pair[0], WordsOf(*found, std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()))));
+  }
+  return properties;
+}
+
+}  // namespace
+
+LoadedObject StartObject(std::string_view iId) {
+  PyObject* id = PyUnicode_DecodeUTF8(iId.data(), static_cast<Py_ssize_t>(iId.size()), "replace");
+  if (id == nullptr) throw py::error_already_set();
+  return {py::reinterpret_steal<py::object>(id), py::list()};
+}
+
+void AddGroup(LoadedObject& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
+  py::tuple pair(2);
+  pair[0] = GroupName(iGroup);
+  pair[1] = py::bytes(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
+  if (PyList_Append(ioObject.Groups.ptr(), pair.ptr()) != 0) throw py::error_already_set();
+}
+
+LoadedObject ObjectOf(py::handle iItem) {
+  if (py::isinstance<LoadedObject>(iItem)) return iItem.cast<const LoadedObject&>();
+  if ((py::isinstance<py::tuple>(iItem) || py::isinstance<py::list>(iItem)) && py::len(iItem) == 2) {
+    const py::tuple pair(py::reinterpret_borrow<py::object>(iItem));
+    if (py::isinstance<py::str>(pair[0])) return {pair[0], GroupsOf(pair[1])};
+  }
+  throw py::type_error("an object is a tavex_gps.Object or an (id, groups) pair, not " +
+                       std::string(py::str(iItem.get_type().attr("__name__"))));
+}
+
+void BindObject(py::module_& iModule) {
+  py::class_<LoadedObject>(iModule, "Object", R"(An object as load gives it, one for each GraphicPropertySet block.
+
+id: str, the id of the block's parent element as the document means it (exact, as in
+    load --format json), or the block's number when the parent has none.
+groups: list of (name, octets) pairs, str and bytes, in the listing's order.
+properties: list of (group, {attribute: text}), the non-empty cells of load --format csv's table.
+
+Object(id, groups=()) makes one for save, apply and comparisons. Objects are equal when their ids
+and groups are.)")
+      .def(py::init([](py::str iId, py::handle iGroups) {
+             return LoadedObject{iId, GroupsOf(iGroups)};
+           }),
+           py::arg("id"), py::arg("groups") = py::tuple())
+      .def_property_readonly("id", [](const LoadedObject& iObject) { return iObject.Id; })
+      .def_property_readonly("groups", [](const LoadedObject& iObject) { return iObject.Groups; })
+      .def_property_readonly("properties", &PropertiesOf,
+                             "list of (group, {attribute: text}): the non-empty cells of the properties table, "
+                             "the texts the save path writes for each group")
+      .def("__eq__",
+           [](const LoadedObject& iObject, py::handle iOther) -> py::object {
+             if (!py::isinstance<LoadedObject>(iOther)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+             const auto& other = iOther.cast<const LoadedObject&>();
+             return py::bool_(iObject.Id.equal(other.Id) && iObject.Groups.equal(other.Groups));
+           })
+      .def("__repr__", [](const LoadedObject& iObject) {
+        return "Object(" + std::string(py::repr(iObject.Id)) + ", " + std::string(py::repr(iObject.Groups)) + ")";
+      });
+}
+
+}  // namespace TavexGpsPython

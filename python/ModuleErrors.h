@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace TavexGpsPython {
+
+// What the module raises as tavex_gps.Error: the tool's message without "tavex-gps: ", and where
+// it points, each part missing where the message names none.
+struct ModuleError : std::runtime_error {
+  ModuleError(const std::string& iMessage, std::optional<std::string> iFile = {}, std::optional<std::size_t> iLine = {},
+              std::optional<std::size_t> iColumn = {})
+      : std::runtime_error(iMessage), File(std::move(iFile)), Line(iLine), Column(iColumn) {}
+
+  std::optional<std::string> File;
+  std::optional<std::size_t> Line;
+  std::optional<std::size_t> Column;
+};
+
+// The error of a message of the tool about an input that it names iName: "iName:LINE: ...",
+// "iName:LINE:COLUMN: ..." or any other. iShownName is what the error calls the input instead,
+// none for one without a name of its own (bytes), whose messages then start at LINE.
+ModuleError InputError(std::string_view iMessage, std::string_view iName, const std::optional<std::string>& iShownName);
+
+}  // namespace TavexGpsPython

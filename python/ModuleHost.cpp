@@ -1,0 +1,46 @@
+#include "ModuleHost.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace TavexGpsPython {
+
+std::string ModulePluginPath() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<const void*>(&ModulePluginPath), &info) == 0 || info.dli_fname == nullptr) return {};
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(info.dli_fname, nullptr), &std::free);
+  const std::string file = resolved != nullptr ? resolved.get() : info.dli_fname;
+  const std::string directory = file.substr(0, file.rfind('/'));
+  return directory + "/../lib/" TAVEX_PLUGIN_FILE_NAME;
+}
+
+const TavexGps::PluginHost& ModulePlugin() {
+  static const std::unique_ptr<TavexGps::PluginHost> host = [] {
+    auto opened = std::make_unique<TavexGps::PluginHost>();
+    std::string error;
+    if (!opened->Open(ModulePluginPath(), error)) throw std::runtime_error(error);
+    return opened;
+  }();
+  return *host;
+}
+
+TavexGps::GroupWords& ModuleWords() {
+  static const std::unique_ptr<KELOsmTavex::Plugin> plugin = ModulePlugin().NewPlugin();
+  static TavexGps::GroupWords words(*plugin);
+  return words;
+}
+
+pybind11::dict WordsOf(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
+  const TavexGps::GroupTexts& texts = ModuleWords().Saved(iGroup, iOctets);
+  pybind11::dict words;
+  for (std::size_t word = 0; word < TavexGps::kWordCount; ++word) {
+    const std::optional<std::string>& text = texts.Texts[word];
+    if (text && !text->empty()) words[pybind11::str(TavexGps::kWordNames[word])] = *text;
+  }
+  return words;
+}
+
+}  // namespace TavexGpsPython

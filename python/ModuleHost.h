@@ -1,0 +1,29 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "plugin/PluginHost.h"
+#include "words/GroupWords.h"
+
+namespace TavexGpsPython {
+
+// Where the plug-in lies for the module: in ../lib/ from the directory of the module's file
+// (links followed), as the program finds it from its own.
+std::string ModulePluginPath();
+
+// The plug-in, opened once on import; its objects serve one thread each. Throws
+// std::runtime_error with the tool's message when it cannot be opened.
+const TavexGps::PluginHost& ModulePlugin();
+
+// The module's words and octets of groups, with a plug-in object of their own; used with the GIL
+// held, which keeps one thread at a time on them.
+TavexGps::GroupWords& ModuleWords();
+
+// A group's words as a dict of the attributes present, {attribute: text}.
+pybind11::dict WordsOf(KELGroup iGroup, std::span<const std::uint8_t> iOctets);
+
+}  // namespace TavexGpsPython

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "ModuleErrors.h"
+#include "io/InputFile.h"
+
+namespace TavexGpsPython {
+
+// What a file object is asked for at a time when the script does not say.
+inline constexpr std::size_t kFileChunkSize = std::size_t{256} << 10;
+
+// A document as a script gives it, made a file the tool's readers open: a path (str or
+// os.PathLike) as it is; bytes in a file in memory; a binary file object through a pipe, which
+// a thread of its own fills chunk by chunk, taking the GIL for each read.
+class ModuleSource {
+ public:
+  // Throws pybind11::type_error for anything else.
+  ModuleSource(pybind11::handle iSource, std::size_t iChunkSize);
+  ModuleSource(const ModuleSource&) = delete;
+  ModuleSource& operator=(const ModuleSource&) = delete;
+  // With the GIL held; the files opened from the source must be closed already.
+  ~ModuleSource();
+
+  // A path the script gave, which the tool may also write in place of.
+  bool IsPath() const { return Feeder.get_id() == std::thread::id() && Descriptor < 0; }
+  const std::string& Path() const { return OpenPath; }
+  // Opens the source as the tool opens its input; throws ModuleError. A source of a file object
+  // is opened once.
+  std::unique_ptr<TavexGps::InputFile> Open() const;
+  // The error to raise for the tool's message about the source: what reading a file object
+  // raised comes first.
+  ModuleError Error(std::string_view iMessage) const;
+  // How messages name the document: its path or file name, or "the document".
+  std::string ShownName() const { return Name ? *Name : "the document"; }
+
+ private:
+  void Feed(std::size_t iChunkSize);
+
+  std::string OpenPath;
+  std::optional<std::string> Name;  // how errors name the document
+  int Descriptor = -1;              // of the file in memory, or the pipe's reading end
+  int FeedEnd = -1;                 // the pipe's writing end
+  pybind11::object File;
+  std::atomic<bool> StopFeeding{false};
+  mutable std::mutex FailureLock;
+  std::string FeedFailure;
+  std::thread Feeder;
+};
+
+}  // namespace TavexGpsPython

@@ -1,0 +1,249 @@
+#include "ObjectStream.h"
+
+#include <functional>
+#include <memory>
+
+#include "KELTavexNames.h"
+
+#include "commands/Commands.h"
+#include "commands/OrderedLoader.h"
+#include "commands/PieceRecorder.h"
+#include "diff/BlockGroups.h"
+#include "io/BlockedSource.h"
+#include "io/OutputBuffer.h"
+#include "jobs/PieceRunner.h"
+#include "plugin/BlockLoader.h"
+#include "xml/DocumentSplitter.h"
+#include "xml/XmlDocumentParser.h"
+
+namespace TavexGpsPython {
+
+using namespace TavexGps;
+
+namespace {
+
+constexpr char kObjectMark = 'O';
+constexpr char kGroupMark = 'G';
+// A batch goes on once it holds this much, at the end of an element.
+constexpr std::size_t kBatchSize = std::size_t{64} << 10;
+constexpr std::size_t kBatchesQueued = 4;
+// As the tool parses one job: small enough to stay in the processor's cache.
+constexpr std::size_t kParseBlockSize = std::size_t{64} << 10;
+
+// Writes the blocks a loader hands on in packed form. The first iSkip blocks are passed over:
+// after jobs that broke off, a load as one job from the start passes over what was handed on.
+class PackingReceiver final : public BlockReceiver {
+ public:
+  explicit PackingReceiver(std::string& oText, std::function<void()> iAfterElement = {}, std::uint64_t iSkip = 0)
+      : Text(oText), AfterElement(std::move(iAfterElement)), Skip(iSkip) {}
+
+  bool StartBlock(std::string_view iId, bool) override {
+    Skipping = Skip > 0;
+    if (Skipping) {
+      --Skip;
+      return true;
+    }
+    Text.push_back(kObjectMark);
+    AppendLength(Text, iId.size());
+    Text.append(iId);
+    return true;
+  }
+  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
+    if (Skipping) return;
+    Text.push_back(kGroupMark);
+    // The plug-in defines groups under the names of KELGroupNames alone.
+    Text.push_back(static_cast<char>(*KELFindGroup(iName)));
+    AppendLength(Text, iOctets.size());
+    Text.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
+  }
+  void EndElement() override {
+    if (AfterElement) AfterElement();
+  }
+
+ private:
+  std::string& Text;
+  std::function<void()> AfterElement;
+  std::uint64_t Skip;
+  bool Skipping = false;
+};
+
+// The stream's input, which ends where the stream is stopped.
+class StoppableSource final : public ByteSource {
+ public:
+  StoppableSource(ByteSource& ioSource, const ObjectStream& iStream) : Source(ioSource), Stream(iStream) {}
+  std::size_t Read(std::span<char> oBuffer) override { return Stream.Stopping() ? 0 : Source.Read(oBuffer); }
+
+ private:
+  ByteSource& Source;
+  const ObjectStream& Stream;
+};
+
+// Takes the jobs' pieces in order and hands on each piece's objects as one batch.
+class BatchWriter final : public PieceWriter {
+ public:
+  BatchWriter(OrderedLoader& ioLoader, BlockReceiver& ioReceiver, OutputBuffer& ioCollected, ObjectStream& ioStream)
+      : Replayer(ioLoader, ioReceiver, ioCollected), Collected(ioCollected), Stream(ioStream) {}
+
+  void Write(const InputPiece&, const PieceResult& iResult) override {
+    // A stopped stream's last pieces may end where its input was cut off: what their jobs found,
+    // the plug-in's messages too, is for no one.
+    if (Stream.Stopping()) return;
+    Replayer.Replay(iResult);
+    Stream.Hand(Collected.Pending());
+  }
+  std::uint64_t BlocksDone() const { return Replayer.BlocksDone(); }
+
+ private:
+  PieceReplayer Replayer;
+  OutputBuffer& Collected;
+  ObjectStream& Stream;
+};
+
+// What a load in pieces leaves to the load as one job that may follow it.
+struct PiecesDone {
+  bool Whole = false;
+  std::uint64_t Blocks = 0;
+  std::uint64_t Warnings = 0;
+  std::uint64_t UnknownElements = 0;
+};
+
+PiecesDone LoadInPieces(InputFile& ioInput, const PluginHost& iHost, unsigned iJobs, std::size_t iChunkSize,
+                        ObjectStream& ioStream) {
+  StoppableSource input(ioInput, ioStream);
+  DocumentSplitter splitter(input, iChunkSize != 0 ? iChunkSize : kLoadChunkSize);
+  std::vector<std::unique_ptr<PieceWorker>> workers;
+  for (unsigned job = 0; job < iJobs; ++job) {
+    workers.push_back(std::make_unique<PieceLoader>(
+        iHost.NewPlugin(), [](std::string& oText) { return std::make_unique<PackingReceiver>(oText); }));
+  }
+  // Never written out: the pieces' objects gather in its pending text, a batch a piece.
+  OutputBuffer collected;
+  PackingReceiver receiver(collected.Pending());
+  const std::unique_ptr<KELOsmTavex::Plugin> plugin = iHost.NewPlugin();
+  OrderedLoader loader(*plugin, receiver, ioInput.Name());
+  BatchWriter writer(loader, receiver, collected, ioStream);
+  PiecesDone done;
+  done.Whole = RunPieces(splitter, workers, writer);
+  done.Blocks = writer.BlocksDone();
+  done.Warnings = loader.WarningsGiven();
+  done.UnknownElements = loader.UnknownElementsGiven();
+  collected.Pending().clear();
+  return done;
+}
+
+}  // namespace
+
+bool PackedObjectReader::NextObject(std::string_view& oId) {
+  PackedGroup passed;
+  while (NextGroup(passed)) {
+  }
+  if (At >= Batch.size()) return false;
+  const std::uint32_t length = ReadLength(Batch, At + 1);
+  oId = Batch.substr(At + 5, length);
+  At += 5 + length;
+  return true;
+}
+
+bool PackedObjectReader::NextGroup(PackedGroup& oGroup) {
+  if (At >= Batch.size() || Batch[At] != kGroupMark) return false;
+  oGroup.Group = static_cast<unsigned char>(Batch[At + 1]);
+  const std::uint32_t length = ReadLength(Batch, At + 2);
+  oGroup.Octets = std::span(reinterpret_cast<const std::uint8_t*>(Batch.data() + At + 6), length);
+  At += 6 + length;
+  return true;
+}
+
+ObjectStream::ObjectStream(InputFile& ioInput, const PluginHost& iHost, unsigned iJobs, std::size_t iChunkSize)
+    : Input(ioInput), Host(iHost) {
+  // Before parsers run on other threads: this one and those of other streams.
+  PrepareParsing();
+  Thread = std::thread([this, iJobs, iChunkSize] { Read(iJobs, iChunkSize); });
+}
+
+ObjectStream::~ObjectStream() {
+  {
+    const std::lock_guard lock(Lock);
+    StopAsked = true;
+  }
+  Changed.notify_all();
+  Thread.join();
+}
+
+ObjectStream::Step ObjectStream::Next(std::string& oBatch, std::chrono::milliseconds iTimeout) {
+  std::unique_lock lock(Lock);
+  Changed.wait_for(lock, iTimeout, [this] { return Ended || !Batches.empty(); });
+  if (Batches.empty()) return Ended ? Step::Ended : Step::TimedOut;
+  oBatch.clear();
+  Spare.push_back(std::move(oBatch));
+  oBatch = std::move(Batches.front());
+  Batches.pop_front();
+  lock.unlock();
+  Changed.notify_all();
+  return Step::Batch;
+}
+
+void ObjectStream::Hand(std::string& ioBatch) {
+  if (ioBatch.empty()) return;
+  std::unique_lock lock(Lock);
+  Changed.wait(lock, [this] { return Stopping() || Batches.size() < kBatchesQueued; });
+  if (Stopping()) {
+    ioBatch.clear();
+    return;
+  }
+  Batches.push_back(std::move(ioBatch));
+  ioBatch.clear();
+  if (!Spare.empty()) {
+    ioBatch = std::move(Spare.back());
+    Spare.pop_back();
+  }
+  lock.unlock();
+  Changed.notify_all();
+}
+
+void ObjectStream::Read(unsigned iJobs, std::size_t iChunkSize) {
+  PiecesDone pieces;
+  if (iJobs > 1 && Input.PrepareRestart()) {
+    pieces = LoadInPieces(Input, Host, iJobs, iChunkSize, *this);
+    if (pieces.Whole || Stopping()) return End(Input.ReadError());
+    // A piece did not parse, which may be the document's fault, whose message and position only
+    // one job gives, or the document could not be cut: one job reads it again from the start.
+    if (!Input.Restart()) return End("cannot read " + Input.Name() + " again from its start");
+  }
+  std::string batch;
+  XmlDocumentParser* parsing = nullptr;
+  // A stopped stream ends its parse at the next element's end, before its input is cut off where
+  // it stands: a tag cut off would have the plug-in say what it makes of a name cut short.
+  PackingReceiver receiver(
+      batch,
+      [this, &batch, &parsing] {
+        if (Stopping()) {
+          parsing->Stop("stopped");
+        } else if (batch.size() >= kBatchSize) {
+          Hand(batch);
+        }
+      },
+      pieces.Blocks);
+  const std::unique_ptr<KELOsmTavex::Plugin> plugin = Host.NewPlugin();
+  OrderedLoader loader(*plugin, receiver, Input.Name());
+  loader.PassOver(pieces.Warnings, pieces.UnknownElements);
+  StoppableSource stoppable(Input, *this);
+  BlockedSource input(stoppable, {}, kParseBlockSize);
+  XmlDocumentParser parser(input, loader.Loader());
+  parsing = &parser;
+  const std::string error = parser.Parse();
+  loader.Loader().Finish();
+  Hand(batch);
+  if (!Input.ReadError().empty()) return End(Input.ReadError());
+  End(error.empty() ? std::string() : Input.Name() + ":" + error);
+}
+
+void ObjectStream::End(std::string iError) {
+  {
+    const std::lock_guard lock(Lock);
+    Ended = true;
+    EndError = std::move(iError);
+  }
+  Changed.notify_all();
+}
+
+}  // namespace TavexGpsPython

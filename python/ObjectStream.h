@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "io/InputFile.h"
+#include "plugin/PluginHost.h"
+
+namespace TavexGpsPython {
+
+// The objects of a document in packed form, in load's order, one for each block: for each
+// object, 'O', the length of its id as four bytes and the id; then for each group it defines,
+// 'G', the group's index in KELGroupNames as one byte, the count of its octets as four bytes and
+// the octets.
+struct PackedGroup {
+  std::size_t Group = 0;
+  std::span<const std::uint8_t> Octets;
+};
+
+// Reads packed objects one at a time from a batch.
+class PackedObjectReader {
+ public:
+  explicit PackedObjectReader(std::string_view iBatch) : Batch(iBatch) {}
+  // The next object's id; false at the batch's end.
+  bool NextObject(std::string_view& oId);
+  // The open object's next group; false after its last.
+  bool NextGroup(PackedGroup& oGroup);
+
+ private:
+  std::string_view Batch;
+  std::size_t At = 0;
+};
+
+// Loads a document as `tavex-gps load` does, on a thread of its own (and with jobs, on as many
+// more), and hands its objects on in packed batches through a queue of a few batches: memory
+// does not grow with the document, however far the reader runs ahead of the one who takes them.
+class ObjectStream {
+ public:
+  // iChunkSize 0: the tool's default. The input and the host must outlive the stream.
+  ObjectStream(TavexGps::InputFile& ioInput, const TavexGps::PluginHost& iHost, unsigned iJobs, std::size_t iChunkSize);
+  ObjectStream(const ObjectStream&) = delete;
+  ObjectStream& operator=(const ObjectStream&) = delete;
+  // Stops the reading where it stands and waits for its threads.
+  ~ObjectStream();
+
+  enum class Step { Batch, TimedOut, Ended };
+  // Waits at most iTimeout for the next batch, which then replaces oBatch.
+  Step Next(std::string& oBatch, std::chrono::milliseconds iTimeout);
+  // Once Next has said Ended: why the document could not be read to its end, in the tool's words
+  // ("FILE:LINE:COLUMN: ..."), empty when it was.
+  const std::string& Error() const { return EndError; }
+
+  // For the reading threads.
+  void Hand(std::string& ioBatch);
+  bool Stopping() const { return StopAsked.load(std::memory_order_relaxed); }
+
+ private:
+  void Read(unsigned iJobs, std::size_t iChunkSize);
+  void End(std::string iError);
+
+  TavexGps::InputFile& Input;
+  const TavexGps::PluginHost& Host;
+  std::atomic<bool> StopAsked{false};
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::deque<std::string> Batches;
+  std::vector<std::string> Spare;
+  bool Ended = false;
+  std::string EndError;
+  std::thread Thread;
+};
+
+}  // namespace TavexGpsPython

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "commands/CommandSetup.h"
+#include "commands/OrderedLoader.h"
+#include "diff/DocumentComparer.h"
+#include "diff/DocumentReader.h"
+#include "diff/WordsDiff.h"
+#include "io/HeldOutput.h"
+#include "plugin/BlockLoader.h"
+#include "words/GroupWords.h"
+
+namespace TavexGps {
+
+// One comparison of the two documents, each read on a thread of its own and taken an object of
+// each in turn, so that what is printed and said does not depend on which thread runs ahead.
+class DocumentsCompared {
+ public:
+  enum class Outcome { Compared, BrokeOff, MustMatchAtTheEnd };
+
+  DocumentsCompared(CommandRun& ioRun, InputFile& ioNew, HeldOutput& ioHeld)
+      : Run(ioRun),
+        NewFile(ioNew),
+        Held(ioHeld),
+        InOrder(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()),
+        WordsPlugin(ioRun.Host().NewPlugin()),
+        Words(*WordsPlugin) {}
+
+  // Passes over what the plug-in said in a comparison before.
+  void PassOver(std::uint64_t iUnknownElements) { InOrder.PassOver(0, iUnknownElements); }
+
+  Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching) {
+    DocumentComparer comparer(
+        iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
+    if (iOptions.Format == OutputFormat::Csv) {
+      AppendWordsDiffHeader(Held.Pending());
+      comparer.PrintWordsWith(Words);
+    }
+    const std::size_t chunkSize = iOptions.ChunkSizeOr(kDiffChunkSize);
+    // One job: the two readers take turns.
+    std::mutex turn;
+    std::mutex* sharedTurn = iOptions.Jobs == 1 ? &turn : nullptr;
+    DocumentReader oldReader(Run.Input(), Run.Host().NewPlugin(), chunkSize, sharedTurn);
+    DocumentReader newReader(NewFile, Run.Host().NewPlugin(), chunkSize, sharedTurn);
+    bool oldOpen = true;
+    bool newOpen = true;
+    while (oldOpen || newOpen) {
+      if (oldOpen) {
+        const Step step = TakeObject(oldReader, [&comparer](const DocumentItem& iItem) {
+          return comparer.AddOld(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
+        });
+        if (step != Step::Taken && step != Step::Ended) return Stop(step, oldReader);
+        oldOpen = step == Step::Taken;
+      }
+      if (newOpen) {
+        const Step step = TakeObject(newReader, [&comparer](const DocumentItem& iItem) {
+          return comparer.AddNew(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
+        });
+        if (step != Step::Taken && step != Step::Ended) return Stop(step, newReader);
+        newOpen = step == Step::Taken;
+      }
+      Run.ShowProgress(comparer.Counts().Objects);
+    }
+    comparer.Finish();
+    Failure = comparer.Refusal();
+    if (!Failure.empty()) return Outcome::BrokeOff;
+    Tally = comparer.Counts();
+    Warnings = comparer.Warnings();
+    WarningsNotShown = comparer.WarningsNotShown();
+    return Outcome::Compared;
+  }
+
+  const std::string& Error() const { return Failure; }
+  const DiffCounts& Counts() const { return Tally; }
+  const std::string& Said() const { return Warnings; }
+  std::uint64_t NotSaid() const { return WarningsNotShown; }
+  std::uint64_t UnknownElementsSaid() const { return InOrder.UnknownElementsGiven(); }
+
+ private:
+  enum class Step { Taken, Ended, BrokeOff, Refused };
+
+  // Takes the reader's next object, having the plug-in say what it says of the elements before it.
+  template <typename Add>
+  Step TakeObject(DocumentReader& ioReader, const Add& iAdd) {
+    DocumentItem item;
+    while (ioReader.Next(item)) {
+      if (item.Type == DocumentItem::Kind::UnknownElement) {
+        InOrder.UnknownElement(item.Text, {});
+        continue;
+      }
+      return iAdd(item) ? Step::Taken : Step::Refused;
+    }
+    return ioReader.Error().empty() ? Step::Ended : Step::BrokeOff;
+  }
+
+  Outcome Stop(Step iStep, const DocumentReader& iReader) {
+    if (iStep == Step::Refused) return Outcome::MustMatchAtTheEnd;
+    Failure = iReader.Error();
+    return Outcome::BrokeOff;
+  }
+
+  CommandRun& Run;
+  InputFile& NewFile;
+  HeldOutput& Held;
+  NothingReceived Nothing;
+  // Through which the plug-in says, in order, what the readers found it would say of elements
+  // it does not know.
+  OrderedLoader InOrder;
+  // Of the comparing thread, for diff in words.
+  std::unique_ptr<KELOsmTavex::Plugin> WordsPlugin;
+  GroupWords Words;
+  DiffCounts Tally;
+  std::string Warnings;
+  std::uint64_t WarningsNotShown = 0;
+  std::string Failure;
+};
+
+// Compares the run's document, the old one, with ioNew and prints the differences into ioHeld.
+// Objects are let go once compared, unless an id comes again later; then the documents are
+// compared once more, every object kept to the end. Returns the comparison that stands, or null
+// with oError saying why the documents could not be compared.
+std::unique_ptr<DocumentsCompared> CompareDocuments(const CommandOptions& iOptions, CommandRun& ioRun, InputFile& ioNew,
+                                                    HeldOutput& ioHeld, std::string& oError);
+
+}  // namespace TavexGps

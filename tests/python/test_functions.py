@@ -1,0 +1,116 @@
+"""Every function of the module against the command-line tool, on the examples and generated documents."""
+import io
+import json
+import signal
+
+import pytest
+import tavex_gps
+
+from conftest import EXAMPLES, tool, tool_objects
+
+MODEL = EXAMPLES / "model.tavex.xml"
+
+
+def as_pairs(objects):
+    return [(item.id, item.groups) for item in objects]
+
+
+@pytest.mark.parametrize("jobs, chunk_size", [(1, None), (4, 200)])
+def test_load_gives_the_tools_objects_from_every_kind_of_source(generated, jobs, chunk_size):
+    for document in [MODEL, *generated]:
+        expected = tool_objects(document)
+        data = document.read_bytes()
+        for source in (str(document), document, data, io.BytesIO(data)):
+            assert as_pairs(tavex_gps.load(source, jobs=jobs, chunk_size=chunk_size)) == expected
+
+
+def test_ids_come_exact_as_in_json(tmp_path):
+    path = tmp_path / "ids.xml"
+    block = '<Plugin name="GraphicPropertySet" xmlns:plugin="http://tavex.example.org/xsd/Tavex.xsd">' \
+            '<plugin:VPMesh Color="ff0000"/></Plugin>'
+    ids = ["a b", "x#1", "mod\u00e8le", "tab&#9;end", "&lt;&amp;&gt;"]
+    path.write_text("<Objects>" + "".join(f'<Object id="{id}">{block}</Object>' for id in ids) +
+                    f"<Object>{block}</Object></Objects>", encoding="utf-8")
+    assert as_pairs(tavex_gps.load(path)) == tool_objects(path)
+    assert [item.id for item in tavex_gps.load(path)][-2:] == ["<&>", "6"]
+
+
+def test_objects_compare_and_show_their_id_and_groups():
+    first, second, *_ = tavex_gps.load(MODEL)
+    assert first == tavex_gps.Object(first.id, first.groups) and first != second
+    assert repr(first).startswith("Object('wall-1', [('VPGlobal', b'")
+
+
+def test_decode_gives_the_tools_records():
+    for line in tool("decode", "--format", "json", EXAMPLES / "objects.txt").splitlines():
+        for group in json.loads(line)["groups"]:
+            decoded = tavex_gps.decode(group["name"], bytes.fromhex(group["octets"]))
+            assert decoded == {"status": group["status"], **group["fields"]}
+
+
+def test_save_writes_the_tools_document(generated, tmp_path):
+    expected = tool("save", "-", input=tool("load", generated[0]))
+    objects = tool_objects(generated[0])
+    assert tavex_gps.save(objects) == expected
+    assert tavex_gps.save(tavex_gps.load(generated[0])) == expected
+    tavex_gps.save(objects, tmp_path / "saved.xml")
+    assert (tmp_path / "saved.xml").read_bytes() == expected
+    stream = io.BytesIO()
+    tavex_gps.save(iter(objects), stream)
+    assert stream.getvalue() == expected
+
+
+def test_apply_writes_the_tools_document(generated, tmp_path):
+    document = generated[1]
+    changes = [(f"part-1-{number}", [("VPMesh", b"\x84\x01\xff\x00\x00")]) for number in range(0, 300, 7)]
+    listing = tmp_path / "changes.txt"
+    listing.write_text("".join(f"object {id}\nVPMesh 84 01 ff 00 00\n" for id, _ in changes))
+    expected = tool("apply", document, listing)
+    assert tavex_gps.apply(document, changes) == expected
+    assert tavex_gps.apply(document.read_bytes(), changes, jobs=4) == expected
+    tavex_gps.apply(io.BytesIO(document.read_bytes()), changes, output=tmp_path / "out.xml")
+    assert (tmp_path / "out.xml").read_bytes() == expected
+    copy = tmp_path / "copy.xml"
+    copy.write_bytes(document.read_bytes())
+    assert tavex_gps.apply(copy, changes, in_place=True) is None
+    assert copy.read_bytes() == expected
+    # The replacement's signal handlers are gone with it: Ctrl+C raises KeyboardInterrupt again.
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+    assert signal.getsignal(signal.SIGPIPE) == signal.SIG_IGN
+
+
+def test_diff_gives_the_tools_differences(generated, tmp_path):
+    for old, new in [(generated[0], generated[1]), (MODEL, MODEL)]:
+        expected = []
+        for line in tool("diff", "--format", "json", old, new).splitlines():
+            item = json.loads(line)
+            groups = [(group["name"], bytes.fromhex(group["octets"])) for group in item["groups"]]
+            expected.append((item["change"], item["id"], groups))
+        given = [(change, item.id, item.groups) for change, item in tavex_gps.diff(old, new.read_bytes())]
+        assert given == expected
+
+
+def test_widths_are_the_tools():
+    printed = [float(line.split()[1]) for line in tool("widths").splitlines()]
+    assert tavex_gps.widths() == printed and len(printed) == 64
+
+
+def test_words_and_properties_are_the_cells_of_the_tools_table(generated):
+    for document in [MODEL, generated[2]]:
+        rows = tool("load", "--format", "csv", document).decode().splitlines()
+        header = rows[0].split(",")
+        expected = []
+        for row in rows[1:]:
+            cells = row.split(",")
+            expected.append((cells[0], cells[1], {name: text for name, text in zip(header[2:], cells[2:]) if text}))
+        given = [(item.id, group, words) for item in tavex_gps.load(document) for group, words in item.properties]
+        assert given == expected
+        for item in tavex_gps.load(document):
+            for name, octets in item.groups:
+                words = tavex_gps.words(name, octets)
+                # The load path gives back what the save path wrote: the octets of the same words.
+                assert tavex_gps.words(name, tavex_gps.octets(name, words)) == words
+
+
+def test_version_is_the_tools():
+    assert tool("--version").decode().splitlines()[0].split()[-1] == tavex_gps.__version__

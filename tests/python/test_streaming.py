@@ -1,0 +1,145 @@
+"""Streaming: memory stays flat while a large document is iterated, breaking off releases the
+reader, threads load side by side, and Ctrl+C interrupts a load."""
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+
+import pytest
+import tavex_gps
+
+from conftest import generated_listing, tool, tool_objects
+
+
+def peak_memory_after_iterating(document):
+    script = "import resource, sys, tavex_gps\n" \
+             "count = sum(1 for _ in tavex_gps.load(sys.argv[1]))\n" \
+             "print(count, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n"
+    count, peak = subprocess.run([sys.executable, "-c", script, document], capture_output=True, check=True,
+                                 text=True).stdout.split()
+    return int(count), int(peak) * 1024
+
+
+def test_memory_does_not_grow_with_the_document(tmp_path):
+    small, large = tmp_path / "small.xml", tmp_path / "large.xml"
+    small.write_bytes(tool("save", "-", input=generated_listing(1000, 7).encode()))
+    large.write_bytes(tool("save", "-", input=generated_listing(60000, 7).encode()))
+    assert large.stat().st_size > 40 * small.stat().st_size
+    small_count, small_peak = peak_memory_after_iterating(small)
+    large_count, large_peak = peak_memory_after_iterating(large)
+    assert large_count > 40 * small_count
+    assert large_peak - small_peak < 8 << 20, (small_peak, large_peak)
+
+
+def threads_and_descriptors():
+    return len(os.listdir("/proc/self/task")), len(os.listdir("/proc/self/fd"))
+
+
+def test_breaking_off_releases_the_reader(generated):
+    for jobs in (1, 4):
+        with open(generated[0], "rb") as file:
+            for source in (generated[0], generated[0].read_bytes(), file):
+                before = threads_and_descriptors()
+                for item in tavex_gps.load(source, jobs=jobs, chunk_size=1024):
+                    break
+                assert threads_and_descriptors() == before
+    objects = tavex_gps.load(generated[1])
+    next(objects)
+    objects.close()
+    assert list(objects) == []
+
+
+def test_threads_load_side_by_side(generated):
+    expected = [tool_objects(document) for document in generated]
+    given = [None] * len(generated)
+
+    def load(number):
+        source = generated[number] if number % 2 else open(generated[number], "rb")
+        given[number] = [(item.id, item.groups) for item in tavex_gps.load(source, jobs=1 + number)]
+
+    threads = [threading.Thread(target=load, args=(number,)) for number in range(len(generated))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert given == expected
+
+
+def test_ctrl_c_interrupts_a_load():
+    script = textwrap.dedent("""
+        import time, tavex_gps
+        class Slow:
+            def read(self, size):
+                time.sleep(0.01)
+                return b" "
+        print("started", flush=True)
+        try:
+            next(tavex_gps.load(Slow()))
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+    """)
+    process = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
+    assert process.stdout.readline() == "started\n"
+    time.sleep(0.3)
+    process.send_signal(signal.SIGINT)
+    assert process.communicate(timeout=10)[0] == "interrupted\n" and process.returncode == 0
+
+
+def test_objects_being_taken_by_a_thread_are_not_closed_under_it():
+    gate = threading.Event()
+
+    class Held:
+        def read(self, size):
+            gate.wait(10)
+            return b""
+
+    objects = tavex_gps.load(Held())
+    errors = []
+
+    def take():
+        try:
+            list(objects)
+        except tavex_gps.Error as error:
+            errors.append(error)
+
+    taker = threading.Thread(target=take)
+    taker.start()
+    time.sleep(0.2)
+    try:
+        with pytest.raises(ValueError, match="another thread"):
+            objects.close()
+    finally:
+        gate.set()
+        taker.join()
+    assert len(errors) == 1
+
+
+def test_breaking_off_says_nothing(tmp_path):
+    document = tmp_path / "document.xml"
+    document.write_bytes(tool("save", "-", input=generated_listing(20000, 3).encode()))
+    script = textwrap.dedent("""
+        import sys, tavex_gps
+        for stop in range(0, 12000, 397):
+            for jobs in (1, 4):
+                for number, _ in enumerate(tavex_gps.load(sys.argv[1], jobs=jobs, chunk_size=8192)):
+                    if number == stop:
+                        break
+    """)
+    run = subprocess.run([sys.executable, "-c", script, document], capture_output=True, text=True, check=True)
+    assert run.stderr == ""
+
+
+def test_the_interpreter_ends_with_loads_still_open(generated):
+    script = textwrap.dedent("""
+        import io, sys, tavex_gps
+        data = open(sys.argv[1], "rb").read()
+        sources = (lambda: sys.argv[1], lambda: data, lambda: io.BytesIO(data))
+        kept = [tavex_gps.load(source(), jobs=jobs) for source in sources for jobs in (1, 4)]
+        for objects in kept:
+            next(objects)
+    """)
+    run = subprocess.run([sys.executable, "-c", script, generated[0]], capture_output=True, text=True, timeout=30)
+    assert (run.returncode, run.stderr) == (0, "")

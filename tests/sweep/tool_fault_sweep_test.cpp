@@ -1,0 +1,317 @@
+// Every failing call, tried one by one: a run of tavex-gps is counted for each function that the
+// fault injector (FaultInjector.c, preloaded) can make fail, then run again with each of those
+// calls failing in turn. Every such run must either fail, with a non-zero status and a message,
+// or succeed with the whole and right output; a file that apply writes is exactly the old bytes or
+// exactly the new ones, and no temporary file is left. Where a function is called many times, the
+// first call, the last and a spread of the calls between them fail.
+//
+// Then apply --in-place on a large document is killed with SIGKILL at moments spread over its run:
+// the document is the old bytes or the new ones every time, and nothing is left beside it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ToolProcess.h"
+
+namespace {
+
+using TavexToolTest::FilesIn;
+using TavexToolTest::ReadFile;
+using TavexToolTest::RunningTool;
+using TavexToolTest::RunTool;
+using TavexToolTest::ScratchDirectory;
+using TavexToolTest::ToolCall;
+using TavexToolTest::ToolResult;
+
+// Functions called at most this many times have every call failed; others a spread sample.
+constexpr std::uint64_t kEveryCallUpTo = 40;
+constexpr std::uint64_t kSpreadCalls = 120;
+
+struct FailingFunction {
+  const char* Name;
+  int Error;
+};
+
+const FailingFunction kFunctions[] = {
+    {"read", EIO},      {"write", ENOSPC}, {"open", EMFILE},  {"close", EIO},     {"fsync", EIO},
+    {"fdatasync", EIO}, {"rename", EIO},   {"fchmod", EPERM}, {"fchown", EPERM},  {"mkostemp", ENOSPC},
+    {"linkat", EIO},    {"flock", ENOLCK}, {"stat", EIO},     {"malloc", ENOMEM},
+};
+
+// The owner, group and permissions of a file, as a replacement must keep them.
+std::string Ownership(const std::string& iPath) {
+  struct stat status {};
+  if (::stat(iPath.c_str(), &status) != 0) return "none";
+  return std::to_string(status.st_uid) + ":" + std::to_string(status.st_gid) + " " +
+         std::to_string(status.st_mode & 07777);
+}
+
+// A document of iObjects objects, each with a block, some of them without an id.
+std::string Document(std::size_t iObjects, const char* iColor = "ff0000") {
+  std::string text = "<?xml version=\"1.0\"?>\n<m>\n";
+  for (std::size_t i = 0; i < iObjects; ++i) {
+    text += i % 7 == 3 ? std::string("  <o>\n") : "  <o id=\"o" + std::to_string(i) + "\">\n";
+    text += "    <Plugin name=\"GraphicPropertySet\"><VPMesh Color=\"" + std::string(iColor) +
+            "\"/><VPEdge Width=\"0.5\"/></Plugin>\n  </o>\n";
+  }
+  return text + "</m>\n";
+}
+
+const std::string kListing = "object o1\nVPMesh 84 01 00 ff 00\nobject o20\nVPEdge 84 00 00 00 ff\n";
+
+// One run of the tool whose calls are failed. The words DOCUMENT, OTHER, LISTING and NEW stand
+// for the files of the run's directory.
+struct SweptRun {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  const char* Writes;   // the file the run replaces: "DOCUMENT", "OTHER", or null for none
+  bool NamedTemporary;  // as on a file system without unnamed files
+};
+
+void PrintTo(const SweptRun& iRun, std::ostream* oStream) { *oStream << iRun.Name; }
+
+const SweptRun kRuns[] = {
+    {"apply --in-place, 1 job", {"apply", "-j", "1", "--in-place", "DOCUMENT", "LISTING"}, "DOCUMENT", false},
+    {"apply --in-place, 4 jobs",
+     {"apply", "-j", "4", "--chunk-size", "512", "--in-place", "DOCUMENT", "LISTING"},
+     "DOCUMENT",
+     false},
+    {"apply -o, 1 job", {"apply", "-j", "1", "-o", "OTHER", "DOCUMENT", "LISTING"}, "OTHER", false},
+    {"apply -o, 4 jobs",
+     {"apply", "-j", "4", "--chunk-size", "512", "-o", "OTHER", "DOCUMENT", "LISTING"},
+     "OTHER",
+     false},
+    {"apply --in-place, 1 job, named temporary file",
+     {"apply", "-j", "1", "--in-place", "DOCUMENT", "LISTING"},
+     "DOCUMENT",
+     true},
+    {"apply -o, 4 jobs, named temporary file",
+     {"apply", "-j", "4", "--chunk-size", "512", "-o", "OTHER", "DOCUMENT", "LISTING"},
+     "OTHER",
+     true},
+    {"load", {"load", "-j", "1", "DOCUMENT"}, nullptr, false},
+    {"load, 4 jobs", {"load", "-j", "4", "--chunk-size", "512", "DOCUMENT"}, nullptr, false},
+    {"save", {"save", "LISTING"}, nullptr, false},
+    {"report", {"report", "-j", "1", "DOCUMENT"}, nullptr, false},
+    {"diff", {"diff", "-j", "1", "DOCUMENT", "NEW"}, nullptr, false},
+};
+
+// The files of one run, written afresh before each.
+class RunFiles {
+ public:
+  RunFiles() { Reset(); }
+
+  void Reset() const {
+    // What an earlier run left must not count against this one.
+    for (const auto& entry : std::filesystem::directory_iterator(Directory.Path())) std::filesystem::remove(entry);
+    // Permissions that a new file would not get, so that a replacement that loses them shows.
+    ::chmod(Directory.Write("model.xml", Document(60)).c_str(), 0640);
+    ::chmod(Directory.Write("other.xml", "before\n").c_str(), 0604);
+    Directory.Write("props.txt", kListing);
+    Directory.Write("new.xml", Document(60, "00ff00"));
+  }
+  std::vector<std::string> Arguments(const std::vector<std::string>& iWords) const {
+    std::vector<std::string> arguments;
+    for (const std::string& word : iWords) arguments.push_back(Path(word));
+    return arguments;
+  }
+  std::string Path(const std::string& iWord) const {
+    if (iWord == "DOCUMENT") return Directory.Path() + "/model.xml";
+    if (iWord == "OTHER") return Directory.Path() + "/other.xml";
+    if (iWord == "LISTING") return Directory.Path() + "/props.txt";
+    if (iWord == "NEW") return Directory.Path() + "/new.xml";
+    return iWord;
+  }
+  const std::string& Root() const { return Directory.Path(); }
+
+ private:
+  ScratchDirectory Directory;
+};
+
+// The environment that preloads the injector, with iCall of iFunction failing (none for 0) and
+// the count of its calls written to iCountPath.
+std::vector<std::string> Injecting(const FailingFunction& iFunction, std::uint64_t iCall, const std::string& iCountPath,
+                                   bool iNamedTemporary) {
+  std::vector<std::string> environment = {
+      std::string("LD_PRELOAD=") + TAVEX_FAULT_INJECTOR, std::string("TAVEX_FAULT_FUNCTION=") + iFunction.Name,
+      "TAVEX_FAULT_CALL=" + std::to_string(iCall), "TAVEX_FAULT_ERRNO=" + std::to_string(iFunction.Error),
+      "TAVEX_FAULT_COUNT=" + iCountPath};
+  if (iNamedTemporary) environment.push_back("TAVEX_FAULT_NO_TMPFILE=1");
+  return environment;
+}
+
+class FaultSweep : public testing::TestWithParam<SweptRun> {
+ protected:
+  ToolCall Call(const RunFiles& iFiles, const FailingFunction& iFunction, std::uint64_t iCall) const {
+    ToolCall call;
+    call.Arguments = iFiles.Arguments(GetParam().Arguments);
+    call.Environment = Injecting(iFunction, iCall, CountPath(), GetParam().NamedTemporary);
+    call.Timeout = std::chrono::seconds(30);
+    return call;
+  }
+  std::string CountPath() const { return Counts.Path() + "/count"; }
+
+  ScratchDirectory Counts;
+};
+
+// What a run with a failing call did: the first two are right.
+enum class Outcome { FailedWithAMessage, SucceededWhole, SilentlyWrong, Crashed, Damaged, LeftAFile };
+
+// The calls failed of iCount: all of them, or the first, the last and a spread between.
+std::vector<std::uint64_t> CallsToFail(std::uint64_t iCount) {
+  std::vector<std::uint64_t> calls;
+  if (iCount <= kEveryCallUpTo) {
+    for (std::uint64_t call = 1; call <= iCount; ++call) calls.push_back(call);
+    return calls;
+  }
+  for (std::uint64_t step = 0; step <= kSpreadCalls; ++step) calls.push_back(1 + (iCount - 1) * step / kSpreadCalls);
+  return calls;
+}
+
+TEST_P(FaultSweep, EveryFailingCallFailsTheRunWithAMessageOrChangesNothing) {
+  const SweptRun& run = GetParam();
+  const RunFiles files;
+  const std::string written = run.Writes != nullptr ? files.Path(run.Writes) : std::string();
+  const std::string oldBytes = written.empty() ? std::string() : ReadFile(written);
+  const std::set<std::string> filesBefore = FilesIn(files.Root());
+  // What the run gives without a fault.
+  const ToolResult clean = RunTool(files.Arguments(run.Arguments));
+  ASSERT_EQ(clean.Status, 0) << clean.Errors;
+  const std::string newBytes = written.empty() ? std::string() : ReadFile(written);
+  const std::string ownership = written.empty() ? std::string() : Ownership(written);
+
+  std::vector<std::string> problems;
+  std::array<unsigned, 6> outcomes{};
+  std::ostringstream summary;
+  for (const FailingFunction& function : kFunctions) {
+    files.Reset();
+    std::filesystem::remove(CountPath());
+    const ToolResult counted = RunTool(Call(files, function, 0));
+    ASSERT_EQ(counted.Status, 0) << function.Name << ": the run without a fault failed: " << counted.Errors;
+    ASSERT_EQ(counted.Output, clean.Output) << function.Name;
+    std::uint64_t count = 0;
+    std::ifstream(CountPath()) >> count;
+    const std::vector<std::uint64_t> calls = CallsToFail(count);
+    summary << "  " << function.Name << ": " << calls.size() << " of " << count << " calls failed"
+            << (calls.size() < count ? " (the first, the last and a spread between)" : "") << "\n";
+    for (const std::uint64_t call : calls) {
+      files.Reset();
+      const ToolResult result = RunTool(Call(files, function, call));
+      const std::string bytes = written.empty() ? std::string() : ReadFile(written);
+      std::string problem;
+      Outcome outcome = result.Status == 0 ? Outcome::SucceededWhole : Outcome::FailedWithAMessage;
+      if (result.Hung || result.Status < 0) {
+        outcome = Outcome::Crashed;
+        problem = result.Hung ? "hung" : std::string("ended by SIG") + sigabbrev_np(result.Signal);
+      } else if (result.Status == 0 && (result.Output != clean.Output || bytes != newBytes)) {
+        outcome = Outcome::SilentlyWrong;
+        problem = "succeeded with output that is not the whole and right one";
+      } else if (result.Status != 0 && result.Errors.find("tavex-gps: ") == std::string::npos) {
+        outcome = Outcome::SilentlyWrong;
+        problem = "failed without a message";
+      } else if ((bytes != oldBytes && bytes != newBytes) || (!written.empty() && Ownership(written) != ownership)) {
+        outcome = Outcome::Damaged;
+        problem = "left the file neither as it was nor as it should be (owner, group and permissions " +
+                  Ownership(written) + ")";
+      } else if (FilesIn(files.Root()) != filesBefore) {
+        outcome = Outcome::LeftAFile;
+        problem = "left a file behind";
+      }
+      ++outcomes[static_cast<std::size_t>(outcome)];
+      if (!problem.empty()) {
+        problems.push_back(std::string(function.Name) + " call " + std::to_string(call) + " of " +
+                           std::to_string(count) + " failing: " + problem + " (status " +
+                           std::to_string(result.Status) + ", standard error: " + result.Errors.substr(0, 300) + ")");
+      }
+    }
+  }
+  summary << "  in all: " << outcomes[0] << " failed with a message, " << outcomes[1] << " succeeded whole; "
+          << outcomes[2] << " silently wrong, " << outcomes[3] << " crashed or hung, " << outcomes[4]
+          << " damaged the file, " << outcomes[5] << " left a file behind\n";
+  std::cout << run.Name << ":\n" << summary.str();
+  std::ostringstream listed;
+  for (const std::string& problem : problems) listed << "  " << run.Name << ": " << problem << "\n";
+  EXPECT_TRUE(problems.empty()) << problems.size() << " runs went wrong:\n" << listed.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, testing::ValuesIn(kRuns), [](const testing::TestParamInfo<SweptRun>& iInfo) {
+  std::string name;
+  for (const char* c = iInfo.param.Name; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)) != 0) name.push_back(*c);
+  }
+  return name;
+});
+
+// The last fsync is the directory's, after the rename: the document is new then, but the run
+// must say that it may not be on disk, and fail.
+TEST(Faults, AFailedFlushOfTheDirectoryIsSaid) {
+  const RunFiles files;
+  const std::vector<std::string> arguments = files.Arguments({"apply", "--in-place", "DOCUMENT", "LISTING"});
+  const std::string expected = RunTool(files.Arguments({"apply", "DOCUMENT", "LISTING"})).Output;
+  const ScratchDirectory counts;
+  ToolCall call;
+  call.Arguments = arguments;
+  call.Environment = Injecting({"fsync", EIO}, 0, counts.Path() + "/count", false);
+  ASSERT_EQ(RunTool(call).Status, 0);
+  std::uint64_t count = 0;
+  std::ifstream(counts.Path() + "/count") >> count;
+  ASSERT_EQ(count, 2u) << "the file's fsync and the directory's";
+  files.Reset();
+  call.Environment = Injecting({"fsync", EIO}, 2, counts.Path() + "/count", false);
+
+  const ToolResult result = RunTool(call);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Errors, "tavex-gps: " + files.Path("DOCUMENT") +
+                               " is replaced, but the change may not be on disk yet: cannot flush its directory: " +
+                               std::strerror(EIO) + "\n");
+  EXPECT_EQ(ReadFile(files.Path("DOCUMENT")), expected);
+}
+
+// A document large enough that the run lasts a while, killed with SIGKILL at moments spread
+// over its whole run, the last past its end.
+TEST(Crash, AKilledRunLeavesTheOldDocumentOrTheNewOne) {
+  constexpr int kKills = 24;
+  const ScratchDirectory directory;
+  const std::string original = Document(120000);
+  const std::string document = directory.Write("model.xml", original);
+  const std::string listing = directory.Write("props.txt", kListing);
+  const std::string expected = RunTool({"apply", document, listing}).Output;
+  const std::set<std::string> before = FilesIn(directory.Path());
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunTool({"apply", "--in-place", document, listing}).Status, 0);
+  const auto lasted = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(ReadFile(document), expected);
+
+  int oldSeen = 0;
+  int newSeen = 0;
+  for (int kill = 1; kill <= kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    directory.Write("model.xml", original);
+    RunningTool tool({"apply", "--in-place", document, listing});
+    std::this_thread::sleep_for(lasted * kill / (kKills - 2));
+    tool.EndWith(SIGKILL);
+    const std::string bytes = ReadFile(document);
+    EXPECT_TRUE(bytes == original || bytes == expected) << "the document is neither the old one nor the new one";
+    oldSeen += bytes == original ? 1 : 0;
+    newSeen += bytes == expected ? 1 : 0;
+    EXPECT_EQ(FilesIn(directory.Path()), before);
+  }
+  std::cout << kKills << " runs killed: " << oldSeen << " left the old document, " << newSeen << " the new one\n";
+}
+
+}  // namespace
