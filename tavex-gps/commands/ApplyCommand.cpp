@@ -174,12 +174,22 @@ bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacem
 int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                          FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged) {
   const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
-  if (toFile) ioRun.Output().WriteTo(ioReplacement.Descriptor());
+  if (toFile) {
+    ioRun.Output().WriteTo(ioReplacement.Descriptor());
+  } else if (iEdits.AllOrNothing) {
+    ioRun.Output().HoldBackUntil([&iEdits] { return iEdits.Listed.Missing().empty(); });
+  }
   std::string error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
+  const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
+  // A run that fails of itself writes what it has, as without holding back.
+  if (error.empty() && !missing.empty()) {
+    ioRun.Output().DropHeld();
+  } else {
+    ioRun.Output().PassOnHeld();
+  }
   if (!error.empty()) return ioRun.Finish(error);
   const int status = ioRun.Finish();
   if (status != kExitSuccess) return status;
-  const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
   for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
   if (!missing.empty()) return kExitBadInput;
   if (toFile && !ioReplacement.Commit(error)) {

@@ -22,6 +22,9 @@ struct ApplyEdits {
   bool IntoElements = true;
   // What is said of an object that the document does not have.
   std::function<std::string(const ListedObjects::ObjectLine&)> NotFound;
+  // Whether standard output gets nothing when an object is not found: the output is held back
+  // until every one is.
+  bool AllOrNothing = false;
 };
 
 // Begins the replacement of the file that --in-place or -o name, if any. Called before the

@@ -82,9 +82,14 @@ int RunSet(const CommandOptions& iOptions) {
   listed.Finish();
   listed.MatchIdsByPattern();
   const std::vector<std::vector<GroupEdit>> rows(iOptions.IdPatterns.size(), *edits);
-  const ApplyEdits applied{listed, &rows, false, [](const ListedObjects::ObjectLine& iPattern) {
-                             return "no object's id matches " + std::string(iPattern.Id);
-                           }};
+  const ApplyEdits applied{.Listed = listed,
+                           .Rows = &rows,
+                           .IntoElements = false,
+                           .NotFound =
+                               [](const ListedObjects::ObjectLine& iPattern) {
+                                 return "no object's id matches " + std::string(iPattern.Id);
+                               },
+                           .AllOrNothing = true};
   std::uint64_t changed = 0;
   const int status = WriteAppliedDocument(iOptions, run, applied, replacement, changed);
   if (status == kExitSuccess && !iOptions.Quiet) {

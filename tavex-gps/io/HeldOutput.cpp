@@ -25,6 +25,13 @@ void HeldOutput::Clear() {
 }
 
 bool HeldOutput::PassTo(OutputBuffer& ioOutput) {
+  return PassOn([&ioOutput](std::string_view iText) {
+    ioOutput.Append(iText);
+    ioOutput.FlushIfFull();
+  });
+}
+
+bool HeldOutput::PassOn(const std::function<void(std::string_view)>& iTake) {
   if (Spilled && Error.empty()) {
     if (std::fflush(File) != 0 || std::fseek(File, 0, SEEK_SET) != 0) {
       Error = "cannot read back the output held in a temporary file";
@@ -32,13 +39,12 @@ bool HeldOutput::PassTo(OutputBuffer& ioOutput) {
     }
     char block[1 << 16];
     for (std::size_t count; (count = std::fread(block, 1, sizeof block, File)) > 0;) {
-      ioOutput.Append(std::string_view(block, count));
-      ioOutput.FlushIfFull();
+      iTake(std::string_view(block, count));
     }
     if (std::ferror(File) != 0) Error = "cannot read back the output held in a temporary file";
   }
   if (!Error.empty()) return false;
-  ioOutput.Append(Text);
+  iTake(Text);
   Text.clear();
   return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "io/OutputBuffer.h"
 
@@ -26,6 +28,8 @@ class HeldOutput {
   // Hands what is held to ioOutput; false, with Failure() saying why, when the temporary file
   // could not be written or read back.
   bool PassTo(OutputBuffer& ioOutput);
+  // The same, to iTake, in order, a block at a time.
+  bool PassOn(const std::function<void(std::string_view)>& iTake);
   const std::string& Failure() const { return Error; }
 
  private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "io/HeldOutput.h"
 #include "io/HostSystem.h"
 
 namespace TavexGps {
@@ -15,18 +16,52 @@ OutputBuffer::~OutputBuffer() { Flush(); }
 
 bool OutputBuffer::Flush() {
   Written += Text.size();
-  auto written = static_cast<std::size_t>(std::min<std::uint64_t>(Skipping, Text.size()));
-  Skipping -= written;
-  while (WriteError.empty() && written < Text.size()) {
-    const std::ptrdiff_t count = WriteSome(Descriptor, Text.data() + written, Text.size() - written);
+  const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(Skipping, Text.size()));
+  Skipping -= skipped;
+  const std::string_view text = std::string_view(Text).substr(skipped);
+  if (Held != nullptr && HeldStands()) PassOnHeld();
+  if (Held != nullptr) {
+    Held->Pending().append(text);
+    Held->FlushIfFull();
+    if (WriteError.empty()) WriteError = Held->Failure();
+  } else {
+    WriteOut(text);
+  }
+  Text.clear();
+  return WriteError.empty();
+}
+
+void OutputBuffer::WriteOut(std::string_view iText) {
+  while (WriteError.empty() && !iText.empty()) {
+    const std::ptrdiff_t count = WriteSome(Descriptor, iText.data(), iText.size());
     if (count >= 0) {
-      written += static_cast<std::size_t>(count);
+      iText.remove_prefix(static_cast<std::size_t>(count));
     } else if (errno != EINTR) {
       WriteError = "cannot write the output: " + LastErrorText();
     }
   }
+}
+
+void OutputBuffer::HoldBackUntil(std::function<bool()> iStands) {
+  Held = std::make_unique<HeldOutput>();
+  HeldStands = std::move(iStands);
+}
+
+void OutputBuffer::PassOnHeld() {
+  const std::unique_ptr<HeldOutput> held = std::move(Held);
+  HeldStands = nullptr;
+  if (held != nullptr && !held->PassOn([this](std::string_view iText) { WriteOut(iText); }) && WriteError.empty()) {
+    WriteError = held->Failure();
+  }
+}
+
+void OutputBuffer::DropHeld() {
+  if (Held == nullptr) return;
+  Held.reset();
+  HeldStands = nullptr;
+  // Dropped, but still counted in Appended().
+  Written += Text.size();
   Text.clear();
-  return WriteError.empty();
 }
 
 }  // namespace TavexGps

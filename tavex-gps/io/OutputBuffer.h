@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace TavexGps {
+
+class HeldOutput;
 
 // Standard output, or the file a command writes instead, written in blocks: text collects here
 // and goes out once 64 KiB have gathered, at Flush, and never line by line. A block that stays in
@@ -35,12 +39,23 @@ class OutputBuffer {
   void SkipNext(std::uint64_t iCount) { Skipping = iCount; }
   // Writes to the open file iDescriptor from now on instead of standard output.
   void WriteTo(int iDescriptor) { Descriptor = iDescriptor; }
+  // Holds the output back (HeldOutput) from now on, until iStands, asked at each block, says that
+  // it stands; then passes on what is held and writes as before. For a command that learns only
+  // as it goes whether it may write anything.
+  void HoldBackUntil(std::function<bool()> iStands);
+  // End the holding back, if any: pass on what is held, or drop it with all text not yet written.
+  void PassOnHeld();
+  void DropHeld();
   const std::string& Failure() const { return WriteError; }
 
  private:
   static constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
+  void WriteOut(std::string_view iText);
+
   std::string Text;
+  std::unique_ptr<HeldOutput> Held;
+  std::function<bool()> HeldStands;
   std::string WriteError;
   std::uint64_t Written = 0;
   std::uint64_t Skipping = 0;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -293,16 +294,59 @@ TEST(Set, RefusesWhatItCannotDo) {
        "tavex-gps: \"VPMesh.Color=-\": given twice (see tavex-gps set --help)\n"},
       {{"--id", "*", "VPMesh.Color=red"}, 2, "tavex-gps: VPMesh.Color: \"red\" is not 2, 6 or 8 hexadecimal digits\n"},
   };
+  // Nothing is written, wherever the output goes and from wherever the document comes, on one
+  // job or several: --in-place leaves the document, -o makes no file, standard output stays empty.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Errors);
-    const ScratchDirectory directory;
-    const std::string document = directory.Write("model.xml", kDocument);
-    std::vector<std::string> arguments = {"set", "--in-place", document};
-    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
-    const ToolResult result = RunTool(arguments);
-    EXPECT_EQ(result.Status, c.Status);
-    EXPECT_EQ(result.Errors, c.Errors);
-    EXPECT_EQ(ReadFile(document), kDocument);
+    for (const std::string way : {"--in-place", "-o", "standard output", "a pipe to standard output"}) {
+      for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(c.Errors + way + ", jobs " + jobs);
+        const ScratchDirectory directory;
+        const std::string document = directory.Write("model.xml", kDocument);
+        std::vector<std::string> arguments = {"set", "-j", jobs, "--chunk-size", "40"};
+        if (way == "--in-place") arguments.push_back(way);
+        if (way == "-o") arguments.insert(arguments.end(), {way, directory.Path() + "/out.xml"});
+        const bool piped = way == "a pipe to standard output";
+        arguments.push_back(piped ? "-" : document);
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        const ToolResult result = RunTool(arguments, piped ? kDocument : "");
+        EXPECT_EQ(result.Status, c.Status);
+        EXPECT_EQ(result.Errors, c.Errors);
+        EXPECT_EQ(result.Output, "");
+        EXPECT_EQ(ReadFile(document), kDocument);
+        EXPECT_EQ(TavexToolTest::FilesIn(directory.Path()), std::set<std::string>{"model.xml"});
+      }
+    }
+  }
+}
+
+// The output is held back only until every pattern has matched, also past what is held in memory:
+// a match at the end of a large document gives what apply gives, and one pattern that matches
+// nothing there gives nothing.
+TEST(Set, WritesOnlyOnceEveryPatternHasMatched) {
+  std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Model>\n";
+  for (int n = 1; n <= 20000; ++n) {
+    document += " <Object id=\"part-" + std::to_string(n) +
+                "\">" TAVEX_BLOCK_START "<plugin:VPMesh Color=\"ff0000\"/></Plugin></Object>\n";
+  }
+  document += "</Model>\n";
+  ASSERT_GT(document.size(), std::size_t{3} << 20);
+  const ToolResult applied =
+      ApplyTable(document, "id,group,Color\npart-1,VPMesh,0000ff\npart-20000,VPMesh,0000ff\n", {"--quiet"});
+  ASSERT_EQ(applied.Status, 0) << applied.Errors;
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    const auto set = [&](const char* iSecondPattern) {
+      return RunTool({"set", "--quiet", "-j", jobs, "--chunk-size", "100000", "-", "--id", "part-20000", "--id",
+                      iSecondPattern, "VPMesh.Color=0000ff"},
+                     document);
+    };
+    const ToolResult matched = set("part-1");
+    EXPECT_EQ(matched.Status, 0) << matched.Errors;
+    EXPECT_TRUE(matched.Output == applied.Output);
+    const ToolResult unmatched = set("part-20001");
+    EXPECT_EQ(unmatched.Status, 1);
+    EXPECT_EQ(unmatched.Errors, "tavex-gps: no object's id matches part-20001\n");
+    EXPECT_EQ(unmatched.Output.size(), 0u);
   }
 }
 
