@@ -8,9 +8,10 @@
 
 #include "KELHostApi.h"
 
-// Controls of the stand-in host framework that a real host does not have: tests use them to give
-// the host other line widths and to see how the plug-in used its services. They are safe to call
-// while other threads use the services.
+// What the stand-in host framework gives beyond the host interface. Tests give the host other
+// line widths and see how the plug-in used its services; the tool prints the widths, and a
+// number as the framework writes it into a block. All are safe to call while other threads use
+// the services.
 namespace StandIn {
 
 inline constexpr int kThicknessNumbers = 64;

@@ -2,6 +2,7 @@
 
 #include "commands/ExitStatus.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -48,7 +49,7 @@ std::string ReadOrReaderError(const InputFile& iFile, const std::string& iReader
 std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReader) {
   if (!iReader.Failed()) return ReadOrReaderError(iFile, {});
   return ReadOrReaderError(iFile,
-                           iFile.Name() + ":" + std::to_string(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
+                           iFile.Name() + ":" + NumberString(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
 }
 
 std::string CommandRun::InputError(const std::string& iReaderError) const {

@@ -11,6 +11,7 @@
 #include "commands/RecordFields.h"
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
+#include "io/WrittenNumber.h"
 #include "listing/JsonLines.h"
 #include "listing/ListingFormat.h"
 
@@ -101,7 +102,7 @@ class DecodedJsonPrinter {
       oText.append(separator);
       AppendJsonString(oText, field.Name);
       oText.append(": ");
-      oText.append(std::to_string(record.*field.Member));
+      AppendNumber(oText, record.*field.Member);
       separator = ", ";
     }
     oText.push_back('}');

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "WindowsText.h"
+#include "io/WrittenNumber.h"
 #include "io/Messages.h"
 
 namespace TavexGps {

@@ -23,7 +23,7 @@ namespace TavexGps {
 class ListedObjects {
  public:
   struct Object {
-    // Each group as one byte, its index in KELGroupNames, its length as a std::uint32_t and its octets.
+    // Its groups in the order listed, in the group form (listing/GroupForm.h).
     std::string Groups;
     std::size_t Number = 0;  // counting the listing's distinct ids from 0
   };

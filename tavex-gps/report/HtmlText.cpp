@@ -1,8 +1,7 @@
 #include "report/HtmlText.h"
 
-#include <charconv>
-
 #include "io/Utf8.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -37,11 +36,10 @@ void AppendHtmlEscaped(std::string& oText, std::string_view iText) {
 }
 
 void AppendCount(std::string& oText, std::uint64_t iCount) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, iCount).ptr;
-  const auto length = static_cast<std::size_t>(end - digits);
-  for (std::size_t i = 0; i < length; ++i) {
-    if (i > 0 && (length - i) % 3 == 0) oText.push_back(',');
+  const WrittenNumber number(iCount);
+  const std::string_view digits = number.View();
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) oText.push_back(',');
     oText.push_back(digits[i]);
   }
 }

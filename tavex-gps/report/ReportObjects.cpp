@@ -1,7 +1,6 @@
 #include "report/ReportObjects.h"
 
-#include <charconv>
-
+#include "io/WrittenNumber.h"
 #include "listing/ListingFormat.h"
 #include "report/HtmlText.h"
 #include "StandInHost.h"
@@ -19,11 +18,6 @@ constexpr int kRowLineLength = 20;
 constexpr int kRowSwatchWidth = 32;
 constexpr int kRowSwatchHeight = 16;
 constexpr int kRowSymbolSize = 18;
-
-void AppendNumber(std::string& oText, std::size_t iNumber) {
-  char digits[24];
-  oText.append(digits, std::to_chars(digits, digits + sizeof digits, iNumber).ptr);
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "report/ReportPage.h"
 
+#include "io/WrittenNumber.h"
 #include "report/HtmlDrawing.h"
 #include "report/HtmlText.h"
 
@@ -151,7 +152,7 @@ void AppendPalette(std::string& oText, const ReportTally& iTally) {
 void AppendDashTable(std::string& oText) {
   oText.append("<h3>Dash patterns</h3>\n<p class=\"note\">Dashes and gaps in millimetres, alternately, for lines up "
                "to ");
-  AppendLength(oText, kPatternWidthMm);
+  AppendNumber(oText, kPatternWidthMm);
   oText.append(" mm wide; a wider line stretches its pattern in proportion to its width. A line type without a name "
                "is drawn solid, and so is a curve whose line type is not given.</p>\n<table class=\"dashes\"><thead>"
                "<tr><th>Number</th><th>Line type</th><th>Dashes and gaps</th><th>Looks</th><th>Sample</th></tr>"
@@ -165,7 +166,7 @@ void AppendDashTable(std::string& oText) {
     if (pattern.Count == 0) oText.append("solid");
     for (std::size_t i = 0; i < pattern.Count; ++i) {
       if (i > 0) oText.push_back(' ');
-      AppendLength(oText, pattern.Dashes[i]);
+      AppendNumber(oText, pattern.Dashes[i]);
     }
     oText.append("</code></td><td>");
     oText.append(pattern.Looks);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WindowsText.h"
+#include "io/WrittenNumber.h"
 #include "xml/ExpansionBudget.h"
 #include "xml/XmlDocumentParser.h"
 #include "xml/XmlLiteErrors.h"
@@ -137,7 +138,7 @@ struct XmlDocumentParser::Context {
   void KeepFirstError(std::string_view iMessage) { KeepErrorAt(Position(), iMessage); }
   void KeepErrorAt(XmlPosition iPosition, std::string_view iMessage) {
     if (!Error.empty()) return;
-    Error = std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) + ": ";
+    Error = NumberString(iPosition.Line) + ":" + NumberString(iPosition.Column) + ": ";
     Error.append(iMessage);
   }
 
