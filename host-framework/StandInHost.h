@@ -26,7 +26,7 @@ KEL_HOST_API void RestoreThicknessWidths();
 // called. With no log open they record nothing and pay one relaxed atomic load a call. One log
 // at a time; it starts empty.
 class KEL_HOST_API ServiceLog {
-public:
+ public:
   ServiceLog();
   ServiceLog(const ServiceLog&) = delete;
   ServiceLog& operator=(const ServiceLog&) = delete;

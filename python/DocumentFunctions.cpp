@@ -1,6 +1,5 @@
 #include "DocumentFunctions.h"
 
-
 #include <memory>
 #include <mutex>
 #include <optional>

@@ -19,7 +19,8 @@ CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) {
   if (iNeeds.Plugin) {
     const std::string path = iOptions.PluginPath.empty() ? DefaultPluginPath() : iOptions.PluginPath;
     if (path.empty()) {
-      ReportError("cannot find where this program lies, beside which its plug-in is: name the plug-in with --plugin PATH");
+      ReportError(
+          "cannot find where this program lies, beside which its plug-in is: name the plug-in with --plugin PATH");
       return;
     }
     if (!Plugin.Open(path, error)) {

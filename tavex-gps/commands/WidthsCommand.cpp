@@ -1,10 +1,10 @@
 #include <string>
 
-#include "commands/Commands.h"
+#include "StandInHost.h"
 #include "commands/CommandSetup.h"
+#include "commands/Commands.h"
 #include "commands/ExitStatus.h"
 #include "io/WrittenNumber.h"
-#include "StandInHost.h"
 
 namespace TavexGps {
 

@@ -24,9 +24,7 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
 
   void Watch(XmlDocumentParser& ioParser) { Parser = &ioParser; }
 
-  void StartNumberedBlock(std::uint64_t iNumber, bool) override {
-    Start(WrittenNumber(iNumber).View(), true);
-  }
+  void StartNumberedBlock(std::uint64_t iNumber, bool) override { Start(WrittenNumber(iNumber).View(), true); }
   void StartIdBlock(std::string_view iId, bool, XmlPosition) override { Start(iId, false); }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     Groups.Define(iName, iOctets);

@@ -1,9 +1,9 @@
 #include "listing/ListingReader.h"
 
+#include "KELTavexNames.h"
 #include "io/Messages.h"
 #include "io/Utf8.h"
 #include "io/WrittenNumber.h"
-#include "KELTavexNames.h"
 
 namespace TavexGps {
 
@@ -58,8 +58,9 @@ bool ListingReader::Next(ListingItem& oItem) {
   }
   if (Lines.TooLong()) return Fail("line longer than " + NumberString(LineReader::kMaxLineLength) + " bytes");
   if (Lines.NotText()) {
-    return Fail("the line is not UTF-8 text: a listing is read as UTF-8, or as UTF-16 when it starts with a byte "
-                "order mark");
+    return Fail(
+        "the line is not UTF-8 text: a listing is read as UTF-8, or as UTF-16 when it starts with a byte "
+        "order mark");
   }
   return false;
 }

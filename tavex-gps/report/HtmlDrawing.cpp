@@ -18,7 +18,8 @@ struct SymbolGlyph {
 };
 constexpr const char* kStroke = R"( fill="none" stroke="currentColor" stroke-width="1.6" stroke-linecap="round")";
 constexpr std::array<SymbolGlyph, 10> kSymbolGlyphs = {{
-    {0, R"(<rect x="-6" y="-6" width="12" height="12" fill="none" stroke="currentColor" stroke-width="0.8" stroke-dasharray="2 2"/>)"},
+    {0,
+     R"(<rect x="-6" y="-6" width="12" height="12" fill="none" stroke="currentColor" stroke-width="0.8" stroke-dasharray="2 2"/>)"},
     {1, R"(<path d="M-5-5L5 5M-5 5L5-5"/>)"},
     {2, R"(<path d="M-6 0H6M0-6V6"/>)"},
     {3, R"(<circle r="6"/><circle r="2.8"/>)"},

@@ -15,13 +15,31 @@ void AppendHtmlEscaped(std::string& oText, std::string_view iText) {
   for (std::size_t i = 0; i < iText.size();) {
     const char character = iText[i];
     switch (character) {
-      case '&': oText.append("&amp;"); ++i; continue;
-      case '<': oText.append("&lt;"); ++i; continue;
-      case '>': oText.append("&gt;"); ++i; continue;
-      case '"': oText.append("&quot;"); ++i; continue;
-      case '\'': oText.append("&#39;"); ++i; continue;
+      case '&':
+        oText.append("&amp;");
+        ++i;
+        continue;
+      case '<':
+        oText.append("&lt;");
+        ++i;
+        continue;
+      case '>':
+        oText.append("&gt;");
+        ++i;
+        continue;
+      case '"':
+        oText.append("&quot;");
+        ++i;
+        continue;
+      case '\'':
+        oText.append("&#39;");
+        ++i;
+        continue;
       case '\t':
-      case '\n': oText.push_back(character); ++i; continue;
+      case '\n':
+        oText.push_back(character);
+        ++i;
+        continue;
       default: break;
     }
     const std::size_t length = Utf8SequenceLength(iText.substr(i));

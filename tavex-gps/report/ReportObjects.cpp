@@ -1,9 +1,9 @@
 #include "report/ReportObjects.h"
 
+#include "StandInHost.h"
 #include "io/WrittenNumber.h"
 #include "listing/ListingFormat.h"
 #include "report/HtmlText.h"
-#include "StandInHost.h"
 
 namespace TavexGps {
 

@@ -44,7 +44,7 @@ bool ColourOf(const KELGraphicPropertyValues& iRecord, GroupColour& oColour);
 // number of counters, and the palette's table, which stops taking new colours when full. A tally
 // of each piece of a document, merged in document order, gives the tally of the whole.
 class ReportTally {
-public:
+ public:
   // Distinct colours counted one by one; any further colour is only counted as a use.
   static constexpr std::size_t kPaletteCapacity = 65536;
   // A curve's line type or thickness number, or kNotGiven where its mask has none.
@@ -99,7 +99,7 @@ public:
   // Every symbol in use, most used first.
   std::vector<SymbolUse> SymbolsInUse() const;
 
-private:
+ private:
   void AddColour(const GroupColour& iColour, std::uint64_t iUses, std::uint8_t iGroups);
 
   std::size_t PaletteCapacity;

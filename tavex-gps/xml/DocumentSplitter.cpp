@@ -57,16 +57,20 @@ bool IsBlockElement(std::string_view iName) { return KELIsName(iName, kBlockElem
 
 bool IsAsciiCompatibleEncoding(std::string_view iName) {
   std::string lower(iName);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char iCharacter) { return iCharacter >= 'A' && iCharacter <= 'Z' ? iCharacter - 'A' + 'a' : iCharacter; });
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char iCharacter) {
+    return iCharacter >= 'A' && iCharacter <= 'Z' ? iCharacter - 'A' + 'a' : iCharacter;
+  });
   return lower == "utf-8" || lower == "us-ascii" || lower == "ascii";
 }
 
 }  // namespace
 
 DocumentSplitter::DocumentSplitter(ByteSource& ioInput, std::size_t iChunkSize)
-    : Input(ioInput), ChunkSize(std::max<std::size_t>(iChunkSize, 1)), MaxPieceSize(ChunkSize + kMaxOvershoot),
-      MaxPrefixSize(std::clamp(ChunkSize / 4, kLeastPrefixBound, kMostPrefixBound)), Scanner(*this) {
+    : Input(ioInput),
+      ChunkSize(std::max<std::size_t>(iChunkSize, 1)),
+      MaxPieceSize(ChunkSize + kMaxOvershoot),
+      MaxPrefixSize(std::clamp(ChunkSize / 4, kLeastPrefixBound, kMostPrefixBound)),
+      Scanner(*this) {
   Scanner.ReportTagsOnly(kBlockElement, ChunkSize);
 }
 

@@ -19,7 +19,8 @@ const XmlAttribute* FindAttribute(const std::vector<XmlAttribute>& iAttributes, 
 
 }  // namespace
 
-bool IsPropertyBlock(std::string_view iPrefix, std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
+bool IsPropertyBlock(std::string_view iPrefix, std::string_view iLocalName,
+                     const std::vector<XmlAttribute>& iAttributes) {
   if (!iPrefix.empty() || iLocalName != kBlockElement) return false;
   const XmlAttribute* name = FindAttribute(iAttributes, "name");
   return name != nullptr && name->Value == kBlockName;

@@ -40,7 +40,8 @@ constexpr std::array<QualifiedName, KELGroupNames.size()> kGroupElements = []() 
     elements[group] = Qualified(KELTavexElementPrefix, KELGroupNameViews[group]);
   }
   return elements;
-}();
+}
+();
 
 const char* GroupName(KELGroup iGroup) { return KELGroupNames[static_cast<std::size_t>(iGroup)]; }
 const char* GroupElement(KELGroup iGroup) { return kGroupElements[static_cast<std::size_t>(iGroup)].data(); }
