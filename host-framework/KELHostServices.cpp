@@ -17,21 +17,22 @@ namespace {
 // hairline, which the host draws one pixel wide.
 constexpr std::array<float, StandIn::kThicknessNumbers> kDefaultWidths = [] {
   std::array<float, StandIn::kThicknessNumbers> widths{0.0f, 0.13f, 0.18f, 0.25f, 0.35f, 0.5f, 0.7f, 1.0f, 1.4f, 2.0f};
-  for (int n = 10; n < StandIn::kThicknessNumbers; ++n) widths[static_cast<std::size_t>(n)] = 2.0f + 0.5f * static_cast<float>(n - 9);
+  for (int n = 10; n < StandIn::kThicknessNumbers; ++n)
+    widths[static_cast<std::size_t>(n)] = 2.0f + 0.5f * static_cast<float>(n - 9);
   return widths;
 }();
 
 // The widths the thickness service serves. Each is read and written whole, so that a test may
 // change them while plug-ins on other threads read them.
 class ServedWidths {
-public:
+ public:
   ServedWidths() { Assign(kDefaultWidths); }
   void Assign(std::span<const float, StandIn::kThicknessNumbers> iWidths) {
     for (std::size_t n = 0; n < Widths.size(); ++n) Widths[n].store(iWidths[n], std::memory_order_relaxed);
   }
   float At(std::size_t iNumber) const { return Widths[iNumber].load(std::memory_order_relaxed); }
 
-private:
+ private:
   std::array<std::atomic<float>, StandIn::kThicknessNumbers> Widths;
 };
 
@@ -62,7 +63,9 @@ void RecordUsage(TRecord&& iRecord) {
   iRecord(usage);
 }
 
-bool IsBlank(char iCharacter) { return iCharacter == ' ' || iCharacter == '\t' || iCharacter == '\n' || iCharacter == '\r'; }
+bool IsBlank(char iCharacter) {
+  return iCharacter == ' ' || iCharacter == '\t' || iCharacter == '\n' || iCharacter == '\r';
+}
 
 }  // namespace
 
@@ -115,7 +118,8 @@ double omxatof(const char* iText) {
 
 float KELGetMMThickness(int iNumber, int iUnit) {
   RecordUsage([=](UsageRecord& ioUsage) { ioUsage.ThicknessCalls.emplace_back(iNumber, iUnit); });
-  if (iUnit != 1 || iNumber < 0 || iNumber >= StandIn::kThicknessNumbers) return std::numeric_limits<float>::quiet_NaN();
+  if (iUnit != 1 || iNumber < 0 || iNumber >= StandIn::kThicknessNumbers)
+    return std::numeric_limits<float>::quiet_NaN();
   return Widths().At(static_cast<std::size_t>(iNumber));
 }
 

@@ -7,7 +7,8 @@ Plugin::~Plugin() = default;
 void Plugin::XmlTag(KELOmxTextStream& iStream, const char* iName) { iStream.StartTag(iName); }
 
 void Plugin::XmlAttribute(KELOmxTextStream& iStream, const char* iName, const KELUnicodeString& iValue) {
-  iStream.Attribute(iName, std::string_view(iValue.CastToCharPtr(), static_cast<std::size_t>(iValue.GetLengthInChar())));
+  iStream.Attribute(iName,
+                    std::string_view(iValue.CastToCharPtr(), static_cast<std::size_t>(iValue.GetLengthInChar())));
 }
 
 void Plugin::XmlAttribute(KELOmxTextStream& iStream, const char* iName, double iValue) {

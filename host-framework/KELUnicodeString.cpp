@@ -16,7 +16,9 @@ KELUnicodeString::KELUnicodeString(const char* iText) : KELUnicodeString() {
 
 KELUnicodeString::KELUnicodeString(const char* iText, std::size_t iLength) : Text(Inline) { Assign(iText, iLength); }
 
-KELUnicodeString::KELUnicodeString(const KELUnicodeString& iOther) : Text(Inline) { Assign(iOther.Text, iOther.Length); }
+KELUnicodeString::KELUnicodeString(const KELUnicodeString& iOther) : Text(Inline) {
+  Assign(iOther.Text, iOther.Length);
+}
 
 KELUnicodeString& KELUnicodeString::operator=(const KELUnicodeString& iOther) {
   if (this != &iOther) Assign(iOther.Text, iOther.Length);

@@ -8,9 +8,10 @@
 
 #include "KELHostApi.h"
 
-// Controls of the stand-in host framework that a real host does not have: tests use them to give
-// the host other line widths and to see how the plug-in used its services. They are safe to call
-// while other threads use the services.
+// What the stand-in host framework gives beyond the host interface. Tests give the host other
+// line widths and see how the plug-in used its services; the tool prints the widths, and a
+// number as the framework writes it into a block. All are safe to call while other threads use
+// the services.
 namespace StandIn {
 
 inline constexpr int kThicknessNumbers = 64;
@@ -25,7 +26,7 @@ KEL_HOST_API void RestoreThicknessWidths();
 // called. With no log open they record nothing and pay one relaxed atomic load a call. One log
 // at a time; it starts empty.
 class KEL_HOST_API ServiceLog {
-public:
+ public:
   ServiceLog();
   ServiceLog(const ServiceLog&) = delete;
   ServiceLog& operator=(const ServiceLog&) = delete;

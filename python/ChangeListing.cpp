@@ -5,6 +5,7 @@
 
 #include "LoadedObjects.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 #include "listing/ListingFormat.h"
 
 namespace py = pybind11;
@@ -52,7 +53,7 @@ void ChangeListing::ListNext() {
       ++Lines;
     }
   } catch (ModuleError& error) {
-    throw ModuleError("objects[" + std::to_string(ObjectLines.size() - 1) + "]: " + error.what());
+    throw ModuleError("objects[" + TavexGps::NumberString(ObjectLines.size() - 1) + "]: " + error.what());
   }
 }
 
@@ -66,7 +67,7 @@ ModuleError ChangeListing::Error(const TavexGps::ListingReader& iReader) const {
   std::string message = iReader.ErrorMessage();
   // The line of the listing these objects make means nothing to the script.
   if (const std::size_t first = message.find(" (first on line "); first != std::string::npos) message.resize(first);
-  return ModuleError("objects[" + std::to_string(index) + "]: " + message);
+  return ModuleError("objects[" + TavexGps::NumberString(index) + "]: " + message);
 }
 
 }  // namespace TavexGpsPython

@@ -1,6 +1,5 @@
 #include "DocumentFunctions.h"
 
-
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "commands/DocumentEditor.h"
 #include "commands/DocumentSaver.h"
 #include "io/FileReplacement.h"
+#include "io/WrittenNumber.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
 
@@ -106,7 +106,7 @@ py::object Apply(py::handle iDocument, py::handle iChanges, py::handle iOutput, 
   if (!error.empty()) throw source.Error(error);
   const std::vector<ListedObjects::ObjectLine> missing = listed.Missing();
   if (!missing.empty()) {
-    throw ModuleError("objects[" + std::to_string(listing.ObjectAt(missing.front().Line)) + "]: object " +
+    throw ModuleError("objects[" + TavexGps::NumberString(listing.ObjectAt(missing.front().Line)) + "]: object " +
                       std::string(missing.front().Id) + " is not in " + source.ShownName());
   }
   if (!outputPath.empty()) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/WrittenNumber.h"
+
 namespace py = pybind11;
 
 namespace TavexGpsPython {
@@ -25,7 +27,7 @@ bool WriteAll(int iDescriptor, std::string_view iBytes) {
   return true;
 }
 
-std::string DescriptorPath(int iDescriptor) { return "/proc/self/fd/" + std::to_string(iDescriptor); }
+std::string DescriptorPath(int iDescriptor) { return "/proc/self/fd/" + TavexGps::NumberString(iDescriptor); }
 
 std::optional<std::string> NameOf(py::handle iFile) {
   if (!py::hasattr(iFile, "name")) return {};

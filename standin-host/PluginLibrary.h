@@ -6,7 +6,7 @@ namespace StandIn {
 
 // A plug-in library opened at run time, as a host opens it, and its exports found by plain name.
 class PluginLibrary {
-public:
+ public:
   PluginLibrary() = default;
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;
@@ -27,7 +27,7 @@ public:
     return reinterpret_cast<TFunction>(Find(iName));
   }
 
-private:
+ private:
   void Close();
   void* Handle = nullptr;
 };

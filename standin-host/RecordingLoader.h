@@ -11,7 +11,7 @@ namespace StandIn {
 
 // A loader that keeps, in order, every property defined on it.
 class RecordingLoader final : public KELOsmTavexLoader {
-public:
+ public:
   struct Definition {
     std::string Name;
     std::vector<std::uint8_t> Octets;
@@ -22,7 +22,7 @@ public:
   const std::vector<Definition>& Definitions() const { return Defined; }
   void Clear() { Defined.clear(); }
 
-private:
+ private:
   std::vector<Definition> Defined;
 };
 

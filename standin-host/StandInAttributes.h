@@ -11,7 +11,7 @@ namespace StandIn {
 // The attributes of one element, as views into texts that the caller keeps alive while the
 // plug-in reads them: nothing is copied until the plug-in asks for a value.
 class Attributes final : public KELOsmTavexAttributes {
-public:
+ public:
   Attributes() = default;
   Attributes(std::initializer_list<std::pair<std::string_view, std::string_view>> iAttributes);
 
@@ -20,7 +20,7 @@ public:
 
   HRESULT GetAttributeValue(const KELUnicodeString& iName, KELUnicodeString& oValue) override;
 
-private:
+ private:
   std::vector<std::pair<std::string_view, std::string_view>> List;
 };
 

@@ -14,7 +14,7 @@ namespace StandIn {
 // A modelled object of the stand-in host: an in-memory property set (group name to octet
 // sequence). An object made without the property interface answers no interface at all.
 class Object final : public IUnknown, public KELIProperty {
-public:
+ public:
   explicit Object(bool iOffersProperties = true);
 
   void SetProperty(std::string iName, std::vector<std::uint8_t> iOctets);
@@ -26,7 +26,7 @@ public:
   void* QueryInterface(const char* iInterfaceName) override;
   HRESULT GetPropertyValue(const KELUnicodeString& iName, CORBAAny& oValue) override;
 
-private:
+ private:
   // The entry of the named property, made (reusing kept storage) when the object has none yet.
   std::pair<std::string, std::vector<std::uint8_t>>& Slot(std::string_view iName);
 

@@ -56,12 +56,13 @@ constexpr Command kCommands[] = {
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
      Command::Inputs::None, true, false, false, nullptr, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, false, "256 KiB", TavexGps::RunSave},
+     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, false, "256 KiB",
+     TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
      "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, true, "512 KiB", TavexGps::RunLoad},
     {"apply", "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
-     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, false, "512 KiB",
-     TavexGps::RunApply},
+     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, false,
+     "512 KiB", TavexGps::RunApply},
     {"set",
      "Writes an XML document as it is, but with the given attributes of the objects whose ids match a pattern set "
      "anew.",
@@ -116,9 +117,7 @@ int RunCommandLine(int argc, char** argv) {
   CommandOptions options;
   options.Jobs = TavexGps::AvailableProcessors();
   const auto addPluginOption = [&options](CLI::App& ioApp) {
-    ioApp
-        .add_option("--plugin", options.PluginPath, kPluginHelp)
-        ->type_name("PATH");
+    ioApp.add_option("--plugin", options.PluginPath, kPluginHelp)->type_name("PATH");
   };
   const auto addQuietOption = [&options](CLI::App& ioApp) {
     ioApp.add_flag("-q,--quiet", options.Quiet, "No progress line on a terminal during long runs");
@@ -272,7 +271,7 @@ int main(int argc, char** argv) {
     TavexGps::ReportError("out of memory");
   } catch (const std::system_error& e) {
     TavexGps::ReportError(e.code() == std::errc::resource_unavailable_try_again ? std::string("cannot start a thread")
-                                                                                 : e.what());
+                                                                                : e.what());
   }
   return TavexGps::kExitBadInput;
 }

@@ -13,6 +13,5 @@ KEL_HOST_API float KELGetMMThickness(int iNumber, int iUnit);
 
 // Reports a broken precondition ("AssertionFailed:..." with the source file and line) on the
 // standard error stream and ends the process.
-[[noreturn]] KEL_HOST_API void KELFatalError(const char* iMessage, const char* iArgument1,
-                                             const char* iArgument2, const char* iArgument3,
-                                             const char* iSourceFile, int iLine);
+[[noreturn]] KEL_HOST_API void KELFatalError(const char* iMessage, const char* iArgument1, const char* iArgument2,
+                                             const char* iArgument3, const char* iSourceFile, int iLine);

@@ -7,7 +7,7 @@
 
 // Every host object is reached through this base; it names the interfaces it offers.
 class KEL_HOST_API IUnknown {
-public:
+ public:
   virtual ~IUnknown();
   // The object's implementation of the named interface, or null when it has none.
   virtual void* QueryInterface(const char* iInterfaceName) = 0;
@@ -15,12 +15,12 @@ public:
 
 // The property set of a modelled object: octet sequences stored under group names.
 class KEL_HOST_API KELIProperty {
-public:
+ public:
   static constexpr const char* InterfaceName = "KELIProperty";
   // Not negative: the object has the group and oValue holds its octet sequence.
   virtual HRESULT GetPropertyValue(const KELUnicodeString& iName, CORBAAny& oValue) = 0;
 
-protected:
+ protected:
   ~KELIProperty() = default;
 };
 
@@ -28,12 +28,12 @@ protected:
 [[noreturn]] KEL_HOST_API void ThrowErrorNullVar();
 
 class KEL_HOST_API KELBaseUnknown_var {
-public:
+ public:
   constexpr KELBaseUnknown_var() = default;
   // Non-zero when the two handles hold different interfaces (so "h != NULL_var" means not null).
   int operator!=(const KELBaseUnknown_var& iOther) const { return Interface != iOther.Interface; }
 
-protected:
+ protected:
   constexpr explicit KELBaseUnknown_var(void* iInterface) : Interface(iInterface) {}
   void* Interface = nullptr;
 };
@@ -41,7 +41,7 @@ protected:
 inline constexpr KELBaseUnknown_var NULL_var{};
 
 class KEL_HOST_API KELIProperty_var : public KELBaseUnknown_var {
-public:
+ public:
   using InterfaceType = KELIProperty;
   explicit KELIProperty_var(KELIProperty* iInterface) : KELBaseUnknown_var(iInterface) {}
 

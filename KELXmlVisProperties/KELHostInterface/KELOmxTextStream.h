@@ -14,7 +14,7 @@
 // characters other than tab, line feed and carriage return; malformed UTF-8; U+FFFE and U+FFFF) is
 // replaced by U+FFFD. One element goes on each line, indented by two blanks a level.
 class KEL_HOST_API KELOmxTextStream {
-public:
+ public:
   explicit KELOmxTextStream(std::ostream& oSink);
   explicit KELOmxTextStream(std::string& oSink);
   KELOmxTextStream(const KELOmxTextStream&) = delete;
@@ -35,7 +35,7 @@ public:
   // Bytes handed to the sink or waiting in the buffer.
   std::size_t BytesWritten() const;
 
-private:
+ private:
   void Put(std::string_view iText);
   void PutEscaped(std::string_view iValue);
   void PutIndent();

@@ -11,20 +11,20 @@ class KELOsmTavexDocument;
 
 // The attributes of one element of a document being loaded.
 class KEL_HOST_API KELOsmTavexAttributes {
-public:
+ public:
   // Fills oValue with the attribute's text; it stays empty for an absent attribute.
   virtual HRESULT GetAttributeValue(const KELUnicodeString& iName, KELUnicodeString& oValue) = 0;
 
-protected:
+ protected:
   ~KELOsmTavexAttributes() = default;
 };
 
 // Receives the properties that a plug-in defines on the object being loaded.
 class KEL_HOST_API KELOsmTavexLoader {
-public:
+ public:
   virtual void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) = 0;
 
-protected:
+ protected:
   ~KELOsmTavexLoader() = default;
 };
 
@@ -33,16 +33,16 @@ namespace KELOsmTavex {
 // Base of the host's XML plug-ins. A plug-in saves the blocks of a Tavex document that belong to it
 // and loads them back, one element at a time.
 class KEL_HOST_API Plugin {
-public:
+ public:
   virtual HRESULT SaveProperties(KELOmxTextStream& iStream, IUnknown* iObject) = 0;
-  virtual HRESULT ReadElement(KELOsmTavexDocument* iDocument, const KELUnicodeString& iName,
-                              IUnknown* iObject, KELOsmTavexAttributes& iAttributes) = 0;
-  virtual HRESULT DefineElement(KELOsmTavexDocument* iDocument, const KELUnicodeString& iName,
-                                IUnknown* iObject, KELOsmTavexLoader& iLoader) = 0;
+  virtual HRESULT ReadElement(KELOsmTavexDocument* iDocument, const KELUnicodeString& iName, IUnknown* iObject,
+                              KELOsmTavexAttributes& iAttributes) = 0;
+  virtual HRESULT DefineElement(KELOsmTavexDocument* iDocument, const KELUnicodeString& iName, IUnknown* iObject,
+                                KELOsmTavexLoader& iLoader) = 0;
   virtual HRESULT ResetValues() = 0;
   virtual ~Plugin();
 
-protected:
+ protected:
   Plugin() = default;
   Plugin(const Plugin&) = default;
   Plugin& operator=(const Plugin&) = default;

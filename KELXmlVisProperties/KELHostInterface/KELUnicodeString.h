@@ -9,7 +9,7 @@
 // length, and a text of up to kInlineCapacity bytes lives in the string itself: the names and
 // values of an element that a plug-in reads take nothing from the heap.
 class KEL_HOST_API KELUnicodeString {
-public:
+ public:
   // Made, filled and dropped for every value a plug-in reads: the steps that never touch the heap
   // are inline, so that only a text longer than the string's own room costs a call.
   KELUnicodeString() : Text(Inline) { Inline[0] = '\0'; }
@@ -43,7 +43,7 @@ public:
     Length = iLength;
   }
 
-private:
+ private:
   void AssignLonger(const char* iText, std::size_t iLength);
   void ReleaseHeapText();
 

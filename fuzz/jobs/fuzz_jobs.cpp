@@ -104,12 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
   // Objects by a parent's id, by a block's number, without groups (their blocks go) and absent.
   static MemoryFile listing("fuzz_jobs_listing");
   listing.Replace("object 1\nVPMesh 84 03 12 34 56 80\nobject o\nVPEdge 84 01\nobject x\nobject 3\n");
-  const std::pair<const char*, int (*)(const TavexGps::CommandOptions&)> commands[] = {
-      {"load", TavexGps::RunLoad},
-      {"save", TavexGps::RunSave},
-      {"report", TavexGps::RunReport},
-      {"apply", TavexGps::RunApply},
-      {"diff", TavexGps::RunDiff}};
+  const std::pair<const char*, int (*)(const TavexGps::CommandOptions&)> commands[] = {{"load", TavexGps::RunLoad},
+                                                                                       {"save", TavexGps::RunSave},
+                                                                                       {"report", TavexGps::RunReport},
+                                                                                       {"apply", TavexGps::RunApply},
+                                                                                       {"diff", TavexGps::RunDiff}};
   for (const auto& [name, command] : commands) {
     TavexGps::CommandOptions options;
     options.InputPath = input.Path();

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "KELTavexNames.h"
 #include "io/ByteSource.h"
 #include "io/Utf8.h"
-#include "KELTavexNames.h"
 #include "listing/ListingFormat.h"
 #include "listing/ListingReader.h"
 

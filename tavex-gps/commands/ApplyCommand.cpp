@@ -17,6 +17,7 @@
 #include "io/ByteSource.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 #include "jobs/PieceRunner.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
@@ -154,7 +155,7 @@ int RunApply(const CommandOptions& iOptions) {
                            const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
                              return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
                            });
-                           return listingFile->Name() + ":" + std::to_string(iObject.Line) + ": object " +
+                           return listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
                                   (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
                                   run.Input().Name();
                          }};

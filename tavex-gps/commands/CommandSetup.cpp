@@ -2,6 +2,7 @@
 
 #include "commands/ExitStatus.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -18,7 +19,8 @@ CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) {
   if (iNeeds.Plugin) {
     const std::string path = iOptions.PluginPath.empty() ? DefaultPluginPath() : iOptions.PluginPath;
     if (path.empty()) {
-      ReportError("cannot find where this program lies, beside which its plug-in is: name the plug-in with --plugin PATH");
+      ReportError(
+          "cannot find where this program lies, beside which its plug-in is: name the plug-in with --plugin PATH");
       return;
     }
     if (!Plugin.Open(path, error)) {
@@ -48,7 +50,7 @@ std::string ReadOrReaderError(const InputFile& iFile, const std::string& iReader
 std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReader) {
   if (!iReader.Failed()) return ReadOrReaderError(iFile, {});
   return ReadOrReaderError(iFile,
-                           iFile.Name() + ":" + std::to_string(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
+                           iFile.Name() + ":" + NumberString(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
 }
 
 std::string CommandRun::InputError(const std::string& iReaderError) const {

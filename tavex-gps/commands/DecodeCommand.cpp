@@ -3,14 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "commands/Commands.h"
+#include "KELTavexGPS.h"
+#include "KELTavexNames.h"
 #include "commands/CommandSetup.h"
+#include "commands/Commands.h"
 #include "commands/ExitStatus.h"
 #include "commands/GroupDecoding.h"
 #include "commands/PieceJobs.h"
 #include "commands/RecordFields.h"
-#include "KELTavexGPS.h"
-#include "KELTavexNames.h"
+#include "io/WrittenNumber.h"
 #include "listing/JsonLines.h"
 #include "listing/ListingFormat.h"
 
@@ -101,7 +102,7 @@ class DecodedJsonPrinter {
       oText.append(separator);
       AppendJsonString(oText, field.Name);
       oText.append(": ");
-      oText.append(std::to_string(record.*field.Member));
+      AppendNumber(oText, record.*field.Member);
       separator = ", ";
     }
     oText.push_back('}');

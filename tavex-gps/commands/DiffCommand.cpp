@@ -8,15 +8,16 @@
 #include "commands/ExitStatus.h"
 #include "io/HeldOutput.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
 namespace {
 
 std::string Summary(const DiffCounts& iCounts) {
-  return std::to_string(iCounts.Differing()) + (iCounts.Differing() == 1 ? " object differs (" : " objects differ (") +
-         std::to_string(iCounts.Changed) + " changed, " + std::to_string(iCounts.Added) + " added, " +
-         std::to_string(iCounts.Removed) + " removed) of " + std::to_string(iCounts.Objects);
+  return NumberString(iCounts.Differing()) + (iCounts.Differing() == 1 ? " object differs (" : " objects differ (") +
+         NumberString(iCounts.Changed) + " changed, " + NumberString(iCounts.Added) + " added, " +
+         NumberString(iCounts.Removed) + " removed) of " + NumberString(iCounts.Objects);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ int RunDiff(const CommandOptions& iOptions) {
     at = end + 1;
   }
   if (const std::uint64_t more = documents->NotSaid(); more > 0) {
-    ReportError(std::to_string(more) + (more == 1 ? " more warning, not shown" : " more warnings, not shown"));
+    ReportError(NumberString(more) + (more == 1 ? " more warning, not shown" : " more warnings, not shown"));
   }
   if (!iOptions.Quiet) ReportError(Summary(documents->Counts()));
   return iOptions.ExitCode && documents->Counts().Differing() > 0 ? kExitDiffers : kExitSuccess;

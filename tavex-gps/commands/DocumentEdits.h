@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "listing/ListedObjects.h"
@@ -18,7 +18,7 @@ using SavedBlockText = std::optional<std::string_view>;
 // blocks was replaced.
 struct ListedElementEnd {
   const ListedObjects::Object* Object = nullptr;
-  bool EmptyTag = false;  // the element is one empty-element tag
+  bool EmptyTag = false;    // the element is one empty-element tag
   std::uint64_t Begin = 0;  // of its end tag, or of its empty-element tag
   std::uint64_t End = 0;    // after that tag
   std::string_view Name;    // the element's name as the document writes it

@@ -24,7 +24,7 @@ struct PieceEdits final : public PieceFindings {
       BlockProperty,  // for a table: what a child of the block defines, group Number, octets Saved*
     };
     Kind Type = Kind::EndBlock;
-    std::uint64_t At = 0;   // where the edit's tag begins, or ends for EndBlock and EndListedElement
+    std::uint64_t At = 0;     // where the edit's tag begins, or ends for EndBlock and EndListedElement
     std::uint64_t Begin = 0;  // of an EndListedElement's tag
     const ListedObjects::Object* Object = nullptr;
     std::uint64_t Number = 0;  // of a numbered block, counting from the piece's start

@@ -1,5 +1,7 @@
 #include "commands/EditedDocumentWriter.h"
 
+#include "io/WrittenNumber.h"
+
 namespace TavexGps {
 
 void EditedDocumentWriter::CopyTo(std::uint64_t iOffset) {
@@ -26,7 +28,8 @@ void EditedDocumentWriter::StartListedBlock(std::uint64_t iBegin, const ListedOb
 }
 
 void EditedDocumentWriter::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
-  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartListedBlock(iBegin, *object, {});
+  if (const ListedObjects::Object* object = Listed.Find(WrittenNumber(iNumber).View()))
+    StartListedBlock(iBegin, *object, {});
 }
 
 void EditedDocumentWriter::EndBlock(std::uint64_t iEnd) {

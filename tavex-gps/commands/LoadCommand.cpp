@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/Commands.h"
 #include "commands/CommandSetup.h"
+#include "commands/Commands.h"
 #include "commands/DocumentParser.h"
 #include "commands/ExitStatus.h"
 #include "commands/OrderedLoader.h"

@@ -1,8 +1,7 @@
 #include "commands/OrderedLoader.h"
 
-#include <charconv>
-
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 #include "listing/ObjectPrinter.h"
 
 namespace TavexGps {
@@ -11,9 +10,7 @@ OrderedLoader::OrderedLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioRece
     : Receiver(ioReceiver), InputName(std::move(iInputName)), Blocks(iPlugin, ioReceiver, *this) {}
 
 void OrderedLoader::StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, iNumber);
-  Receiver.StartBlock(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), iNewObject);
+  Receiver.StartBlock(WrittenNumber(iNumber).View(), iNewObject);
 }
 
 void OrderedLoader::StartIdBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) {
@@ -26,7 +23,7 @@ void OrderedLoader::WarnOfChangedId(std::string_view iId, XmlPosition iPosition)
     return;
   }
   ++Warnings;
-  ReportError(InputName + ":" + std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) + ": " +
+  ReportError(InputName + ":" + NumberString(iPosition.Line) + ":" + NumberString(iPosition.Column) + ": " +
               ChangedIdWarning(iId));
 }
 

@@ -4,13 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/Commands.h"
 #include "commands/CommandSetup.h"
+#include "commands/Commands.h"
 #include "commands/DocumentParser.h"
 #include "commands/ExitStatus.h"
 #include "commands/OrderedLoader.h"
 #include "commands/PieceJobs.h"
 #include "commands/ReportCollector.h"
+#include "io/WrittenNumber.h"
 #include "jobs/PieceRunner.h"
 #include "report/ReportPage.h"
 
@@ -89,7 +90,7 @@ class ReportWriter final : public PieceWriter {
       if (Rows.Shown() == Rows.Limit()) break;
       ReportBlock block = shown;
       block.Number += Blocks;
-      if (block.IdIsNumber) block.Id = std::to_string(block.Number);
+      if (block.IdIsNumber) block.Id = NumberString(block.Number);
       Rows.Add(block);
     }
     if (Rows.Shown() == Rows.Limit()) Full.store(true, std::memory_order_relaxed);

@@ -1,8 +1,8 @@
 #include <memory>
 #include <string>
 
-#include "commands/Commands.h"
 #include "commands/CommandSetup.h"
+#include "commands/Commands.h"
 #include "commands/DocumentSaver.h"
 #include "commands/ExitStatus.h"
 #include "commands/PieceJobs.h"

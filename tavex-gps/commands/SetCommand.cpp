@@ -12,6 +12,7 @@
 #include "commands/ExitStatus.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
 #include "words/GroupWords.h"
@@ -92,7 +93,7 @@ int RunSet(const CommandOptions& iOptions) {
   std::uint64_t changed = 0;
   const int status = WriteAppliedDocument(iOptions, run, applied, replacement, changed);
   if (status == kExitSuccess && !iOptions.Quiet) {
-    ReportError(std::to_string(changed) + (changed == 1 ? " object changed" : " objects changed"));
+    ReportError(NumberString(changed) + (changed == 1 ? " object changed" : " objects changed"));
   }
   return status;
 }

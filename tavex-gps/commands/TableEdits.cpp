@@ -4,6 +4,7 @@
 
 #include "KELTavexNames.h"
 #include "KELUnicodeString.h"
+#include "io/WrittenNumber.h"
 #include "plugin/ElementAttributes.h"
 
 namespace TavexGps {
@@ -28,7 +29,8 @@ void TableEdits::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Obj
 }
 
 void TableEdits::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
-  if (const ListedObjects::Object* object = Listed.Find(std::to_string(iNumber))) StartListedBlock(iBegin, *object, {});
+  if (const ListedObjects::Object* object = Listed.Find(WrittenNumber(iNumber).View()))
+    StartListedBlock(iBegin, *object, {});
 }
 
 void LoadBlockChild(KELOsmTavex::Plugin& ioPlugin, std::string_view iLocalName,

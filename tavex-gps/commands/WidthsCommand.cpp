@@ -1,9 +1,10 @@
 #include <string>
 
-#include "commands/Commands.h"
-#include "commands/CommandSetup.h"
-#include "commands/ExitStatus.h"
 #include "StandInHost.h"
+#include "commands/CommandSetup.h"
+#include "commands/Commands.h"
+#include "commands/ExitStatus.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -14,7 +15,7 @@ int RunWidths(const CommandOptions& iOptions) {
   std::string& text = run.Output().Pending();
   for (int number = 0; number < StandIn::kThicknessNumbers; ++number) {
     std::array<char, StandIn::kNumberTextCapacity> width;
-    text.append(std::to_string(number));
+    AppendNumber(text, number);
     text.push_back(' ');
     // The save path widens the table's float to double and writes it as a number attribute.
     text.append(StandIn::NumberText(static_cast<double>(table[static_cast<std::size_t>(number)]), width));

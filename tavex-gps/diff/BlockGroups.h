@@ -6,16 +6,17 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "listing/GroupForm.h"
 #include "listing/ObjectPrinter.h"
 
 namespace TavexGps {
 
 // The groups that one block defines, as diff compares them. The last definition of a group
-// counts, as a host keeps it, and the form lists the groups in the order of KELGroupNames, so
-// that two blocks defining the same groups with the same octets, in any order, have the same
-// form byte for byte: for each group defined, its index as one byte, the count of its octets as
-// four bytes, then its octets.
+// counts, as a host keeps it, and the form (listing/GroupForm.h) lists the groups in the order of
+// KELGroupNames, so that two blocks defining the same groups with the same octets, in any order,
+// have the same form byte for byte.
 class BlockGroups {
  public:
   void Clear() { Defined = {}; }
@@ -24,7 +25,7 @@ class BlockGroups {
   void AppendForm(std::string& oForm) const;
 
  private:
-  std::array<std::string, 6> Octets;
+  std::array<std::vector<std::uint8_t>, 6> Octets;
   std::array<bool, 6> Defined = {};
 };
 
@@ -41,9 +42,5 @@ struct FormGroups {
 // bytes. These read and write that framing.
 void AppendBlock(std::string& oBlocks, std::string_view iForm);
 std::string_view LastBlockForm(std::string_view iBlocks);
-
-// Four bytes of a length, in the machine's own order: the forms never leave the process.
-void AppendLength(std::string& oText, std::size_t iLength);
-std::uint32_t ReadLength(std::string_view iText, std::size_t iAt);
 
 }  // namespace TavexGps

@@ -5,17 +5,18 @@
 #include "diff/BlockGroups.h"
 #include "diff/WordsDiff.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 #include "listing/ObjectPrinter.h"
 
 namespace TavexGps {
 
-std::string DocumentComparer::NumberedKey(std::uint64_t iCount) { return '\x01' + std::to_string(iCount); }
+std::string DocumentComparer::NumberedKey(std::uint64_t iCount) { return '\x01' + NumberString(iCount); }
 
 std::string_view DocumentComparer::ListedName(std::string_view iKey) {
   if (iKey.empty() || iKey.front() != '\x01') return iKey;
   std::uint64_t count = 0;
   std::from_chars(iKey.data() + 1, iKey.data() + iKey.size(), count);
-  Name = std::to_string(OldNumbers[count - 1]);
+  Name = NumberString(OldNumbers[count - 1]);
   return Name;
 }
 
@@ -88,8 +89,8 @@ bool DocumentComparer::AddOld(std::string_view iId, bool iNumbered, std::string_
 
 void DocumentComparer::Finish() {
   if (NewNumbered > OldNumbered) {
-    Refused = NewName + " has " + std::to_string(NewNumbered) + " blocks without an id, " + OldName + " " +
-              std::to_string(OldNumbered) +
+    Refused = NewName + " has " + NumberString(NewNumbered) + " blocks without an id, " + OldName + " " +
+              NumberString(OldNumbered) +
               ": apply finds such a block by its number in the document, and cannot add one; give their "
               "elements ids";
     return;
@@ -140,7 +141,7 @@ bool DocumentComparer::Same(std::string_view iId, std::string_view iOldBlocks, s
 
 namespace {
 
-std::string Blocks(std::uint32_t iCount) { return std::to_string(iCount) + (iCount == 1 ? " block" : " blocks"); }
+std::string Blocks(std::uint32_t iCount) { return NumberString(iCount) + (iCount == 1 ? " block" : " blocks"); }
 
 }  // namespace
 

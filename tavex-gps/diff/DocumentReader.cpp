@@ -1,9 +1,8 @@
 #include "diff/DocumentReader.h"
 
-#include <charconv>
-
 #include "diff/BlockGroups.h"
 #include "io/BlockedSource.h"
+#include "io/WrittenNumber.h"
 #include "plugin/BlockLoader.h"
 #include "xml/XmlDocumentParser.h"
 
@@ -25,11 +24,7 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
 
   void Watch(XmlDocumentParser& ioParser) { Parser = &ioParser; }
 
-  void StartNumberedBlock(std::uint64_t iNumber, bool) override {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, iNumber);
-    Start(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), true);
-  }
+  void StartNumberedBlock(std::uint64_t iNumber, bool) override { Start(WrittenNumber(iNumber).View(), true); }
   void StartIdBlock(std::string_view iId, bool, XmlPosition) override { Start(iId, false); }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     Groups.Define(iName, iOctets);

@@ -43,7 +43,7 @@ void ObjectStore::Add(std::string_view iId, std::string_view iBlocks, std::uint3
                       kNone,
                       kNone};
   const Handle record = Append(header, iId, iBlocks);
-  IndexInsert(IdHash(iId), record);
+  Index.Insert(IdHash(iId), record);
   ++LiveObjects;
 }
 
@@ -64,13 +64,11 @@ void ObjectStore::Extend(Handle iObject, std::string_view iBlocks, std::uint32_t
 }
 
 std::optional<ObjectStore::Handle> ObjectStore::Find(std::string_view iId) const {
-  if (Indexed == 0) return std::nullopt;
-  const std::uint64_t hash = IdHash(iId);
-  const std::size_t mask = Index.size() - 1;
-  for (std::size_t slot = hash & mask; Index[slot].Offset != kNone; slot = (slot + 1) & mask) {
-    if (Index[slot].Hash == hash && Id(Index[slot].Offset) == iId) return Index[slot].Offset;
-  }
-  return std::nullopt;
+  // Most lookups of diff find the store empty: no hash for them.
+  if (Index.Size() == 0) return std::nullopt;
+  const Handle* found = Index.Find(IdHash(iId), [&](Handle iRecord) { return Id(iRecord) == iId; });
+  if (found == nullptr) return std::nullopt;
+  return *found;
 }
 
 std::string_view ObjectStore::Id(Handle iObject) const {
@@ -104,7 +102,7 @@ void ObjectStore::SetMark(Handle iObject, Mark iMark) {
 void ObjectStore::Unindex(Handle iObject) {
   Header header = Read(iObject);
   if ((header.Flags & kIndexed) == 0) return;
-  IndexErase(iObject);
+  Index.Erase(IdHash(Id(iObject)), [iObject](Handle iRecord) { return iRecord == iObject; });
   header.Flags &= static_cast<std::uint8_t>(~kIndexed);
   Write(iObject, header);
 }
@@ -178,14 +176,13 @@ void ObjectStore::PackIfSparse() {
   Dropped = base;
   FrontDead = 0;
   RemovedBytes = 0;
-  std::fill(Index.begin(), Index.end(), Slot{});
-  Indexed = 0;
+  Index.Clear();
   for (const auto& [old, record] : moved) {
     Header header = Read(record);
     header.NextPart = newOffset(header.NextPart);
     header.LastPart = newOffset(header.LastPart);
     Write(record, header);
-    if ((header.Flags & kIndexed) != 0) IndexInsert(IdHash(Id(record)), record);
+    if ((header.Flags & kIndexed) != 0) Index.Insert(IdHash(Id(record)), record);
   }
 }
 
@@ -196,41 +193,6 @@ std::uint64_t IdHash(std::string_view iId) {
   hash ^= hash >> 33;
   hash *= 0xff51afd7ed558ccdULL;
   return hash ^ (hash >> 33);
-}
-
-void ObjectStore::IndexInsert(std::uint64_t iHash, Handle iRecord) {
-  if ((Indexed + 1) * 2 > Index.size()) Rehash(std::max<std::size_t>(64, Index.size() * 2));
-  const std::size_t mask = Index.size() - 1;
-  std::size_t slot = iHash & mask;
-  while (Index[slot].Offset != kNone) slot = (slot + 1) & mask;
-  Index[slot] = {iHash, iRecord};
-  ++Indexed;
-}
-
-// Empties the object's slot and moves back the slots after it that probed past it.
-void ObjectStore::IndexErase(Handle iRecord) {
-  const std::size_t mask = Index.size() - 1;
-  std::size_t slot = IdHash(Id(iRecord)) & mask;
-  while (Index[slot].Offset != iRecord) slot = (slot + 1) & mask;
-  for (std::size_t next = (slot + 1) & mask; Index[next].Offset != kNone; next = (next + 1) & mask) {
-    const std::size_t home = Index[next].Hash & mask;
-    // The entry at next may fill the hole when its home is not in (slot, next], cyclically.
-    const bool stays = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
-    if (stays) continue;
-    Index[slot] = Index[next];
-    slot = next;
-  }
-  Index[slot] = Slot{};
-  --Indexed;
-}
-
-void ObjectStore::Rehash(std::size_t iSlots) {
-  std::vector<Slot> old(iSlots);
-  old.swap(Index);
-  Indexed = 0;
-  for (const Slot& slot : old) {
-    if (slot.Offset != kNone) IndexInsert(slot.Hash, slot.Offset);
-  }
 }
 
 }  // namespace TavexGps

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/FlatIndex.h"
+
 namespace TavexGps {
 
 // A hash of an object's id, the same in every store and set of ids.
@@ -50,7 +52,7 @@ class ObjectStore {
   void ForEach(const std::function<void(Handle)>& iVisit) const;
   bool Empty() const { return LiveObjects == 0; }
   // The bytes the store holds, its index's included.
-  std::size_t Footprint() const { return Bytes.capacity() + Index.capacity() * sizeof(Slot); }
+  std::size_t Footprint() const { return Bytes.capacity() + Index.Footprint(); }
 
  private:
   struct Header {
@@ -67,11 +69,6 @@ class ObjectStore {
   static constexpr std::uint8_t kIndexed = 4;
   static constexpr std::uint64_t kNone = UINT64_MAX;
 
-  struct Slot {
-    std::uint64_t Hash = 0;
-    std::uint64_t Offset = kNone;
-  };
-
   Header Read(Handle iRecord) const;
   void Write(Handle iRecord, const Header& iHeader);
   std::size_t RecordSize(const Header& iHeader) const {
@@ -84,17 +81,12 @@ class ObjectStore {
   void DropFront();
   void PackIfSparse();
 
-  void IndexInsert(std::uint64_t iHash, Handle iRecord);
-  void IndexErase(Handle iRecord);
-  void Rehash(std::size_t iSlots);
-
   std::string Bytes;          // the records, from logical offset Dropped on
   std::uint64_t Dropped = 0;  // bytes dropped from the front, so that offsets stay put
   std::size_t FrontDead = 0;  // bytes of removed records at the front, not yet dropped
   std::size_t RemovedBytes = 0;
   std::size_t LiveObjects = 0;
-  std::vector<Slot> Index;  // open addressing, linear probing, at most half full
-  std::size_t Indexed = 0;
+  FlatIndex<Handle> Index{64};  // the indexed records, by their ids' hashes
 };
 
 }  // namespace TavexGps

@@ -1,53 +1,24 @@
 #include "diff/SeenIds.h"
 
+#include <optional>
+
 #include "diff/ObjectStore.h"
 
 namespace TavexGps {
 
 namespace {
 
-std::uint64_t NonZeroHash(std::string_view iId) {
-  const std::uint64_t hash = IdHash(iId);
-  return hash != 0 ? hash : 1;
-}
+// Any value of a hash will do: the hash is all that is kept.
+constexpr auto kAnyValue = [](NoValue) { return true; };
 
 }  // namespace
 
 void SeenIds::Add(std::string_view iId) {
-  if ((Count + 1) * 2 > Slots.size()) Grow();
-  const std::uint64_t hash = NonZeroHash(iId);
-  const std::size_t mask = Slots.size() - 1;
-  std::size_t slot = hash & mask;
-  while (Slots[slot] != 0) {
-    if (Slots[slot] == hash) return;
-    slot = (slot + 1) & mask;
-  }
-  Slots[slot] = hash;
-  ++Count;
+  Hashes.FindOrAdd(IdHash(iId), kAnyValue, [] { return std::optional<NoValue>(NoValue{}); });
 }
 
 bool SeenIds::MayHold(std::string_view iId) const {
-  if (Count == 0) return false;
-  const std::uint64_t hash = NonZeroHash(iId);
-  const std::size_t mask = Slots.size() - 1;
-  for (std::size_t slot = hash & mask; Slots[slot] != 0; slot = (slot + 1) & mask) {
-    if (Slots[slot] == hash) return true;
-  }
-  return false;
-}
-
-void SeenIds::Grow() {
-  std::vector<std::uint64_t> old(Slots.empty() ? 1024 : Slots.size() * 2);
-  old.swap(Slots);
-  Count = 0;
-  const std::size_t mask = Slots.size() - 1;
-  for (const std::uint64_t hash : old) {
-    if (hash == 0) continue;
-    std::size_t slot = hash & mask;
-    while (Slots[slot] != 0) slot = (slot + 1) & mask;
-    Slots[slot] = hash;
-    ++Count;
-  }
+  return Hashes.Size() > 0 && Hashes.Find(IdHash(iId), kAnyValue) != nullptr;
 }
 
 }  // namespace TavexGps

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "io/FlatIndex.h"
 
 namespace TavexGps {
 
@@ -16,10 +15,8 @@ class SeenIds {
   bool MayHold(std::string_view iId) const;
 
  private:
-  void Grow();
-
-  std::vector<std::uint64_t> Slots;  // 0: empty, so a hash of 0 is kept as 1
-  std::size_t Count = 0;
+  static_assert(FlatIndex<NoValue>::kSlotBytes == 8, "a seen id costs its hash alone");
+  FlatIndex<NoValue> Hashes{1024};
 };
 
 }  // namespace TavexGps

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace TavexGps {
 
 // Where the readers take their input from, in chunks: a file or, for tests and fuzzing, memory.
 class ByteSource {
-public:
+ public:
   virtual ~ByteSource() = default;
   // Fills the start of oBuffer; returns how many bytes it put there, 0 at the end of the input.
   virtual std::size_t Read(std::span<char> oBuffer) = 0;
@@ -17,22 +17,22 @@ public:
 
 // Input held in memory, borrowed for the source's lifetime.
 class MemorySource final : public ByteSource {
-public:
+ public:
   explicit MemorySource(std::string_view iText) : Rest(iText) {}
   std::size_t Read(std::span<char> oBuffer) override;
 
-private:
+ private:
   std::string_view Rest;
 };
 
 // The bytes read from a source already, then the rest of it: a reader that looked at the start
 // of an input hands it on whole.
 class PrefixedSource final : public ByteSource {
-public:
+ public:
   PrefixedSource(std::string_view iPrefix, ByteSource& ioRest) : Prefix(iPrefix), Rest(ioRest) {}
   std::size_t Read(std::span<char> oBuffer) override;
 
-private:
+ private:
   MemorySource Prefix;
   ByteSource& Rest;
 };

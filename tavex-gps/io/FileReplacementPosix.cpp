@@ -13,6 +13,7 @@
 
 #include "io/EndingSignals.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -115,7 +116,7 @@ std::string TemporaryName(const std::string& iStem, unsigned iAttempt) {
   return name;
 }
 
-std::string DescriptorPath(int iDescriptor) { return "/proc/self/fd/" + std::to_string(iDescriptor); }
+std::string DescriptorPath(int iDescriptor) { return "/proc/self/fd/" + NumberString(iDescriptor); }
 
 // A file for the new content in iDirectory, oPath empty when it has no name: where the file system
 // makes one and /proc can name it later, an unnamed file, which nothing can leave behind, named
@@ -227,7 +228,7 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
     Locked = -1;
   }
   if (exists && existing.st_nlink > 1) {
-    ReportError(iPath + " has " + std::to_string(existing.st_nlink) +
+    ReportError(iPath + " has " + NumberString(existing.st_nlink) +
                 " hard links: only this name gets the new content, the others keep the old");
   }
   const std::string directory = DirectoryOf(Target);

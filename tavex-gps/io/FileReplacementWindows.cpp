@@ -11,6 +11,7 @@
 
 #include "WindowsText.h"
 #include "io/Messages.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -32,7 +33,9 @@ BOOL WINAPI RemoveOnControl(DWORD) {
   ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
-std::string SystemReason(const std::string& iWhat, DWORD iError) { return iWhat + ": " + StandIn::SystemErrorText(iError); }
+std::string SystemReason(const std::string& iWhat, DWORD iError) {
+  return iWhat + ": " + StandIn::SystemErrorText(iError);
+}
 
 // The directory part of a path, with its separator, empty when it has none.
 std::wstring DirectoryOf(const std::wstring& iPath) {
@@ -116,11 +119,10 @@ bool FileReplacement::Commit(std::string& oError) {
   // yet is the temporary one renamed.
   const std::wstring target = StandIn::FilePath(Target);
   const std::wstring temporary = StandIn::WidePath(TemporaryPath);
-  const bool replaced =
-      GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES
-          ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                         nullptr) != 0
-          : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  const bool replaced = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES
+                            ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                           nullptr, nullptr) != 0
+                            : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
   if (!replaced) {
     oError = SystemReason("cannot write " + Target, GetLastError());
     Abandon();

@@ -1,6 +1,8 @@
 #include "io/HostSystem.h"
 
+// windows.h first: shellapi.h builds on its declarations.
 #include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>

@@ -76,8 +76,8 @@ std::size_t InputFile::ReadBytes(std::span<char> oBuffer) {
     if (count >= 0) {
       Consumed.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
       // A run that never starts again does not need the copy: it fails only one that does.
-      if (Copy != nullptr && std::fwrite(oBuffer.data(), 1, static_cast<std::size_t>(count), Copy) !=
-                                 static_cast<std::size_t>(count)) {
+      if (Copy != nullptr &&
+          std::fwrite(oBuffer.data(), 1, static_cast<std::size_t>(count), Copy) != static_cast<std::size_t>(count)) {
         CopyFailure = "cannot read " + DisplayName + " again from its start: its copy in a temporary file " +
                       "could not be written: " + std::strerror(errno);
         std::fclose(Copy);

@@ -14,7 +14,7 @@ namespace TavexGps {
 
 // A command's input: a file named on the command line, or standard input for "-".
 class InputFile final : public ByteSource {
-public:
+ public:
   // Opens iPath for reading. A file that does not exist, cannot be read or is a directory gives
   // null and the reason, worded for the user, in oError.
   static std::unique_ptr<InputFile> Open(const std::string& iPath, std::string& oError);
@@ -44,7 +44,7 @@ public:
   // Why Restart cannot read the input again, when its copy could not be kept; else empty.
   const std::string& RestartFailure() const { return CopyFailure; }
 
-private:
+ private:
   InputFile(int iDescriptor, std::string iName, std::optional<std::uint64_t> iSize);
   std::size_t ReadBytes(std::span<char> oBuffer);
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#  include <emmintrin.h>
 #endif
 
 namespace TavexGps {
@@ -28,7 +28,8 @@ std::uint64_t CountLineEnds(std::string_view iBytes) {
              static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   }
 #endif
-  return count + static_cast<std::uint64_t>(std::count(iBytes.begin() + static_cast<std::ptrdiff_t>(at), iBytes.end(), '\n'));
+  return count +
+         static_cast<std::uint64_t>(std::count(iBytes.begin() + static_cast<std::ptrdiff_t>(at), iBytes.end(), '\n'));
 }
 
 }  // namespace TavexGps

@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <charconv>
-
 #include "io/HostSystem.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -25,14 +24,8 @@ void WriteToTerminal(const std::string& iText) {
   }
 }
 
-void AppendNumber(std::string& oText, double iValue, int iDecimals) {
-  char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, iValue, std::chars_format::fixed, iDecimals);
-  oText.append(digits, result.ptr);
-}
-
 void AppendMegabytes(std::string& oText, std::uint64_t iBytes) {
-  AppendNumber(oText, static_cast<double>(iBytes) / 1e6, 1);
+  AppendFixed(oText, static_cast<double>(iBytes) / 1e6, 1);
   oText.append(" MB");
 }
 
@@ -62,15 +55,15 @@ void Progress::Draw(std::uint64_t iBytesDone, std::uint64_t iObjectsDone) {
   Line.append(filled, '#');
   Line.append(kBarWidth - filled, '.');
   Line.append("] ");
-  AppendNumber(Line, fraction * 100.0, 0);
+  AppendFixed(Line, fraction * 100.0, 0);
   Line.append("%  ");
   AppendMegabytes(Line, iBytesDone);
   Line.append(" of ");
   AppendMegabytes(Line, TotalBytes);
   Line.append(", ");
-  AppendNumber(Line, static_cast<double>(iObjectsDone), 0);
+  AppendFixed(Line, static_cast<double>(iObjectsDone), 0);
   Line.append(" objects, ");
-  AppendNumber(Line, static_cast<double>(iBytesDone) / 1e6 / seconds, 1);
+  AppendFixed(Line, static_cast<double>(iBytesDone) / 1e6 / seconds, 1);
   Line.append(" MB/s");
   // Blanks over what a longer line drew before.
   const std::size_t length = Line.size();

@@ -11,7 +11,7 @@ namespace TavexGps {
 // shows only when standard error is a terminal and standard output is none, the input's size is
 // known and the run has lasted a moment, and it is redrawn a few times a second.
 class Progress {
-public:
+ public:
   Progress(bool iQuiet, std::optional<std::uint64_t> iTotalBytes);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -25,7 +25,7 @@ public:
   // Removes the line, before a message and at the end of the run.
   void Clear();
 
-private:
+ private:
   void Draw(std::uint64_t iBytesDone, std::uint64_t iObjectsDone);
 
   bool Enabled;

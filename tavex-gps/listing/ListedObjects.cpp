@@ -1,10 +1,8 @@
 #include "listing/ListedObjects.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "KELOmxTextStream.h"
 #include "KELTavexNames.h"
+#include "listing/GroupForm.h"
 #include "listing/IdPattern.h"
 
 namespace TavexGps {
@@ -35,10 +33,7 @@ ListedObjects::Object& ListedObjects::Add(std::string_view iId, std::size_t iLin
 
 void ListedObjects::AppendGroup(Object& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
   // A group holds far fewer octets than the length can count.
-  const auto length = static_cast<std::uint32_t>(iOctets.size());
-  ioObject.Groups.push_back(static_cast<char>(iGroup));
-  ioObject.Groups.append(reinterpret_cast<const char*>(&length), sizeof length);
-  ioObject.Groups.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
+  AppendFormGroup(ioObject.Groups, iGroup, iOctets);
 }
 
 void ListedObjects::Finish() {
@@ -81,15 +76,9 @@ void ListedObjects::FillFilter() {
 void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlugin, StandIn::Object& ioHolder,
                               std::string& oBlock) {
   ioHolder.Clear();
-  const std::string_view groups = iObject.Groups;
-  for (std::size_t at = 0; at < groups.size();) {
-    const auto group = static_cast<std::size_t>(groups[at]);
-    std::uint32_t length = 0;
-    std::memcpy(&length, groups.data() + at + 1, sizeof length);
-    const auto* octets = reinterpret_cast<const std::uint8_t*>(groups.data() + at + 1 + sizeof length);
-    ioHolder.AssignProperty(KELGroupNames[group], std::span<const std::uint8_t>(octets, length));
-    at += 1 + sizeof length + length;
-  }
+  ForEachFormGroup(iObject.Groups, [&ioHolder](std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
+    ioHolder.AssignProperty(KELGroupNames[iGroup], iOctets);
+  });
   oBlock.clear();
   {
     KELOmxTextStream xml(oBlock);

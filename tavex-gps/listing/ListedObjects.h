@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
-#include "listing/ListingReader.h"
 #include "StandInObject.h"
+#include "listing/ListingReader.h"
 
 namespace TavexGps {
 
@@ -23,7 +23,7 @@ namespace TavexGps {
 class ListedObjects {
  public:
   struct Object {
-    // Each group as one byte, its index in KELGroupNames, its length as a std::uint32_t and its octets.
+    // Its groups in the order listed, in the group form (listing/GroupForm.h).
     std::string Groups;
     std::size_t Number = 0;  // counting the listing's distinct ids from 0
   };
@@ -90,7 +90,7 @@ class ListedObjects {
   std::size_t FilterMask = 0;
   std::unordered_map<std::string, Object, IdHash, std::equal_to<>> Objects;
   std::vector<std::pair<std::size_t, const std::string*>> Lines;
-  std::vector<bool> Found;  // by Object::Number
+  std::vector<bool> Found;                                           // by Object::Number
   std::vector<std::pair<std::string_view, const Object*>> Patterns;  // in the order added
   // By index in Patterns; marked from the threads that look ids up.
   std::unique_ptr<std::atomic<bool>[]> PatternsMatched;

@@ -1,8 +1,9 @@
 #include "listing/ListingReader.h"
 
+#include "KELTavexNames.h"
 #include "io/Messages.h"
 #include "io/Utf8.h"
-#include "KELTavexNames.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -55,10 +56,11 @@ bool ListingReader::Next(ListingItem& oItem) {
     const std::span<const std::string_view> tokens(Tokens);
     return tokens[0] == "object" ? ReadObject(tokens, oItem) : ReadGroup(tokens, oItem);
   }
-  if (Lines.TooLong()) return Fail("line longer than " + std::to_string(LineReader::kMaxLineLength) + " bytes");
+  if (Lines.TooLong()) return Fail("line longer than " + NumberString(LineReader::kMaxLineLength) + " bytes");
   if (Lines.NotText()) {
-    return Fail("the line is not UTF-8 text: a listing is read as UTF-8, or as UTF-16 when it starts with a byte "
-                "order mark");
+    return Fail(
+        "the line is not UTF-8 text: a listing is read as UTF-8, or as UTF-16 when it starts with a byte "
+        "order mark");
   }
   return false;
 }
@@ -85,7 +87,7 @@ bool ListingReader::ReadGroup(std::span<const std::string_view> iTokens, Listing
   if (!InObject) return Fail(std::string(name) + " line before any object line");
   const auto group = static_cast<std::size_t>(*found);
   if (GroupLines[group] != 0) {
-    return Fail(std::string(name) + " given twice in one object (first on line " + std::to_string(GroupLines[group]) +
+    return Fail(std::string(name) + " given twice in one object (first on line " + NumberString(GroupLines[group]) +
                 ")");
   }
   Octets.clear();

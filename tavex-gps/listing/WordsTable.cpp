@@ -7,6 +7,7 @@
 #include "KELTavexNames.h"
 #include "io/Messages.h"
 #include "io/Utf8.h"
+#include "io/WrittenNumber.h"
 #include "listing/CsvFields.h"
 
 namespace TavexGps {
@@ -152,7 +153,7 @@ bool WordsTable::StartsTable(std::string_view iStart) {
 }
 
 bool WordsTable::Fail(std::size_t iLine, std::string_view iColumn, const std::string& iWhat) {
-  Failure = std::to_string(iLine) + ": ";
+  Failure = NumberString(iLine) + ": ";
   if (!iColumn.empty()) Failure += "column " + std::string(iColumn) + ": ";
   Failure += iWhat;
   return false;
@@ -202,7 +203,7 @@ bool WordsTable::ReadHeader(const std::vector<std::string>& iFields) {
 bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioFields, GroupWords& ioWords) {
   if (ioFields.size() != Columns.size()) {
     return Fail(iLine, {},
-                std::to_string(ioFields.size()) + " cells where the header has " + std::to_string(Columns.size()));
+                NumberString(ioFields.size()) + " cells where the header has " + NumberString(Columns.size()));
   }
   std::string id;
   std::string groupName;
@@ -247,7 +248,7 @@ bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioFields, 
   std::size_t& groupLine = GroupLines[index][static_cast<std::size_t>(*group)];
   if (groupLine != 0) {
     return Fail(iLine, "group",
-                "object " + Quoted(id) + " has a " + groupName + " row already, on line " + std::to_string(groupLine));
+                "object " + Quoted(id) + " has a " + groupName + " row already, on line " + NumberString(groupLine));
   }
   groupLine = iLine;
   edit.Group = *group;

@@ -14,7 +14,7 @@ namespace TavexGps {
 
 // What a BlockLoader makes of a document, handed on block by block as the plug-in defines it.
 class BlockReceiver {
-public:
+ public:
   virtual ~BlockReceiver() = default;
   // A block starts, for the object iId: the id of the block's parent element as the document
   // means it, or the block's number when the parent has none. iNewObject is false when an earlier
@@ -37,7 +37,7 @@ public:
 // know goes to standard error: a loader that reads the document in order has them done at once,
 // one that reads a part of it, or on a thread that must say nothing, keeps them for later.
 class BlockDeferrals {
-public:
+ public:
   virtual ~BlockDeferrals() = default;
   // A block starts whose parent has no id: the iNumber-th block of what the loader read.
   virtual void StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) = 0;
@@ -55,7 +55,7 @@ public:
 // the open elements' ids and the state of the open block, so memory does not grow with the
 // document.
 class BlockLoader final : public XmlElementHandler {
-public:
+ public:
   using Attribute = XmlAttribute;
   using Position = XmlPosition;
 
@@ -82,7 +82,7 @@ public:
  private:
   // Passes on what the plug-in defines, and notes that it defined something.
   class DefinitionForwarder final : public KELOsmTavexLoader {
-  public:
+   public:
     explicit DefinitionForwarder(BlockReceiver& ioReceiver) : Receiver(ioReceiver) {}
     void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
 
@@ -91,7 +91,7 @@ public:
     // plug-in defines the property under it.
     const KELUnicodeString* ElementName = nullptr;
 
-  private:
+   private:
     BlockReceiver& Receiver;
   };
 

@@ -15,7 +15,7 @@ namespace TavexGps {
 // by their plain names, and one plug-in object made by its factory and driven only through its
 // virtual operations.
 class PluginHost {
-public:
+ public:
   // Opens the library at iPath and creates the plug-in object; false with the reason otherwise.
   bool Open(const std::string& iPath, std::string& oError);
 
@@ -25,7 +25,7 @@ public:
   // The plug-in's table of 256 line widths by thickness number, as its export fills it.
   std::array<float, 256> ThicknessTable() const;
 
-private:
+ private:
   // Declared first so that the object is destroyed while its library is still open.
   StandIn::PluginLibrary Library;
   std::unique_ptr<KELOsmTavex::Plugin> Instance;

@@ -1,20 +1,15 @@
 #include "report/HtmlDrawing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 #include "KELTavexNames.h"
+#include "io/WrittenNumber.h"
 #include "listing/ListingFormat.h"
 
 namespace TavexGps {
 
 namespace {
-
-void AppendInteger(std::string& oText, int iValue) {
-  char digits[16];
-  oText.append(digits, std::to_chars(digits, digits + sizeof digits, iValue).ptr);
-}
 
 // Each glyph is drawn in a 16 by 16 box centred on the point, in the colour of the text around it.
 struct SymbolGlyph {
@@ -23,7 +18,8 @@ struct SymbolGlyph {
 };
 constexpr const char* kStroke = R"( fill="none" stroke="currentColor" stroke-width="1.6" stroke-linecap="round")";
 constexpr std::array<SymbolGlyph, 10> kSymbolGlyphs = {{
-    {0, R"(<rect x="-6" y="-6" width="12" height="12" fill="none" stroke="currentColor" stroke-width="0.8" stroke-dasharray="2 2"/>)"},
+    {0,
+     R"(<rect x="-6" y="-6" width="12" height="12" fill="none" stroke="currentColor" stroke-width="0.8" stroke-dasharray="2 2"/>)"},
     {1, R"(<path d="M-5-5L5 5M-5 5L5-5"/>)"},
     {2, R"(<path d="M-6 0H6M0-6V6"/>)"},
     {3, R"(<circle r="6"/><circle r="2.8"/>)"},
@@ -45,15 +41,10 @@ void AppendSymbolId(std::string& oText, std::uint8_t iSymbol) {
     return;
   }
   oText.append("symbol-");
-  AppendInteger(oText, iSymbol);
+  AppendNumber(oText, iSymbol);
 }
 
 }  // namespace
-
-void AppendLength(std::string& oText, float iValue) {
-  char digits[32];
-  oText.append(digits, std::to_chars(digits, digits + sizeof digits, iValue).ptr);
-}
 
 void AppendColourText(std::string& oText, const GroupColour& iColour) {
   oText.push_back('#');
@@ -87,11 +78,11 @@ void AppendSwatch(std::string& oText, const GroupColour& iColour, int iWidth, in
   const int half = iWidth / 2;
   const auto appendRect = [&](int iX, int iRectWidth, const char* iFill, const GroupColour* iColourFill) {
     oText.append(R"(<rect x=")");
-    AppendInteger(oText, iX);
+    AppendNumber(oText, iX);
     oText.append(R"(" width=")");
-    AppendInteger(oText, iRectWidth);
+    AppendNumber(oText, iRectWidth);
     oText.append(R"(" height=")");
-    AppendInteger(oText, iHeight);
+    AppendNumber(oText, iHeight);
     oText.append(R"(" fill=")");
     if (iColourFill != nullptr) {
       AppendColourText(oText, *iColourFill);
@@ -101,9 +92,9 @@ void AppendSwatch(std::string& oText, const GroupColour& iColour, int iWidth, in
     oText.append(R"("/>)");
   };
   oText.append(R"(<svg class="swatch" width=")");
-  AppendInteger(oText, iWidth);
+  AppendNumber(oText, iWidth);
   oText.append(R"(" height=")");
-  AppendInteger(oText, iHeight);
+  AppendNumber(oText, iHeight);
   oText.append(R"(" role="img" aria-label=")");
   AppendColourText(oText, iColour);
   oText.append(R"(">)");
@@ -118,9 +109,9 @@ void AppendSwatch(std::string& oText, const GroupColour& iColour, int iWidth, in
   }
   // A frame, so that a colour close to the page's shows its edge; the inside stays the colour.
   oText.append(R"(<rect x="0.5" y="0.5" width=")");
-  AppendInteger(oText, iWidth - 1);
+  AppendNumber(oText, iWidth - 1);
   oText.append(R"(" height=")");
-  AppendInteger(oText, iHeight - 1);
+  AppendNumber(oText, iHeight - 1);
   oText.append(R"(" fill="none" stroke="#7a7a7a"/></svg>)");
 }
 
@@ -128,23 +119,23 @@ void AppendLineSample(std::string& oText, std::uint8_t iLineType, float iWidthMm
   const float width = std::min(iWidthMm, iMaxWidthMm);
   const float height = std::max(width + 2.0F, 4.0F);
   oText.append(R"(<svg class="line" width=")");
-  AppendInteger(oText, iLength);
+  AppendNumber(oText, iLength);
   oText.append(R"(mm" height=")");
-  AppendLength(oText, height);
+  AppendNumber(oText, height);
   oText.append(R"(mm" viewBox="0 0 )");
-  AppendInteger(oText, iLength);
+  AppendNumber(oText, iLength);
   oText.push_back(' ');
-  AppendLength(oText, height);
+  AppendNumber(oText, height);
   oText.append(R"(" aria-hidden="true"><line x1="0" x2=")");
-  AppendInteger(oText, iLength);
+  AppendNumber(oText, iLength);
   oText.append(R"(" y1=")");
-  AppendLength(oText, height / 2);
+  AppendNumber(oText, height / 2);
   oText.append(R"(" y2=")");
-  AppendLength(oText, height / 2);
+  AppendNumber(oText, height / 2);
   oText.append(R"(" stroke="currentColor")");
   if (width > 0) {
     oText.append(R"( stroke-width=")");
-    AppendLength(oText, width);
+    AppendNumber(oText, width);
     oText.push_back('"');
   } else {
     oText.append(R"( stroke-width="1" vector-effect="non-scaling-stroke")");
@@ -156,7 +147,7 @@ void AppendLineSample(std::string& oText, std::uint8_t iLineType, float iWidthMm
     oText.append(R"( stroke-dasharray=")");
     for (std::size_t i = 0; i < pattern->Count; ++i) {
       if (i > 0) oText.push_back(' ');
-      AppendLength(oText, pattern->Dashes[i] * stretch);
+      AppendNumber(oText, pattern->Dashes[i] * stretch);
     }
     oText.push_back('"');
   }
@@ -165,9 +156,9 @@ void AppendLineSample(std::string& oText, std::uint8_t iLineType, float iWidthMm
 
 void AppendSymbol(std::string& oText, std::uint8_t iSymbol, int iSize) {
   oText.append(R"(<svg class="symbol" width=")");
-  AppendInteger(oText, iSize);
+  AppendNumber(oText, iSize);
   oText.append(R"(" height=")");
-  AppendInteger(oText, iSize);
+  AppendNumber(oText, iSize);
   oText.append(R"(" viewBox="-8 -8 16 16" aria-hidden="true"><use href="#)");
   AppendSymbolId(oText, iSymbol);
   oText.append(R"("/></svg>)");

@@ -58,7 +58,4 @@ inline constexpr std::array<LinePattern, 7> kLinePatterns = {{
 }};
 static_assert(kLinePatterns.size() == 7 && kLinePatterns.back().LineType == 7, "one pattern per named line type");
 
-// A length for SVG and people: the shortest text that reads back as iValue.
-void AppendLength(std::string& oText, float iValue);
-
 }  // namespace TavexGps

@@ -1,8 +1,7 @@
 #include "report/HtmlText.h"
 
-#include <charconv>
-
 #include "io/Utf8.h"
+#include "io/WrittenNumber.h"
 
 namespace TavexGps {
 
@@ -16,13 +15,31 @@ void AppendHtmlEscaped(std::string& oText, std::string_view iText) {
   for (std::size_t i = 0; i < iText.size();) {
     const char character = iText[i];
     switch (character) {
-      case '&': oText.append("&amp;"); ++i; continue;
-      case '<': oText.append("&lt;"); ++i; continue;
-      case '>': oText.append("&gt;"); ++i; continue;
-      case '"': oText.append("&quot;"); ++i; continue;
-      case '\'': oText.append("&#39;"); ++i; continue;
+      case '&':
+        oText.append("&amp;");
+        ++i;
+        continue;
+      case '<':
+        oText.append("&lt;");
+        ++i;
+        continue;
+      case '>':
+        oText.append("&gt;");
+        ++i;
+        continue;
+      case '"':
+        oText.append("&quot;");
+        ++i;
+        continue;
+      case '\'':
+        oText.append("&#39;");
+        ++i;
+        continue;
       case '\t':
-      case '\n': oText.push_back(character); ++i; continue;
+      case '\n':
+        oText.push_back(character);
+        ++i;
+        continue;
       default: break;
     }
     const std::size_t length = Utf8SequenceLength(iText.substr(i));
@@ -37,11 +54,10 @@ void AppendHtmlEscaped(std::string& oText, std::string_view iText) {
 }
 
 void AppendCount(std::string& oText, std::uint64_t iCount) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, iCount).ptr;
-  const auto length = static_cast<std::size_t>(end - digits);
-  for (std::size_t i = 0; i < length; ++i) {
-    if (i > 0 && (length - i) % 3 == 0) oText.push_back(',');
+  const WrittenNumber number(iCount);
+  const std::string_view digits = number.View();
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) oText.push_back(',');
     oText.push_back(digits[i]);
   }
 }

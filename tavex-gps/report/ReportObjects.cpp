@@ -1,10 +1,9 @@
 #include "report/ReportObjects.h"
 
-#include <charconv>
-
+#include "StandInHost.h"
+#include "io/WrittenNumber.h"
 #include "listing/ListingFormat.h"
 #include "report/HtmlText.h"
-#include "StandInHost.h"
 
 namespace TavexGps {
 
@@ -19,11 +18,6 @@ constexpr int kRowLineLength = 20;
 constexpr int kRowSwatchWidth = 32;
 constexpr int kRowSwatchHeight = 16;
 constexpr int kRowSymbolSize = 18;
-
-void AppendNumber(std::string& oText, std::size_t iNumber) {
-  char digits[24];
-  oText.append(digits, std::to_chars(digits, digits + sizeof digits, iNumber).ptr);
-}
 
 }  // namespace
 

@@ -19,7 +19,7 @@ void AppendSymbolText(std::string& oText, std::uint8_t iSymbol);
 // The rows of the page's table of objects, one for each of the first iLimit blocks, each with its
 // groups drawn; kept until the page is written, so their memory grows with the limit alone.
 class ReportObjectRows {
-public:
+ public:
   ReportObjectRows(std::uint64_t iLimit, const std::array<float, 256>& iWidths) : MaxRows(iLimit), Widths(iWidths) {}
 
   void Add(const ReportBlock& iBlock);
@@ -28,7 +28,7 @@ public:
   std::uint64_t Shown() const { return ShownCount; }
   std::uint64_t Limit() const { return MaxRows; }
 
-private:
+ private:
   void AppendGroup(KELGroup iGroup, const ReportBlock& iBlock);
   void AppendCurve(const KELGraphicPropertyValues& iRecord);
   void AppendColour(const KELGraphicPropertyValues& iRecord);

@@ -1,5 +1,6 @@
 #include "report/ReportPage.h"
 
+#include "io/WrittenNumber.h"
 #include "report/HtmlDrawing.h"
 #include "report/HtmlText.h"
 
@@ -94,10 +95,11 @@ void AppendSummary(std::string& oText, const ReportTally& iTally) {
   AppendFigure(oText, iTally.UnpickableBlocks(), "not pickable");
   AppendFigure(oText, iTally.UnknownElements(), "unknown elements");
   if (iTally.UndecodedGroups() > 0) AppendFigure(oText, iTally.UndecodedGroups(), "groups that cannot be decoded");
-  oText.append("</div>\n<p class=\"note\">Each block is one object as <code>tavex-gps load</code> lists it; where a "
-               "group is defined twice in a block, the last definition counts, as a host keeps it. Hidden and not "
-               "pickable count blocks by their VPGlobal group; unknown elements are children of a block of which the "
-               "plug-in defined nothing.</p>\n</section>\n");
+  oText.append(
+      "</div>\n<p class=\"note\">Each block is one object as <code>tavex-gps load</code> lists it; where a "
+      "group is defined twice in a block, the last definition counts, as a host keeps it. Hidden and not "
+      "pickable count blocks by their VPGlobal group; unknown elements are children of a block of which the "
+      "plug-in defined nothing.</p>\n</section>\n");
 }
 
 void AppendGroupNames(std::string& oText, std::uint8_t iGroups) {
@@ -117,10 +119,11 @@ void AppendPalette(std::string& oText, const ReportTally& iTally) {
     oText.append("<p class=\"note\">No group has a colour.</p>\n</section>\n");
     return;
   }
-  oText.append("<p class=\"note\">Every colour the groups hold, most used first. The left half of a swatch is the "
-               "colour at full opacity; where alpha is given, the right half is the colour as given over a "
-               "checkerboard.</p>\n<table class=\"palette\"><thead><tr><th>Swatch</th><th>Colour</th>"
-               "<th class=\"count\">Uses</th><th>Groups</th></tr></thead><tbody>\n");
+  oText.append(
+      "<p class=\"note\">Every colour the groups hold, most used first. The left half of a swatch is the "
+      "colour at full opacity; where alpha is given, the right half is the colour as given over a "
+      "checkerboard.</p>\n<table class=\"palette\"><thead><tr><th>Swatch</th><th>Colour</th>"
+      "<th class=\"count\">Uses</th><th>Groups</th></tr></thead><tbody>\n");
   for (const ReportTally::ColourUse& use : colours) {
     oText.append("<tr><td>");
     AppendSwatch(oText, use.Colour, kPaletteSwatchWidth, kPaletteSwatchHeight);
@@ -149,13 +152,15 @@ void AppendPalette(std::string& oText, const ReportTally& iTally) {
 }
 
 void AppendDashTable(std::string& oText) {
-  oText.append("<h3>Dash patterns</h3>\n<p class=\"note\">Dashes and gaps in millimetres, alternately, for lines up "
-               "to ");
-  AppendLength(oText, kPatternWidthMm);
-  oText.append(" mm wide; a wider line stretches its pattern in proportion to its width. A line type without a name "
-               "is drawn solid, and so is a curve whose line type is not given.</p>\n<table class=\"dashes\"><thead>"
-               "<tr><th>Number</th><th>Line type</th><th>Dashes and gaps</th><th>Looks</th><th>Sample</th></tr>"
-               "</thead><tbody>\n");
+  oText.append(
+      "<h3>Dash patterns</h3>\n<p class=\"note\">Dashes and gaps in millimetres, alternately, for lines up "
+      "to ");
+  AppendNumber(oText, kPatternWidthMm);
+  oText.append(
+      " mm wide; a wider line stretches its pattern in proportion to its width. A line type without a name "
+      "is drawn solid, and so is a curve whose line type is not given.</p>\n<table class=\"dashes\"><thead>"
+      "<tr><th>Number</th><th>Line type</th><th>Dashes and gaps</th><th>Looks</th><th>Sample</th></tr>"
+      "</thead><tbody>\n");
   for (const LinePattern& pattern : kLinePatterns) {
     oText.append("<tr><td class=\"number\">");
     AppendCount(oText, pattern.LineType);
@@ -165,7 +170,7 @@ void AppendDashTable(std::string& oText) {
     if (pattern.Count == 0) oText.append("solid");
     for (std::size_t i = 0; i < pattern.Count; ++i) {
       if (i > 0) oText.push_back(' ');
-      AppendLength(oText, pattern.Dashes[i]);
+      AppendNumber(oText, pattern.Dashes[i]);
     }
     oText.append("</code></td><td>");
     oText.append(pattern.Looks);
@@ -182,11 +187,12 @@ void AppendCurves(std::string& oText, const ReportTally& iTally, const std::arra
   if (curves.empty()) {
     oText.append("<p class=\"note\">No VPEdge, VPLine or VPAsm group gives a line type or a width.</p>\n");
   } else {
-    oText.append("<p class=\"note\">Each line type and width that VPEdge, VPLine and VPAsm groups give, drawn in its "
-                 "dash pattern at its width, most used first.</p>\n<table class=\"curves\"><thead><tr>"
-                 "<th>Sample</th><th>Line type</th><th>Width</th><th class=\"count\">VPEdge</th>"
-                 "<th class=\"count\">VPLine</th><th class=\"count\">VPAsm</th><th class=\"count\">Uses</th></tr>"
-                 "</thead><tbody>\n");
+    oText.append(
+        "<p class=\"note\">Each line type and width that VPEdge, VPLine and VPAsm groups give, drawn in its "
+        "dash pattern at its width, most used first.</p>\n<table class=\"curves\"><thead><tr>"
+        "<th>Sample</th><th>Line type</th><th>Width</th><th class=\"count\">VPEdge</th>"
+        "<th class=\"count\">VPLine</th><th class=\"count\">VPAsm</th><th class=\"count\">Uses</th></tr>"
+        "</thead><tbody>\n");
     for (const ReportTally::CurveUse& use : curves) {
       const bool hasThickness = use.Thickness != ReportTally::kNotGiven;
       const auto lineType =
@@ -226,9 +232,10 @@ void AppendPoints(std::string& oText, const ReportTally& iTally) {
     oText.append("<p class=\"note\">No VPPoint group.</p>\n</section>\n");
     return;
   }
-  oText.append("<p class=\"note\">Each point symbol that VPPoint groups give, most used first; NOTUSED is a group "
-               "without a symbol.</p>\n<table class=\"points\"><thead><tr><th>Symbol</th><th>Name</th>"
-               "<th class=\"count\">Number</th><th class=\"count\">Uses</th></tr></thead><tbody>\n");
+  oText.append(
+      "<p class=\"note\">Each point symbol that VPPoint groups give, most used first; NOTUSED is a group "
+      "without a symbol.</p>\n<table class=\"points\"><thead><tr><th>Symbol</th><th>Name</th>"
+      "<th class=\"count\">Number</th><th class=\"count\">Uses</th></tr></thead><tbody>\n");
   for (const ReportTally::SymbolUse& use : symbols) {
     oText.append("<tr><td>");
     AppendSymbol(oText, use.Symbol, kPointSymbolSize);
@@ -256,8 +263,9 @@ void AppendObjects(std::string& oText, const ReportTally& iTally, const ReportOb
   } else {
     oText.append("<p class=\"note\">Every block");
   }
-  oText.append(", in document order, each with what its groups hold.</p>\n"
-               "<table class=\"objects\"><thead><tr><th class=\"count\">#</th><th>Object</th><th>Flags</th>");
+  oText.append(
+      ", in document order, each with what its groups hold.</p>\n"
+      "<table class=\"objects\"><thead><tr><th class=\"count\">#</th><th>Object</th><th>Flags</th>");
   for (std::size_t group = 1; group < kGroupCount; ++group) {
     oText.append("<th>");
     oText.append(KELGroupNames[group]);
@@ -279,9 +287,10 @@ void AppendObjects(std::string& oText, const ReportTally& iTally, const ReportOb
 
 void AppendReportPage(std::string& oText, const ReportTally& iTally, const ReportObjectRows& iRows,
                       const ReportFacts& iFacts) {
-  oText.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-               "<title>Graphic properties of ");
+  oText.append(
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>Graphic properties of ");
   AppendHtmlEscaped(oText, iFacts.DocumentName);
   oText.append("</title>\n");
   oText.append(kStyles);
@@ -289,11 +298,14 @@ void AppendReportPage(std::string& oText, const ReportTally& iTally, const Repor
   AppendDrawingDefinitions(oText);
   oText.append("<main>\n<header><h1>Graphic properties</h1><p><code>");
   AppendHtmlEscaped(oText, iFacts.DocumentName);
-  oText.append("</code>, drawn by tavex-gps report</p></header>\n<nav><a href=\"#summary\">Summary</a><a href=\"#palette\">Palette</a>"
-               "<a href=\"#curves\">Curves</a><a href=\"#points\">Points</a><a href=\"#objects\">Objects</a></nav>\n");
+  oText.append(
+      "</code>, drawn by tavex-gps report</p></header>\n<nav><a href=\"#summary\">Summary</a><a "
+      "href=\"#palette\">Palette</a>"
+      "<a href=\"#curves\">Curves</a><a href=\"#points\">Points</a><a href=\"#objects\">Objects</a></nav>\n");
   if (!iFacts.Error.empty()) {
-    oText.append("<p class=\"error\">The document could not be read to its end, and this page shows what came before: "
-                 "<code>");
+    oText.append(
+        "<p class=\"error\">The document could not be read to its end, and this page shows what came before: "
+        "<code>");
     AppendHtmlEscaped(oText, iFacts.Error);
     oText.append("</code></p>\n");
   }

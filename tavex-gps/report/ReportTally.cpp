@@ -1,6 +1,8 @@
 #include "report/ReportTally.h"
 
 #include <algorithm>
+#include <bit>
+#include <optional>
 
 namespace TavexGps {
 
@@ -15,6 +17,11 @@ std::uint64_t ColourKey(const GroupColour& iColour) {
          (std::uint64_t{iColour.Green} << 16) | (std::uint64_t{iColour.Blue} << 8) |
          (iColour.HasAlpha ? iColour.Alpha : 0U);
 }
+
+// Fibonacci hashing spreads the few bits in which colours differ over the product's high bits;
+// turned, those pick the slot. One more than a key, times an odd number, is never 0, and neither
+// step loses a bit: each colour has a hash of its own, which alone tells it apart.
+std::uint64_t ColourHash(std::uint64_t iKey) { return std::rotr((iKey + 1) * 0x9E3779B97F4A7C15ULL, 20); }
 
 }  // namespace
 
@@ -89,39 +96,20 @@ void ReportTally::Merge(const ReportTally& iLater) {
 }
 
 void ReportTally::AddColour(const GroupColour& iColour, std::uint64_t iUses, std::uint8_t iGroups) {
-  const std::uint64_t key = ColourKey(iColour);
-  std::size_t slot = FindSlot(key);
-  if (PaletteSlots[slot].Index == PaletteSlot::kEmpty) {
-    if (Palette.size() == PaletteCapacity) {
-      UntrackedUses += iUses;
-      return;
-    }
-    if ((Palette.size() + 1) * 2 > PaletteSlots.size()) {
-      GrowSlots();
-      slot = FindSlot(key);
-    }
-    PaletteSlots[slot] = {key, static_cast<std::uint32_t>(Palette.size())};
+  const auto anyOfTheHash = [](std::uint32_t) { return true; };
+  const auto takeIfRoom = [&]() -> std::optional<std::uint32_t> {
+    if (Palette.size() == PaletteCapacity) return std::nullopt;
     Palette.push_back(ColourUse{iColour, 0, 0});
+    return static_cast<std::uint32_t>(Palette.size() - 1);
+  };
+  const std::uint32_t* index = PaletteIndex.FindOrAdd(ColourHash(ColourKey(iColour)), anyOfTheHash, takeIfRoom);
+  if (index == nullptr) {
+    UntrackedUses += iUses;
+    return;
   }
-  ColourUse& use = Palette[PaletteSlots[slot].Index];
+  ColourUse& use = Palette[*index];
   use.Uses += iUses;
   use.Groups |= iGroups;
-}
-
-std::size_t ReportTally::FindSlot(std::uint64_t iKey) const {
-  // Fibonacci hashing spreads the few bits in which colours differ over the whole index.
-  const std::size_t mask = PaletteSlots.size() - 1;
-  std::size_t slot = static_cast<std::size_t>((iKey * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
-  while (PaletteSlots[slot].Index != PaletteSlot::kEmpty && PaletteSlots[slot].Key != iKey) slot = (slot + 1) & mask;
-  return slot;
-}
-
-void ReportTally::GrowSlots() {
-  PaletteSlots.assign(PaletteSlots.size() * 2, PaletteSlot{});
-  for (std::size_t index = 0; index < Palette.size(); ++index) {
-    const std::uint64_t key = ColourKey(Palette[index].Colour);
-    PaletteSlots[FindSlot(key)] = {key, static_cast<std::uint32_t>(index)};
-  }
 }
 
 std::vector<ReportTally::ColourUse> ReportTally::MostUsedColours(std::size_t iLimit) const {

@@ -9,6 +9,7 @@
 
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
+#include "io/FlatIndex.h"
 #include "report/HtmlDrawing.h"
 
 namespace TavexGps {
@@ -43,7 +44,7 @@ bool ColourOf(const KELGraphicPropertyValues& iRecord, GroupColour& oColour);
 // number of counters, and the palette's table, which stops taking new colours when full. A tally
 // of each piece of a document, merged in document order, gives the tally of the whole.
 class ReportTally {
-public:
+ public:
   // Distinct colours counted one by one; any further colour is only counted as a use.
   static constexpr std::size_t kPaletteCapacity = 65536;
   // A curve's line type or thickness number, or kNotGiven where its mask has none.
@@ -98,11 +99,8 @@ public:
   // Every symbol in use, most used first.
   std::vector<SymbolUse> SymbolsInUse() const;
 
-private:
+ private:
   void AddColour(const GroupColour& iColour, std::uint64_t iUses, std::uint8_t iGroups);
-  // The slot of iKey in PaletteSlots: the colour's, or the empty one where it would go.
-  std::size_t FindSlot(std::uint64_t iKey) const;
-  void GrowSlots();
 
   std::size_t PaletteCapacity;
   std::uint64_t BlockCount = 0;
@@ -114,14 +112,9 @@ private:
   std::uint64_t UndecodedCount = 0;
   // The colours in the order of their first use, which decides which ones a full table takes.
   std::vector<ColourUse> Palette;
-  // Where each colour of Palette is, by its key: open addressing, kept at most half full, since
-  // the writer of a report in pieces looks up every colour of every piece.
-  struct PaletteSlot {
-    static constexpr std::uint32_t kEmpty = UINT32_MAX;
-    std::uint64_t Key = 0;
-    std::uint32_t Index = kEmpty;
-  };
-  std::vector<PaletteSlot> PaletteSlots = std::vector<PaletteSlot>(1024);
+  // Where each colour of Palette is, by the hash of its key, since the writer of a report in pieces
+  // looks up every colour of every piece.
+  FlatIndex<std::uint32_t> PaletteIndex{1024};
   std::uint64_t UntrackedUses = 0;
   std::uint64_t ColourUseCount = 0;
   // The combinations in use, by line type and thickness (each 0 to 255 or kNotGiven) as one key:

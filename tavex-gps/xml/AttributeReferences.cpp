@@ -76,7 +76,8 @@ struct Resolver {
       return nullptr;
     }
     if (entity->etype != XML_INTERNAL_GENERAL_ENTITY || entity->content == nullptr) return kMalformedReference;
-    const std::string_view text(reinterpret_cast<const char*>(entity->content), static_cast<std::size_t>(entity->length));
+    const std::string_view text(reinterpret_cast<const char*>(entity->content),
+                                static_cast<std::size_t>(entity->length));
     return Append(text, true, iDepth + 1);
   }
 };

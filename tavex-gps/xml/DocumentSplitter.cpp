@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KELTavexNames.h"
+#include "KELTavexNamespace.h"
+
 namespace TavexGps {
 
 namespace {
@@ -16,7 +19,7 @@ constexpr std::size_t kLeastPrefixBound = std::size_t{1} << 10;
 constexpr std::size_t kMostPrefixBound = std::size_t{64} << 10;
 constexpr std::size_t kLeastScan = 256;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kBlockElement = "Plugin";
+constexpr std::string_view kBlockElement = KELTavexBlockElement;
 
 // iText on one line, as a parser reads it: each line end and tab becomes a blank. In attribute
 // values the parser makes the same change; between a tag's attributes any white space will do.
@@ -49,24 +52,25 @@ void AppendAncestor(std::string& oPrefix, const XmlLexicalScanner::OpenElement& 
   oPrefix.push_back('>');
 }
 
-// Whether a tag's name is that of a block's element; with the length known, the comparison is a
-// few loads.
-bool IsBlockElement(std::string_view iName) {
-  return iName.size() == kBlockElement.size() && std::memcmp(iName.data(), kBlockElement.data(), kBlockElement.size()) == 0;
-}
+// Whether a tag's name is that of a block's element.
+bool IsBlockElement(std::string_view iName) { return KELIsName(iName, kBlockElement); }
 
 bool IsAsciiCompatibleEncoding(std::string_view iName) {
   std::string lower(iName);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char iCharacter) { return iCharacter >= 'A' && iCharacter <= 'Z' ? iCharacter - 'A' + 'a' : iCharacter; });
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char iCharacter) {
+    return iCharacter >= 'A' && iCharacter <= 'Z' ? iCharacter - 'A' + 'a' : iCharacter;
+  });
   return lower == "utf-8" || lower == "us-ascii" || lower == "ascii";
 }
 
 }  // namespace
 
 DocumentSplitter::DocumentSplitter(ByteSource& ioInput, std::size_t iChunkSize)
-    : Input(ioInput), ChunkSize(std::max<std::size_t>(iChunkSize, 1)), MaxPieceSize(ChunkSize + kMaxOvershoot),
-      MaxPrefixSize(std::clamp(ChunkSize / 4, kLeastPrefixBound, kMostPrefixBound)), Scanner(*this) {
+    : Input(ioInput),
+      ChunkSize(std::max<std::size_t>(iChunkSize, 1)),
+      MaxPieceSize(ChunkSize + kMaxOvershoot),
+      MaxPrefixSize(std::clamp(ChunkSize / 4, kLeastPrefixBound, kMostPrefixBound)),
+      Scanner(*this) {
   Scanner.ReportTagsOnly(kBlockElement, ChunkSize);
 }
 

@@ -18,8 +18,9 @@ constexpr std::string_view kAsciiKeepingFamilies[] = {"us-ascii", "ascii", "iso-
 
 bool KeepsAsciiBytes(const std::string& iDecoderName) {
   std::string name = iDecoderName;
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](char iCharacter) { return static_cast<char>(std::tolower(static_cast<unsigned char>(iCharacter))); });
+  std::transform(name.begin(), name.end(), name.begin(), [](char iCharacter) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(iCharacter)));
+  });
   return std::any_of(std::begin(kAsciiKeepingFamilies), std::end(kAsciiKeepingFamilies),
                      [&name](std::string_view iFamily) { return name.starts_with(iFamily); });
 }

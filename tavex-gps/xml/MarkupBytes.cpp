@@ -4,11 +4,11 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#  include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAVEX_HAS_AVX2_PATH 1
-#include <immintrin.h>
+#  define TAVEX_HAS_AVX2_PATH 1
+#  include <immintrin.h>
 #endif
 
 namespace TavexGps {
@@ -55,7 +55,8 @@ __attribute__((target("avx2"))) MarkupBytes FindInBlockAvx2(const char* iBlock) 
   for (int part = 0; part < 2; ++part) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(iBlock + 32 * part));
     const auto bits = [&](__m256i iWanted) __attribute__((target("avx2"))) {
-      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, iWanted))))
+      return static_cast<std::uint64_t>(
+                 static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, iWanted))))
              << (32 * part);
     };
     found.Open |= bits(open);

@@ -1,11 +1,13 @@
 #include "xml/PropertyBlock.h"
 
+#include "KELTavexNamespace.h"
+
 namespace TavexGps {
 
 namespace {
 
-constexpr std::string_view kBlockElement = "Plugin";
-constexpr std::string_view kBlockName = "GraphicPropertySet";
+constexpr std::string_view kBlockElement = KELTavexBlockElement;
+constexpr std::string_view kBlockName = KELTavexWrapperName;
 
 // The unprefixed attribute iName, or null.
 const XmlAttribute* FindAttribute(const std::vector<XmlAttribute>& iAttributes, std::string_view iName) {
@@ -17,7 +19,8 @@ const XmlAttribute* FindAttribute(const std::vector<XmlAttribute>& iAttributes, 
 
 }  // namespace
 
-bool IsPropertyBlock(std::string_view iPrefix, std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
+bool IsPropertyBlock(std::string_view iPrefix, std::string_view iLocalName,
+                     const std::vector<XmlAttribute>& iAttributes) {
   if (!iPrefix.empty() || iLocalName != kBlockElement) return false;
   const XmlAttribute* name = FindAttribute(iAttributes, "name");
   return name != nullptr && name->Value == kBlockName;

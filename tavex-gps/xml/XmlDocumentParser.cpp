@@ -14,6 +14,7 @@
 #include <new>
 #include <span>
 
+#include "io/WrittenNumber.h"
 #include "xml/AttributeReferences.h"
 #include "xml/ExpansionBudget.h"
 
@@ -97,7 +98,7 @@ std::string ErrorText(const xmlError& iError) {
 void KeepFirstError(ParseState& ioState, std::string_view iMessage) {
   if (!ioState.Error.empty()) return;
   const XmlPosition position = DocumentPosition(ioState);
-  ioState.Error = std::to_string(position.Line) + ":" + std::to_string(position.Column) + ": ";
+  ioState.Error = NumberString(position.Line) + ":" + NumberString(position.Column) + ": ";
   ioState.Error.append(iMessage);
 }
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#  include <emmintrin.h>
 #endif
 
 namespace TavexGps {
@@ -56,7 +56,7 @@ class MarkupByteFinder {
   // for a tag that is outside one at iFrom: the quotes before it are of one kind and paired. When
   // false, both kinds came or one is open, and the quotes must be followed one by one.
   std::size_t NextCloseOutsideQuotes(std::size_t iFrom, bool& oOutside) {
-    std::uint64_t quotes = 0;       // the parity of these is that of the quotes passed
+    std::uint64_t quotes = 0;  // the parity of these is that of the quotes passed
     std::uint64_t apostrophes = 0;
     std::uint64_t quotesSeen = 0;
     std::uint64_t apostrophesSeen = 0;
@@ -264,8 +264,14 @@ std::size_t XmlLexicalScanner::ScanMarkupStart(std::string_view iBytes, std::siz
   const std::size_t length = HeadLength;
   if (length == 1) {
     switch (character) {
-      case '/': Kind = XmlMarkup::Kind::EndTag; State = ScanState::Tag; return iAt + 1;
-      case '?': Kind = XmlMarkup::Kind::ProcessingInstruction; State = ScanState::Instruction; return iAt + 1;
+      case '/':
+        Kind = XmlMarkup::Kind::EndTag;
+        State = ScanState::Tag;
+        return iAt + 1;
+      case '?':
+        Kind = XmlMarkup::Kind::ProcessingInstruction;
+        State = ScanState::Instruction;
+        return iAt + 1;
       case '!': Head[HeadLength++] = character; return iAt + 1;
       default:
         // The name's first byte is looked at again as part of the tag.
@@ -418,7 +424,8 @@ std::string_view XmlLexicalScanner::EndText(std::string_view iBytes, std::size_t
 
 void XmlLexicalScanner::EndMarkup(std::string_view iBytes, std::size_t iAt) {
   XmlMarkup markup = FinishMarkup(iBytes, iAt);
-  if (markup.Type == XmlMarkup::Kind::ProcessingInstruction) markup.Name = LeadingName(markup.Text.substr(2), markup.Text.size() - 2);
+  if (markup.Type == XmlMarkup::Kind::ProcessingInstruction)
+    markup.Name = LeadingName(markup.Text.substr(2), markup.Text.size() - 2);
   Events.OnMarkup(markup);
 }
 
@@ -431,8 +438,8 @@ void XmlLexicalScanner::ReportTag(std::string_view iBytes, std::size_t iAt) {
   const std::string_view afterOpener(text.data() + opener, text.size() - opener);
   const std::size_t readable = fromKept ? afterOpener.size() : iBytes.size() - MarkupFrom - opener;
   const bool endsOpen = Kind == XmlMarkup::Kind::EndTag && Depth > 0;
-  const std::string_view name = endsOpen ? EndTagName(afterOpener, readable, OpenElements[Depth - 1].Name())
-                                         : LeadingName(afterOpener, readable);
+  const std::string_view name =
+      endsOpen ? EndTagName(afterOpener, readable, OpenElements[Depth - 1].Name()) : LeadingName(afterOpener, readable);
   const std::uint64_t end = Fed + iAt + 1;
   // Most tags are not reported once the handler has said which it needs: no markup is made of them.
   const bool reported = end >= EveryTagFrom || SameName(name, ReportedName);

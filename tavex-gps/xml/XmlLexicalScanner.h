@@ -124,15 +124,15 @@ class XmlLexicalScanner {
  private:
   enum class ScanState {
     Content,
-    MarkupStart,    // after "<", deciding which markup this is
-    Tag,            // in a start or end tag, outside quotes
-    TagQuoted,      // in a quoted attribute value
-    Comment,        // waiting for "-->"
-    CData,          // waiting for "]]>"
-    Instruction,    // waiting for "?>"
-    Declaration,    // in <!DOCTYPE or another <!...>, outside quotes and the internal subset
+    MarkupStart,  // after "<", deciding which markup this is
+    Tag,          // in a start or end tag, outside quotes
+    TagQuoted,    // in a quoted attribute value
+    Comment,      // waiting for "-->"
+    CData,        // waiting for "]]>"
+    Instruction,  // waiting for "?>"
+    Declaration,  // in <!DOCTYPE or another <!...>, outside quotes and the internal subset
     DeclarationQuoted,
-    Subset,         // in the internal subset, outside quotes, comments and instructions
+    Subset,  // in the internal subset, outside quotes, comments and instructions
     SubsetQuoted,
     SubsetComment,
     SubsetInstruction,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WindowsText.h"
+#include "io/WrittenNumber.h"
 #include "xml/ExpansionBudget.h"
 #include "xml/XmlDocumentParser.h"
 #include "xml/XmlLiteErrors.h"
@@ -137,7 +138,7 @@ struct XmlDocumentParser::Context {
   void KeepFirstError(std::string_view iMessage) { KeepErrorAt(Position(), iMessage); }
   void KeepErrorAt(XmlPosition iPosition, std::string_view iMessage) {
     if (!Error.empty()) return;
-    Error = std::to_string(iPosition.Line) + ":" + std::to_string(iPosition.Column) + ": ";
+    Error = NumberString(iPosition.Line) + ":" + NumberString(iPosition.Column) + ": ";
     Error.append(iMessage);
   }
 
@@ -240,7 +241,8 @@ void XmlDocumentParser::Context::ReportElement() {
   }
   Element.Views.clear();
   for (const ElementTexts::AttributeSpans& attribute : Element.Attributes) {
-    Element.Views.push_back({Element.View(attribute.Prefix), Element.View(attribute.LocalName), Element.View(attribute.Value)});
+    Element.Views.push_back(
+        {Element.View(attribute.Prefix), Element.View(attribute.LocalName), Element.View(attribute.Value)});
   }
   // The reader gives the replacement texts of entities as if they stood in the document, and
   // says nothing of where they came from.
@@ -287,7 +289,8 @@ std::string XmlDocumentParser::Parse() {
   if (context.Error.empty() && context.Stream.FirstNul() && (FAILED(result) || context.Stream.ReadPastTheEnd())) {
     context.KeepErrorAt(*context.Stream.FirstNul(), XmlLiteErrorText(static_cast<std::uint32_t>(WC_E_XMLCHARACTER)));
   }
-  if (context.Error.empty() && (context.Stream.ReadPastTheEnd() || static_cast<std::uint32_t>(result) == MX_E_INPUTEND)) {
+  if (context.Error.empty() &&
+      (context.Stream.ReadPastTheEnd() || static_cast<std::uint32_t>(result) == MX_E_INPUTEND)) {
     context.KeepErrorAt(context.Stream.End(), XmlLiteErrorText(static_cast<std::uint32_t>(MX_E_INPUTEND)));
   }
   // The reader names the character it missed where the input ends in the middle of a tag.
@@ -295,7 +298,8 @@ std::string XmlDocumentParser::Parse() {
       context.Position() == context.Stream.End()) {
     context.KeepFirstError("the document ends inside a tag");
   }
-  if (context.Error.empty() && FAILED(result)) context.KeepFirstError(XmlLiteErrorText(static_cast<std::uint32_t>(result)));
+  if (context.Error.empty() && FAILED(result))
+    context.KeepFirstError(XmlLiteErrorText(static_cast<std::uint32_t>(result)));
   // A document with no element at all ends without an error from the reader.
   if (context.Error.empty() && !context.RootSeen) context.KeepFirstError("the document has no root element");
   return context.Error;

@@ -90,8 +90,9 @@ constexpr ErrorText kErrorTexts[] = {
     {0xc00ce01f, "a character reference to a character that XML does not allow"},
     {0xc00ce06e, "the document's bytes do not match its encoding"},
     // Not the reader's own code: an XmlLite that lacks a part of XML (wine's, the DOCTYPE) answers it.
-    {0x80004001, "the system's XML reader, XmlLite, cannot read this document: it does not implement a part of XML "
-                 "that the document uses (E_NOTIMPL)"},
+    {0x80004001,
+     "the system's XML reader, XmlLite, cannot read this document: it does not implement a part of XML "
+     "that the document uses (E_NOTIMPL)"},
 };
 
 }  // namespace

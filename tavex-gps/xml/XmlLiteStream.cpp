@@ -25,9 +25,8 @@ namespace {
 
 // The characters of UTF-8 text: every byte but the continuation bytes.
 std::size_t CharacterCount(std::string_view iBytes) {
-  return static_cast<std::size_t>(std::count_if(iBytes.begin(), iBytes.end(), [](char iByte) {
-    return (static_cast<unsigned char>(iByte) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      iBytes.begin(), iBytes.end(), [](char iByte) { return (static_cast<unsigned char>(iByte) & 0xC0) != 0x80; }));
 }
 
 }  // namespace

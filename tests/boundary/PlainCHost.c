@@ -10,9 +10,7 @@
 typedef HMODULE Library;
 /* As a host opens its plug-ins: the DLLs that the plug-in imports are looked for in its own folder. */
 static Library OpenLibrary(const char* path) { return LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH); }
-static void* FindExport(Library library, const char* name) {
-  return (void*)GetProcAddress(library, name);
-}
+static void* FindExport(Library library, const char* name) { return (void*)GetProcAddress(library, name); }
 #else
 #  include <dlfcn.h>
 typedef void* Library;

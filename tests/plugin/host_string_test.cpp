@@ -22,10 +22,18 @@ struct EqualityCase {
 TEST(HostString, EqualsANarrowTextOnlyWhenWhollyTheSame) {
   const std::string longText(40, 'x');
   const EqualityCase cases[] = {
-      {"VPMesh", "VPMesh", 1},         {"VPMesh", "VPMes", 0},   {"VPMes", "VPMesh", 0},
-      {"VPMesh", "VPEdge", 0},         {"", "", 1},              {"", "a", 0},
-      {"a", "", 0},                    {{"a\0b", 3}, "a", 0},    {{"a\0", 2}, "a", 0},
-      {longText, longText.c_str(), 1}, {longText, "xxxx", 0},    {"false", "False", 0},
+      {"VPMesh", "VPMesh", 1},
+      {"VPMesh", "VPMes", 0},
+      {"VPMes", "VPMesh", 0},
+      {"VPMesh", "VPEdge", 0},
+      {"", "", 1},
+      {"", "a", 0},
+      {"a", "", 0},
+      {{"a\0b", 3}, "a", 0},
+      {{"a\0", 2}, "a", 0},
+      {longText, longText.c_str(), 1},
+      {longText, "xxxx", 0},
+      {"false", "False", 0},
   };
   for (const EqualityCase& test : cases) {
     const KELUnicodeString text(test.Text.data(), test.Text.size());

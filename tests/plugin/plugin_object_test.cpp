@@ -87,26 +87,21 @@ TEST_P(WidthToThicknessDefault, PicksTheNearestNumber) {
   EXPECT_EQ(LineWithWidth(plugin, GetParam().Width), GetParam().Defined) << GetParam().Width;
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, WidthToThicknessDefault, testing::Values(
-    WidthCase{"0.13", "84 18 01 01"},
-    WidthCase{"0.25", "84 18 01 03"},
-    WidthCase{"2", "84 18 01 09"},
-    WidthCase{"29", "84 18 01 3f"},
-    WidthCase{" 0.7 ", "84 18 01 06"},
-    WidthCase{"+1.4", "84 18 01 08"},
-    WidthCase{"0", "84 18 01 01"},          // number 0 is never chosen
-    WidthCase{"-5", "84 18 01 01"},
-    WidthCase{"0.3", "84 18 01 04"},        // 0.05 from 0.35, 0.05000001 from 0.25
-    WidthCase{"1028.9", "84 18 01 3f"},     // just under 1000 from the widest
-    WidthCase{"1029", "84 08 01"},          // 1000 from the widest: refused
-    WidthCase{"-1000", "84 08 01"},
-    WidthCase{"", "84 08 01"},
-    WidthCase{"nan", "84 08 01"},
-    WidthCase{"inf", "84 08 01"},
-    WidthCase{"-INF", "84 08 01"},
-    WidthCase{"0.25mm", "84 08 01"},        // no silent prefix parse
-    WidthCase{"thin", "84 08 01"},
-    WidthCase{"0,25", "84 08 01"}));        // a decimal comma is not a number here
+INSTANTIATE_TEST_SUITE_P(Widths, WidthToThicknessDefault,
+                         testing::Values(WidthCase{"0.13", "84 18 01 01"}, WidthCase{"0.25", "84 18 01 03"},
+                                         WidthCase{"2", "84 18 01 09"}, WidthCase{"29", "84 18 01 3f"},
+                                         WidthCase{" 0.7 ", "84 18 01 06"}, WidthCase{"+1.4", "84 18 01 08"},
+                                         WidthCase{"0", "84 18 01 01"},  // number 0 is never chosen
+                                         WidthCase{"-5", "84 18 01 01"},
+                                         WidthCase{"0.3", "84 18 01 04"},     // 0.05 from 0.35, 0.05000001 from 0.25
+                                         WidthCase{"1028.9", "84 18 01 3f"},  // just under 1000 from the widest
+                                         WidthCase{"1029", "84 08 01"},       // 1000 from the widest: refused
+                                         WidthCase{"-1000", "84 08 01"}, WidthCase{"", "84 08 01"},
+                                         WidthCase{"nan", "84 08 01"}, WidthCase{"inf", "84 08 01"},
+                                         WidthCase{"-INF", "84 08 01"},
+                                         WidthCase{"0.25mm", "84 08 01"},  // no silent prefix parse
+                                         WidthCase{"thin", "84 08 01"},
+                                         WidthCase{"0,25", "84 08 01"}));  // a decimal comma is not a number here
 
 TEST(WidthToThickness, EmptyTextNeverReachesTheNumberReader) {
   PluginUnderTest plugin;
@@ -119,10 +114,11 @@ TEST(WidthToThickness, EmptyTextNeverReachesTheNumberReader) {
 
 TEST(WidthToThickness, TiesAndRepeatedWidthsGoToTheLowerNumber) {
   std::array<float, StandIn::kThicknessNumbers> widths{};
-  for (int n = 0; n < StandIn::kThicknessNumbers; ++n) widths[static_cast<std::size_t>(n)] = 10.0f + static_cast<float>(n);
-  widths[5] = widths[6] = widths[7] = 0.5f;   // a width shared by three numbers
+  for (int n = 0; n < StandIn::kThicknessNumbers; ++n)
+    widths[static_cast<std::size_t>(n)] = 10.0f + static_cast<float>(n);
+  widths[5] = widths[6] = widths[7] = 0.5f;  // a width shared by three numbers
   widths[10] = 1.0f;
-  widths[11] = 2.0f;                          // 1.5 lies exactly between them
+  widths[11] = 2.0f;  // 1.5 lies exactly between them
   ThicknessWidthsGuard guard(widths);
   PluginUnderTest plugin;
   EXPECT_EQ(LineWithWidth(plugin, "0.5"), "84 18 01 05");
@@ -155,7 +151,7 @@ TEST(ResetValues, ClearsTheRecordButNotTheTable) {
   StandIn::RecordingLoader loader;
   plugin.Plugin().DefineElement(nullptr, KELUnicodeString("VPMesh"), nullptr, loader);
   ASSERT_EQ(loader.Definitions().size(), 1u);
-  EXPECT_EQ(Hex(loader.Definitions()[0].Octets), "84 10 05");   // the last group a save decoded
+  EXPECT_EQ(Hex(loader.Definitions()[0].Octets), "84 10 05");  // the last group a save decoded
   plugin.Plugin().ResetValues();
   plugin.Plugin().DefineElement(nullptr, KELUnicodeString("VPMesh"), nullptr, loader);
   EXPECT_EQ(Hex(loader.Definitions()[1].Octets), "84 00");

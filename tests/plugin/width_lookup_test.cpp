@@ -75,17 +75,18 @@ std::vector<std::string> SavedWidthTexts() {
 // 1000 mm from each width of iWidths, and halfway between any two of them.
 std::vector<std::string> KnownAndBoundaryTexts(const Widths& iWidths) {
   std::vector<std::string> texts = SavedWidthTexts();
-  for (const char* text : {"0.13", "0.25", "2", "29", " 0.7 ", "+1.4", "0", "-5", "0.3", "1028.9", "1029", "-1000", "",
-                           "nan", "inf", "-INF", "0.25mm", "thin", "0,25", "0.5", "1.5", "1.75", "0.35", "5000", "-1e308",
-                           "+0.25", "-970", "0,35", "0.1", "0.2", "0.250000", "0.36", "12.75", "1e999", "2,5", "2.5E-01",
-                           "?", "far", "wide"}) {
+  for (const char* text :
+       {"0.13",     "0.25",  "2",     "29",    " 0.7 ",  "+1.4",    "0",      "-5",   "0.3",  "1028.9",
+        "1029",     "-1000", "",      "nan",   "inf",    "-INF",    "0.25mm", "thin", "0,25", "0.5",
+        "1.5",      "1.75",  "0.35",  "5000",  "-1e308", "+0.25",   "-970",   "0,35", "0.1",  "0.2",
+        "0.250000", "0.36",  "12.75", "1e999", "2,5",    "2.5E-01", "?",      "far",  "wide"}) {
     texts.push_back(text);
   }
   for (std::size_t n = 0; n < iWidths.size(); ++n) {
     const float width = iWidths[n];
-    for (const float value : {width, std::nextafter(width, -INFINITY), std::nextafter(width, INFINITY),
-                              width + 1000.0f, width - 1000.0f, std::nextafter(width + 1000.0f, 0.0f),
-                              std::nextafter(width - 1000.0f, 0.0f)}) {
+    for (const float value :
+         {width, std::nextafter(width, -INFINITY), std::nextafter(width, INFINITY), width + 1000.0f, width - 1000.0f,
+          std::nextafter(width + 1000.0f, 0.0f), std::nextafter(width - 1000.0f, 0.0f)}) {
       texts.push_back(TextOf(value));
     }
     for (std::size_t other = n + 1; other < iWidths.size(); ++other) {
@@ -109,7 +110,8 @@ class LookupComparison {
     Attributes.Add("Width", iText);
     Loader.Clear();
     KELOsmTavex::Plugin& plugin = Plugin.Plugin();
-    const bool loaded = plugin.ResetValues() == S_OK && plugin.ReadElement(nullptr, Line, nullptr, Attributes) == S_OK &&
+    const bool loaded = plugin.ResetValues() == S_OK &&
+                        plugin.ReadElement(nullptr, Line, nullptr, Attributes) == S_OK &&
                         plugin.DefineElement(nullptr, Line, nullptr, Loader) == S_OK;
     const std::vector<std::uint8_t> expected = DefinedFor(StraightforwardThickness(WidthsInUse, iText));
     const auto& defined = Loader.Definitions();

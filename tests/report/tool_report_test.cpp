@@ -13,7 +13,9 @@ namespace {
 using TavexToolTest::RunTool;
 using TavexToolTest::ScratchDirectory;
 
-std::string Block(const std::string& iElements) { return "<Plugin name='GraphicPropertySet'>" + iElements + "</Plugin>"; }
+std::string Block(const std::string& iElements) {
+  return "<Plugin name='GraphicPropertySet'>" + iElements + "</Plugin>";
+}
 
 std::size_t Occurrences(const std::string& iText, const std::string& iPart) {
   std::size_t count = 0;
@@ -37,11 +39,16 @@ std::string Figure(std::uint64_t iCount, const std::string& iWhat) {
 TEST(Report, SummaryCountsWhatTheBlocksDefine) {
   const std::string document =
       "<?xml version='1.0'?><Model>"
-      "<Object id='a'>" + Block("<VPGlobal Show='false'/><VPMesh Color='ff0000'/><VPMesh Color='00ff00'/>") +
-      Block("<VPLine LineType='DASHED' Width='0.5'/><Texture/>") + "</Object>"
-      "<Object id='b'>" + Block("<VPGlobal Pick='false'/><VPPoint Symbol='STAR' Color='00ff00'/><Other/>") +
+      "<Object id='a'>" +
+      Block("<VPGlobal Show='false'/><VPMesh Color='ff0000'/><VPMesh Color='00ff00'/>") +
+      Block("<VPLine LineType='DASHED' Width='0.5'/><Texture/>") +
       "</Object>"
-      "<Object>" + Block("<VPEdge LineType='DASHED' Width='0.5'/><VPAsm LineType='DOTTED'/>") + "</Object>"
+      "<Object id='b'>" +
+      Block("<VPGlobal Pick='false'/><VPPoint Symbol='STAR' Color='00ff00'/><Other/>") +
+      "</Object>"
+      "<Object>" +
+      Block("<VPEdge LineType='DASHED' Width='0.5'/><VPAsm LineType='DOTTED'/>") +
+      "</Object>"
       "</Model>";
   const auto result = RunTool({"report", "-"}, document);
   ASSERT_EQ(result.Status, 0) << result.Errors;
@@ -73,8 +80,8 @@ TEST(Report, SummaryCountsWhatTheBlocksDefine) {
 // Whatever a document's ids and the file's name hold reaches the page as text, never as markup.
 TEST(Report, EscapesEveryText) {
   const ScratchDirectory directory;
-  const std::string path = directory.Write("a<b>&'c\".xml", "<m><o id='x&lt;script&gt;&amp;&quot;&apos;'>" +
-                                                               Block("<VPMesh Color='102030'/>") + "</o></m>");
+  const std::string path = directory.Write(
+      "a<b>&'c\".xml", "<m><o id='x&lt;script&gt;&amp;&quot;&apos;'>" + Block("<VPMesh Color='102030'/>") + "</o></m>");
   const auto result = RunTool({"report", path});
   ASSERT_EQ(result.Status, 0) << result.Errors;
   EXPECT_EQ(result.Output.find("<script"), std::string::npos);
@@ -85,7 +92,8 @@ TEST(Report, EscapesEveryText) {
 
 // The page is one document that needs nothing from elsewhere and runs no script.
 TEST(Report, IsOneSelfContainedPage) {
-  const auto result = RunTool({"report"}, "<m>" + Block("<VPMesh Color='80c0ff40'/><VPPoint Symbol='CROSS'/>") + "</m>");
+  const auto result =
+      RunTool({"report"}, "<m>" + Block("<VPMesh Color='80c0ff40'/><VPPoint Symbol='CROSS'/>") + "</m>");
   ASSERT_EQ(result.Status, 0) << result.Errors;
   EXPECT_TRUE(result.Output.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">"));
   EXPECT_TRUE(result.Output.ends_with("</html>\n"));
@@ -119,16 +127,18 @@ TEST(Report, PaletteIsCappedWithACountOfTheRest) {
 // The table lists the first blocks up to the limit and counts the others.
 TEST(Report, ListsObjectsUpToTheLimit) {
   std::string document = "<m>";
-  for (int i = 1; i <= 5; ++i) document += "<o id='part-" + std::to_string(i) + "'>" + Block("<VPMesh Color='ff0000'/>") + "</o>";
+  for (int i = 1; i <= 5; ++i)
+    document += "<o id='part-" + std::to_string(i) + "'>" + Block("<VPMesh Color='ff0000'/>") + "</o>";
   document += "</m>";
   struct Case {
     std::vector<std::string> Arguments;
     std::size_t Rows;
     const char* Rest;
   };
-  for (const Case& limit : {Case{{"report"}, 5, nullptr}, Case{{"report", "--limit", "2"}, 2, "and 3 more blocks follow"},
-                            Case{{"report", "--limit", "4"}, 4, "and 1 more block follows"},
-                            Case{{"report", "--limit", "0"}, 0, "and 5 more blocks follow"}}) {
+  for (const Case& limit :
+       {Case{{"report"}, 5, nullptr}, Case{{"report", "--limit", "2"}, 2, "and 3 more blocks follow"},
+        Case{{"report", "--limit", "4"}, 4, "and 1 more block follows"},
+        Case{{"report", "--limit", "0"}, 0, "and 5 more blocks follow"}}) {
     const auto result = RunTool(limit.Arguments, document);
     ASSERT_EQ(result.Status, 0) << result.Errors;
     const std::string objects = Section(result.Output, "objects");
@@ -145,7 +155,8 @@ TEST(Report, ListsObjectsUpToTheLimit) {
 // A document that is not well-formed fails as load fails, with the same message, and the page of
 // what came before still ends properly and names the error.
 TEST(Report, FailsOnMalformedXmlAsLoadDoes) {
-  const std::string document = "<m><o id='a'>" + Block("<VPMesh Color='ff0000'/>") + "</o>\n<o id='b'><Plugin name='GraphicPropertySet'>\n<VPMesh Color='00ff00'></m>";
+  const std::string document = "<m><o id='a'>" + Block("<VPMesh Color='ff0000'/>") +
+                               "</o>\n<o id='b'><Plugin name='GraphicPropertySet'>\n<VPMesh Color='00ff00'></m>";
   const auto load = RunTool({"load"}, document);
   const auto report = RunTool({"report"}, document);
   EXPECT_EQ(load.Status, 1);
@@ -177,7 +188,8 @@ TEST(Report, KeepsMemoryFlat) {
       for (int i = 0; i < iBlocks; ++i) {
         char colour[8];
         std::snprintf(colour, sizeof colour, "%06x", i);
-        document += "<o id='o" + std::to_string(i) + "'>" + Block(std::string("<VPMesh Color='") + colour + "'/>") + "</o>";
+        document +=
+            "<o id='o" + std::to_string(i) + "'>" + Block(std::string("<VPMesh Color='") + colour + "'/>") + "</o>";
       }
       document += "</m>";
       path = directory.Write("model.xml", document);

@@ -18,7 +18,7 @@ constexpr const char* kCommaLocale = "de_DE.UTF-8";
 
 // Makes iName the process locale, for C and C++ alike, and puts the previous one back.
 class ProcessLocale {
-public:
+ public:
   explicit ProcessLocale(const char* iName) : PreviousCpp(std::locale()), PreviousC(std::setlocale(LC_ALL, nullptr)) {
     std::locale::global(std::locale(iName));
     Active = std::setlocale(LC_ALL, iName) != nullptr;
@@ -29,7 +29,7 @@ public:
   }
   bool IsActive() const { return Active; }
 
-private:
+ private:
   std::locale PreviousCpp;
   std::string PreviousC;
   bool Active = false;

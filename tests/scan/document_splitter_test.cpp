@@ -19,7 +19,8 @@ std::string Split(const std::string& iDocument, std::size_t iChunkSize) {
   DocumentSplitter splitter(source, iChunkSize);
   std::string pieces;
   InputPiece piece;
-  while (splitter.Next(piece)) pieces += "[" + piece.Prefix + "|" + std::string(piece.Bytes.View()) + "|" + piece.Suffix + "]\n";
+  while (splitter.Next(piece))
+    pieces += "[" + piece.Prefix + "|" + std::string(piece.Bytes.View()) + "|" + piece.Suffix + "]\n";
   if (splitter.GaveUp()) pieces += "gave up\n";
   return pieces;
 }

@@ -18,8 +18,8 @@ class MarkupLog final : public XmlLexicalScanner::Handler {
   void OnMarkup(const XmlMarkup& iMarkup) override {
     static constexpr const char* kKinds[] = {"start", "empty", "end", "comment", "cdata", "pi", "doctype", "other"};
     Text += kKinds[static_cast<int>(iMarkup.Type)];
-    Text += " " + std::to_string(iMarkup.Begin) + "-" + std::to_string(iMarkup.End) + " d" +
-            std::to_string(iMarkup.Depth);
+    Text +=
+        " " + std::to_string(iMarkup.Begin) + "-" + std::to_string(iMarkup.End) + " d" + std::to_string(iMarkup.Depth);
     if (!iMarkup.Name.empty()) Text += " " + std::string(iMarkup.Name);
     if (iMarkup.InternalSubset) Text += " subset";
     if (iMarkup.Clipped) Text += " clipped";
@@ -41,7 +41,8 @@ std::string Scan(std::string_view iDocument, std::size_t iChunkSize) {
     chunk.assign(chunk.size(), '#');
   }
   if (!scanner.InContent()) log.Text += "unfinished\n";
-  for (const XmlLexicalScanner::OpenElement& element : scanner.Open()) log.Text += "open " + std::string(element.Name()) + "\n";
+  for (const XmlLexicalScanner::OpenElement& element : scanner.Open())
+    log.Text += "open " + std::string(element.Name()) + "\n";
   if (scanner.Mismatched()) log.Text += "mismatched\n";
   return log.Text;
 }
@@ -96,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\">]\nempty 100-170 d2 b [<b c='\"" + std::string(60, 'x') +
                      "'/>]\nempty 170-205 d2 an-element-name-of-34-characters [<an-element-name-of-34-characters/>]\n"
                      "end 205-229 d1 document-element-name [</document-element-name>]\nunfinished\n"},
-        ScanCase{"TruncatedInsideATag", "<a><b c=\"x>",
-                 "start 0-3 d1 a [<a>]\nunfinished\nopen a\n"},
+        ScanCase{"TruncatedInsideATag", "<a><b c=\"x>", "start 0-3 d1 a [<a>]\nunfinished\nopen a\n"},
         ScanCase{"MismatchedEndTag", "<a><b></a>",
                  "start 0-3 d1 a [<a>]\nstart 3-6 d2 b [<b>]\nend 6-10 d2 a [</a>]\nopen a\nmismatched\n"},
         ScanCase{"EndTagWithNothingOpen", "</a><b>",
@@ -126,7 +126,8 @@ TEST(Scanning, ReportsOnlyTheTagsAskedFor) {
     MarkupLog log;
     XmlLexicalScanner scanner(log);
     scanner.ReportTagsOnly("Plugin", 37);
-    for (std::size_t at = 0; at < document.size(); at += chunk) scanner.Feed(std::string_view(document).substr(at, chunk));
+    for (std::size_t at = 0; at < document.size(); at += chunk)
+      scanner.Feed(std::string_view(document).substr(at, chunk));
     ASSERT_EQ(log.Text, expected) << "in chunks of " << chunk;
     ASSERT_EQ(scanner.Open().size(), 1u);
     EXPECT_EQ(scanner.Open()[0].Name(), "e");

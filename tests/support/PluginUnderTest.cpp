@@ -29,7 +29,7 @@ std::string PluginUnderTest::Save(StandIn::Object& iObject) {
 }
 
 std::vector<StandIn::RecordingLoader::Definition> PluginUnderTest::Load(const char* iName,
-                                                                       StandIn::Attributes iAttributes) {
+                                                                        StandIn::Attributes iAttributes) {
   StandIn::RecordingLoader loader;
   const KELUnicodeString name(iName);
   EXPECT_EQ(Instance->ResetValues(), S_OK);

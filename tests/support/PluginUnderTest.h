@@ -14,7 +14,7 @@
 // The built plug-in as a host sees it: opened by path, created through its factory and driven only
 // through its virtual operations.
 class PluginUnderTest {
-public:
+ public:
   PluginUnderTest();
   ~PluginUnderTest();
 
@@ -28,7 +28,7 @@ public:
 
   static std::string LibraryPath();
 
-private:
+ private:
   StandIn::PluginLibrary LibraryHandle;
   std::unique_ptr<KELOsmTavex::Plugin> Instance;
 };

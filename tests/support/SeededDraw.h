@@ -5,7 +5,7 @@
 // A small deterministic source of variety for generated test inputs: the same seed draws the same
 // numbers on every run, platform and thread, so that a failure can be run again.
 class SeededDraw {
-public:
+ public:
   explicit SeededDraw(std::uint32_t iSeed) : State(iSeed) {}
 
   // A number from 0 to iBound - 1.
@@ -14,6 +14,6 @@ public:
     return (State >> 8) % iBound;
   }
 
-private:
+ private:
   std::uint32_t State;
 };

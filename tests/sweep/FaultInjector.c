@@ -92,10 +92,10 @@ __attribute__((destructor)) static void WriteCount(void) {
 
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
-#define FAIL_OR(name, failure)       \
-  if (Fails(#name)) {                \
-    errno = FailingErrno;            \
-    return failure;                  \
+#define FAIL_OR(name, failure) \
+  if (Fails(#name)) {          \
+    errno = FailingErrno;      \
+    return failure;            \
   }
 
 ssize_t read(int iFile, void* oBuffer, size_t iLength) {
@@ -123,49 +123,49 @@ static int RefusedUnnamed(int iFlags) {
 }
 
 /* The open family: the mode is passed on whatever the flags, as the system call takes it. */
-#define OPEN_WRAPPER(name, ...)                                         \
-  int name(const char* iPath, int iFlags, ...) {                        \
-    va_list rest;                                                       \
-    va_start(rest, iFlags);                                             \
-    const mode_t mode = (mode_t)va_arg(rest, unsigned);                 \
-    va_end(rest);                                                       \
-    if (RefusedUnnamed(iFlags)) return -1;                              \
-    FAIL_OR(open, -1);                                                  \
-    int (*next)(const char*, int, ...) = dlsym(RTLD_NEXT, #name);       \
-    return next(iPath, iFlags, mode);                                   \
+#define OPEN_WRAPPER(name, ...)                                   \
+  int name(const char* iPath, int iFlags, ...) {                  \
+    va_list rest;                                                 \
+    va_start(rest, iFlags);                                       \
+    const mode_t mode = (mode_t)va_arg(rest, unsigned);           \
+    va_end(rest);                                                 \
+    if (RefusedUnnamed(iFlags)) return -1;                        \
+    FAIL_OR(open, -1);                                            \
+    int (*next)(const char*, int, ...) = dlsym(RTLD_NEXT, #name); \
+    return next(iPath, iFlags, mode);                             \
   }
 OPEN_WRAPPER(open)
 OPEN_WRAPPER(open64)
 
-#define OPENAT_WRAPPER(name)                                              \
-  int name(int iDirectory, const char* iPath, int iFlags, ...) {          \
-    va_list rest;                                                         \
-    va_start(rest, iFlags);                                               \
-    const mode_t mode = (mode_t)va_arg(rest, unsigned);                   \
-    va_end(rest);                                                         \
-    if (RefusedUnnamed(iFlags)) return -1;                                \
-    FAIL_OR(open, -1);                                                    \
-    int (*next)(int, const char*, int, ...) = dlsym(RTLD_NEXT, #name);    \
-    return next(iDirectory, iPath, iFlags, mode);                         \
+#define OPENAT_WRAPPER(name)                                           \
+  int name(int iDirectory, const char* iPath, int iFlags, ...) {       \
+    va_list rest;                                                      \
+    va_start(rest, iFlags);                                            \
+    const mode_t mode = (mode_t)va_arg(rest, unsigned);                \
+    va_end(rest);                                                      \
+    if (RefusedUnnamed(iFlags)) return -1;                             \
+    FAIL_OR(open, -1);                                                 \
+    int (*next)(int, const char*, int, ...) = dlsym(RTLD_NEXT, #name); \
+    return next(iDirectory, iPath, iFlags, mode);                      \
   }
 OPENAT_WRAPPER(openat)
 OPENAT_WRAPPER(openat64)
 
 /* What _FORTIFY_SOURCE calls for an open whose flags the compiler cannot see. */
-#define OPEN2_WRAPPER(name)                                    \
-  int name(const char* iPath, int iFlags) {                    \
-    FAIL_OR(open, -1);                                         \
-    int (*next)(const char*, int) = dlsym(RTLD_NEXT, #name);   \
-    return next(iPath, iFlags);                                \
+#define OPEN2_WRAPPER(name)                                  \
+  int name(const char* iPath, int iFlags) {                  \
+    FAIL_OR(open, -1);                                       \
+    int (*next)(const char*, int) = dlsym(RTLD_NEXT, #name); \
+    return next(iPath, iFlags);                              \
   }
 OPEN2_WRAPPER(__open_2)
 OPEN2_WRAPPER(__open64_2)
 
-#define OPENAT2_WRAPPER(name)                                       \
-  int name(int iDirectory, const char* iPath, int iFlags) {         \
-    FAIL_OR(open, -1);                                              \
-    int (*next)(int, const char*, int) = dlsym(RTLD_NEXT, #name);   \
-    return next(iDirectory, iPath, iFlags);                         \
+#define OPENAT2_WRAPPER(name)                                     \
+  int name(int iDirectory, const char* iPath, int iFlags) {       \
+    FAIL_OR(open, -1);                                            \
+    int (*next)(int, const char*, int) = dlsym(RTLD_NEXT, #name); \
+    return next(iDirectory, iPath, iFlags);                       \
   }
 OPENAT2_WRAPPER(__openat_2)
 OPENAT2_WRAPPER(__openat64_2)

@@ -98,7 +98,7 @@ std::vector<std::string> ToolCommand() {
   for (const int signal : kEndingSignals) ::signal(signal, SIG_DFL);
   for (const int signal : iCall.IgnoredSignals) ::signal(signal, SIG_IGN);
   if (iCall.FileSizeLimit > 0) {
-    const struct rlimit limit {iCall.FileSizeLimit, iCall.FileSizeLimit};
+    const struct rlimit limit { iCall.FileSizeLimit, iCall.FileSizeLimit };
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   if (iCall.Unprivileged && ::geteuid() == 0) {
@@ -308,8 +308,8 @@ bool RunningTool::WritesInto(const std::string& iDirectory) const {
     struct stat status {};
     // An unnamed file has no link; a named one is ".NAME.tavex-gps-XXXXXX".
     const bool temporary = leads.filename().string().find(".tavex-gps-") != std::string::npos;
-    if (leads.string().rfind(prefix, 0) == 0 && ::stat(entry.path().c_str(), &status) == 0 &&
-        S_ISREG(status.st_mode) && status.st_size > 0 && (status.st_nlink == 0 || temporary)) {
+    if (leads.string().rfind(prefix, 0) == 0 && ::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size > 0 && (status.st_nlink == 0 || temporary)) {
       return true;
     }
   }

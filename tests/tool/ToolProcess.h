@@ -13,7 +13,7 @@
   if (TavexToolTest::ToolRunsUnderWine()) GTEST_SKIP() << "skipped on wine: " << (reason)
 
 // The start tag of a block as the plug-in saves it, for documents written by hand.
-#define TAVEX_BLOCK_START                                                                       \
+#define TAVEX_BLOCK_START                                                                        \
   "<Plugin name=\"GraphicPropertySet\" xmlns:plugin=\"http://tavex.example.org/xsd/Tavex.xsd\" " \
   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
 
@@ -23,9 +23,9 @@ constexpr const char* kWineReadsNoDoctype = "wine's XmlLite answers E_NOTIMPL fo
 constexpr const char* kWineReadsOnlyUnicode = "wine's XmlLite reads no encoding but UTF-8 and UTF-16";
 
 // Skips the running test under wine when iDocument has a DOCTYPE.
-#define TAVEX_SKIP_DOCTYPE_UNDER_WINE(document)                                     \
+#define TAVEX_SKIP_DOCTYPE_UNDER_WINE(document)                                 \
   if (std::string_view(document).find("<!DOCTYPE") != std::string_view::npos) { \
-    TAVEX_SKIP_UNDER_WINE(TavexToolTest::kWineReadsNoDoctype);                    \
+    TAVEX_SKIP_UNDER_WINE(TavexToolTest::kWineReadsNoDoctype);                  \
   }
 
 // One run of the built tavex-gps, as a user starts it from a shell: the program of this build, or

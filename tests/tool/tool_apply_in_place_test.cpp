@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Apply, Destinations,
 // also reads the pipe, and waits there for more before it writes what the jobs did.
 // The temporary file may have no name, so it is found among the tool's open files.
 TEST(ApplyInPlace, ASignalLeavesTheFileAsItWasAndNoTemporaryFile) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
-                           SIGPROF}) {
+  for (const int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
     SCOPED_TRACE(strsignal(signal));
     const ScratchDirectory directory;
     const ScratchDirectory elsewhere;
@@ -176,8 +176,7 @@ TEST(ApplyInPlace, ASignalLeavesTheFileAsItWasAndNoTemporaryFile) {
     tool.Write(DocumentWithBlocks(20000, ""));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool writing = false;
-    while (!(writing = tool.WritesInto(directory.Path())) &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!(writing = tool.WritesInto(directory.Path())) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(writing) << "no temporary file was written";
@@ -185,7 +184,8 @@ TEST(ApplyInPlace, ASignalLeavesTheFileAsItWasAndNoTemporaryFile) {
     EXPECT_EQ(ReadFile(output), "before\n");
     EXPECT_EQ(FilesIn(directory.Path()), before);
     // Said, but for SIGPIPE, whose reader is gone.
-    EXPECT_EQ(ReadFile(errors), signal == SIGPIPE ? "" : std::string("tavex-gps: interrupted by SIG") + sigabbrev_np(signal) + "\n");
+    EXPECT_EQ(ReadFile(errors),
+              signal == SIGPIPE ? "" : std::string("tavex-gps: interrupted by SIG") + sigabbrev_np(signal) + "\n");
   }
 }
 
@@ -271,10 +271,24 @@ TEST(ApplyInPlace, KeepsWhatTheCallerMayNotChange) {
   const Case cases[] = {
       {"the caller's own document, read-only", kNobody, kNobody, 0444, {}, "Permission denied", false, kNobody, 0444},
       {"root's document in a directory the caller may write", 0, 0, 0644, {}, "Permission denied", false, 0, 0644},
-      {"root's document that its group may write, the caller in it", 0, kUsersGroup, 0660, {kUsersGroup}, "", true,
-       kUsersGroup, 0660},
-      {"root's document that every user may write", 0, 0, 0666, {},
-       "cannot keep the owner and group of", true, kNobody, 0600},
+      {"root's document that its group may write, the caller in it",
+       0,
+       kUsersGroup,
+       0660,
+       {kUsersGroup},
+       "",
+       true,
+       kUsersGroup,
+       0660},
+      {"root's document that every user may write",
+       0,
+       0,
+       0666,
+       {},
+       "cannot keep the owner and group of",
+       true,
+       kNobody,
+       0600},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);

@@ -72,7 +72,8 @@ const std::string kLatin1Document =
 const std::string kMarkupLookingDocument =
     "<?xml version='1.0' standalone='yes'?>\n"
     "<!DOCTYPE m [\n  <!ENTITY e '<o id=\"q\"><Plugin name=\"GraphicPropertySet\"/></o>'>\n"
-    "  <!ATTLIST o note CDATA '&lt;/m> >'>\n  <!-- <Plugin name=\"GraphicPropertySet\"> -->\n  <?pi <o id=\"a\"> ?>\n]>\n"
+    "  <!ATTLIST o note CDATA '&lt;/m> >'>\n  <!-- <Plugin name=\"GraphicPropertySet\"> -->\n  <?pi <o id=\"a\"> "
+    "?>\n]>\n"
     "<!-- before the root: <o id=\"a\"/> -->\n"
     "<m a = \"x > y\"   b='&amp;&#x41;'>\n"
     "  <![CDATA[<o id=\"a\"><Plugin name=\"GraphicPropertySet\"></Plugin></o>]]>\n"
@@ -85,8 +86,9 @@ const IdentityCase kIdentityCases[] = {
     {"Example", ReadFile(std::string(TAVEX_EXAMPLES_DIR) + "/model.tavex.xml")},
     {"SavedExample", ReadFile(std::string(TAVEX_EXAMPLES_DIR) + "/expected/objects.saved.xml")},
     {"CrLf", WithCrLf(ReadFile(std::string(TAVEX_EXAMPLES_DIR) + "/model.tavex.xml"))},
-    {"ByteOrderMark", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<m><o id='a'>"
-                      "<Plugin name='GraphicPropertySet'/></o></m>"},
+    {"ByteOrderMark",
+     "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<m><o id='a'>"
+     "<Plugin name='GraphicPropertySet'/></o></m>"},
     {"Latin1", kLatin1Document},
     {"MarkupInCommentsCDataInstructionsAndDoctype", kMarkupLookingDocument},
     {"LoneCarriageReturns", "<m>\r  <o id='a'>\r    <Plugin name='GraphicPropertySet'/>\r  </o>\r</m>\r"},
@@ -156,11 +158,13 @@ const EditCase kEdits[] = {
      "<m>\n  <o id=\"b\" type=\"Solid\">\n    <g/>\n    " TAVEX_BLOCK_START
      "\n      <plugin:VPMesh Color=\"00ff00\"/>\n    </Plugin>\n  </o>\n</m>\n"},
     {"InsertsBeforeAnEndTagAfterOtherContent", "<m>\n  <o id='d'><g/></o>\n</m>\n", "object d\nVPMesh 84 01 00 ff 00\n",
-     "<m>\n  <o id='d'><g/>\n    " TAVEX_BLOCK_START "\n      <plugin:VPMesh Color=\"00ff00\"/>\n    </Plugin>\n  </o>\n</m>\n"},
+     "<m>\n  <o id='d'><g/>\n    " TAVEX_BLOCK_START
+     "\n      <plugin:VPMesh Color=\"00ff00\"/>\n    </Plugin>\n  </o>\n</m>\n"},
     {"TurnsAnEmptyElementTagIntoTwo", "<m>\n\t<o id='c'/>\n\t<p:o xmlns:p='urn:p' id='e' />\n</m>\n",
      "object c\nVPGlobal 84 09 00\nobject e\nVPGlobal 84 22 00\n",
      "<m>\n\t<o id='c'>\n\t  " TAVEX_BLOCK_START "\n\t    <plugin:VPGlobal Show=\"false\"/>\n\t  </Plugin>\n\t</o>\n"
-     "\t<p:o xmlns:p='urn:p' id='e' >\n\t  " TAVEX_BLOCK_START "\n\t    <plugin:VPGlobal Pick=\"false\"/>\n\t  </Plugin>\n"
+     "\t<p:o xmlns:p='urn:p' id='e' >\n\t  " TAVEX_BLOCK_START
+     "\n\t    <plugin:VPGlobal Pick=\"false\"/>\n\t  </Plugin>\n"
      "\t</p:o>\n</m>\n"},
     {"InsertsNothingWhereThePluginSavesNothing", "<m>\n  <o id='a'/>\n  <o id='b'>\n  </o>\n</m>\n",
      "object a\nVPGlobal 84 03 00\nobject b\n", "<m>\n  <o id='a'/>\n  <o id='b'>\n  </o>\n</m>\n"},
@@ -168,19 +172,22 @@ const EditCase kEdits[] = {
      "<m>\n  <o id='a'>\n    <Plugin name='GraphicPropertySet'/>\n    <Plugin name='GraphicPropertySet'/>\n  </o>\n"
      "  <o id='a'>\n    <Plugin name='GraphicPropertySet'/>\n  </o>\n</m>\n",
      "object a\nVPPoint 84 04 08\n",
-     "<m>\n  <o id='a'>\n    " TAVEX_BLOCK_START "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n    " TAVEX_BLOCK_START
+     "<m>\n  <o id='a'>\n    " TAVEX_BLOCK_START
+     "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n    " TAVEX_BLOCK_START
      "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o>\n  <o id='a'>\n    " TAVEX_BLOCK_START
      "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o>\n</m>\n"},
     {"InsertsIntoEveryElementOfAnIdWithoutABlock", "<m>\n  <o id='a'/>\n  <p><o id='a'/></p>\n</m>\n",
      "object a\nVPPoint 84 04 08\n",
      "<m>\n  <o id='a'>\n    " TAVEX_BLOCK_START "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o>\n"
-     "  <p><o id='a'>\n    " TAVEX_BLOCK_START "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o></p>\n</m>\n"},
+     "  <p><o id='a'>\n    " TAVEX_BLOCK_START
+     "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o></p>\n</m>\n"},
     // Each element of a listed id is taken by itself: one with a block has it replaced, one
     // without gets one, whatever the other elements of that id hold.
-    {"ElementsOfAnIdWithAndWithoutABlock", "<m>\n  <o id='a'><Plugin name='GraphicPropertySet'/></o>\n  <o id='a'/>\n</m>\n",
-     "object a\nVPPoint 84 04 08\n",
-     "<m>\n  <o id='a'>" TAVEX_BLOCK_START "\n    <plugin:VPPoint Symbol=\"DOT\"/>\n  </Plugin></o>\n  <o id='a'>\n    "
-     TAVEX_BLOCK_START "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o>\n</m>\n"},
+    {"ElementsOfAnIdWithAndWithoutABlock",
+     "<m>\n  <o id='a'><Plugin name='GraphicPropertySet'/></o>\n  <o id='a'/>\n</m>\n", "object a\nVPPoint 84 04 08\n",
+     "<m>\n  <o id='a'>" TAVEX_BLOCK_START
+     "\n    <plugin:VPPoint Symbol=\"DOT\"/>\n  </Plugin></o>\n  <o id='a'>\n    " TAVEX_BLOCK_START
+     "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o>\n</m>\n"},
     {"BlocksWithoutAParentIdByNumber",
      "<m>\n  <Plugin name='GraphicPropertySet'/>\n  <o id='x'><Plugin name='GraphicPropertySet'/></o>\n"
      "  <o id=''><Plugin name='GraphicPropertySet'/></o>\n</m>\n",
@@ -193,11 +200,13 @@ const EditCase kEdits[] = {
     {"ABlockIsReplacedWhole",
      "<o id='a'><Plugin name='GraphicPropertySet'><VPMesh Color='ff'><Plugin name='GraphicPropertySet'/></VPMesh>"
      "<!-- c --></Plugin></o>",
-     "object a\nVPPoint 84 04 08\n", "<o id='a'>" TAVEX_BLOCK_START "\n  <plugin:VPPoint Symbol=\"DOT\"/>\n</Plugin></o>"},
+     "object a\nVPPoint 84 04 08\n",
+     "<o id='a'>" TAVEX_BLOCK_START "\n  <plugin:VPPoint Symbol=\"DOT\"/>\n</Plugin></o>"},
     {"IdsThatAListingCarries", "<m><o id='T&#xfc;r'/><o id='&lt;a&gt;'/></m>",
      "object T\xc3\xbcr\nVPMesh 84 02 80\nobject <a>\nVPMesh 84 02 81\n",
-     "<m><o id='T&#xfc;r'>\n  " TAVEX_BLOCK_START "\n    <plugin:VPMesh Color=\"80\"/>\n  </Plugin>\n</o><o id='&lt;a&gt;'>\n  "
-     TAVEX_BLOCK_START "\n    <plugin:VPMesh Color=\"81\"/>\n  </Plugin>\n</o></m>"},
+     "<m><o id='T&#xfc;r'>\n  " TAVEX_BLOCK_START
+     "\n    <plugin:VPMesh Color=\"80\"/>\n  </Plugin>\n</o><o id='&lt;a&gt;'>\n  " TAVEX_BLOCK_START
+     "\n    <plugin:VPMesh Color=\"81\"/>\n  </Plugin>\n</o></m>"},
 };
 
 class Edit : public testing::TestWithParam<EditCase> {};
@@ -245,7 +254,8 @@ TEST(Apply, NamesTheListedObjectsThatTheDocumentLacks) {
 // like '<', '>' or a quote may be part of another character is refused, and nothing written.
 // Encodings whose ASCII bytes always stand for themselves, of one byte a character or more, do.
 TEST(Apply, RefusesEncodingsWhereAsciiBytesMayBePartsOfOtherCharacters) {
-  const std::string byteOrderMarked[] = {std::string("\xff\xfe<\0m\0/\0>\0", 10), std::string("\xfe\xff\0<\0m\0/\0>", 10)};
+  const std::string byteOrderMarked[] = {std::string("\xff\xfe<\0m\0/\0>\0", 10),
+                                         std::string("\xfe\xff\0<\0m\0/\0>", 10)};
   const std::string declared[] = {
       "<?xml version='1.0' encoding='Shift_JIS'?><m/>",
       "<?xml version='1.0' encoding='Big5'?><m/>",
@@ -269,7 +279,8 @@ TEST(Apply, RefusesEncodingsWhereAsciiBytesMayBePartsOfOtherCharacters) {
     const std::string document = std::string("<?xml version='1.0' encoding='") + encoding + "'?>\n<o id='a'/>\n";
     const Applied applied = Apply(document, "object a\nVPMesh 84 02 80\n");
     EXPECT_EQ(applied.Result.Status, 0) << encoding << ": " << applied.Errors;
-    EXPECT_EQ(applied.Result.Output, document.substr(0, document.size() - 3) + ">\n  " TAVEX_BLOCK_START
+    EXPECT_EQ(applied.Result.Output, document.substr(0, document.size() - 3) +
+                                         ">\n  " TAVEX_BLOCK_START
                                          "\n    <plugin:VPMesh Color=\"80\"/>\n  </Plugin>\n</o>\n");
   }
 }
@@ -295,9 +306,13 @@ Model MakeModel(std::uint32_t iSeed, int iObjects) {
   static constexpr const char* kNoise[] = {
       "    <!-- <Plugin name=\"GraphicPropertySet\"><VPMesh Color='ff0000'/></Plugin> -->\n",
       "    <Note><![CDATA[</Object><Plugin name=\"GraphicPropertySet\">]]></Note>\n",
-      "    <Geometry ref='geo.brep' note='a > b'/>\n", "    <?cad keep <Object id='x'/> ?>\n", "",
-      "    <Geometry\n      ref = \"g&amp;h\"\tlod='&#50;' />\n", "    <Plugin name='MaterialSet'><m density='1'/></Plugin >\n",
-      "    <Part id='&e;'/>&e;\n", "    <x:Plugin xmlns:x='urn:x' name='GraphicPropertySet'><VPMesh Color='ff'/></x:Plugin>\n",
+      "    <Geometry ref='geo.brep' note='a > b'/>\n",
+      "    <?cad keep <Object id='x'/> ?>\n",
+      "",
+      "    <Geometry\n      ref = \"g&amp;h\"\tlod='&#50;' />\n",
+      "    <Plugin name='MaterialSet'><m density='1'/></Plugin >\n",
+      "    <Part id='&e;'/>&e;\n",
+      "    <x:Plugin xmlns:x='urn:x' name='GraphicPropertySet'><VPMesh Color='ff'/></x:Plugin>\n",
       "    <Empty></Empty >\n"};
   // A block's tags as documents may spell them.
   static constexpr const char* kBlockStarts[] = {"<Plugin name=\"GraphicPropertySet\">",
@@ -317,7 +332,8 @@ Model MakeModel(std::uint32_t iSeed, int iObjects) {
       case 1: model.Document += "  <Object id=\"" + id + "\">\n" + pick(kNoise) + "  </Object>\n"; break;
       default:
         model.Document += "  <Object id=\"" + id + "\">\n" + pick(kNoise) + "    " + pick(kBlockStarts);
-        for (auto element = random() % 3; element < 3; ++element) model.Document += "\n      " + std::string(pick(kElements));
+        for (auto element = random() % 3; element < 3; ++element)
+          model.Document += "\n      " + std::string(pick(kElements));
         model.Document += "\n    " + std::string(pick(kBlockEnds)) + "\n" + pick(kNoise) + "  </Object>\n";
     }
     model.Listed.push_back(random() % 3 == 0);
@@ -429,7 +445,8 @@ TEST(Apply, KeepsMemoryFlatInTheDocumentsSize) {
       std::ofstream document(path, std::ios::binary);
       document << "<m>\n";
       for (int i = 0; i < iObjects; ++i) {
-        document << "  <o id='o" << i % 1000 << "'><Plugin name='GraphicPropertySet'><VPMesh Color='ff0000'/></Plugin></o>\n";
+        document << "  <o id='o" << i % 1000
+                 << "'><Plugin name='GraphicPropertySet'><VPMesh Color='ff0000'/></Plugin></o>\n";
       }
       document << "</m>\n";
     }

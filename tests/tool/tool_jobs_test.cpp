@@ -72,8 +72,9 @@ std::string GeneratedDocument(std::uint32_t iSeed, int iObjects) {
 std::string GeneratedListing(std::uint32_t iSeed, int iObjects) {
   SeededDraw variety(iSeed);
   std::string text = "# generated\n";
-  static constexpr const char* kGroups[] = {"VPGlobal 84 0b 00", "VPMesh 84 03 12 34 56 80", "VPLine 84 18 03 02",
-                                           "VPPoint 84 05 ff 00 00 07", "VPEdge 84 01", "VPAsm"};
+  static constexpr const char* kGroups[] = {"VPGlobal 84 0b 00",  "VPMesh 84 03 12 34 56 80",
+                                            "VPLine 84 18 03 02", "VPPoint 84 05 ff 00 00 07",
+                                            "VPEdge 84 01",       "VPAsm"};
   for (int i = 0; i < iObjects; ++i) {
     text += (variety.Next(5) == 0 ? "  object\tid-" : "object id-") + std::to_string(i) + "\n";
     for (const char* group : kGroups) {
@@ -94,10 +95,12 @@ std::string DocumentToFill(std::uint32_t iSeed, int iObjects, const std::string&
     switch (variety.Next(5)) {
       case 0: text += "  <Part id=\"" + id + "\"/>" + iLineEnd; break;
       case 1: text += "  <Part id=\"" + id + "\"><Note>n</Note></Part>" + iLineEnd; break;
-      case 2: text += "    <Part id=\"" + id + "\">" + iLineEnd + "      <Note/>" + iLineEnd + "  </Part>" + iLineEnd; break;
+      case 2:
+        text += "    <Part id=\"" + id + "\">" + iLineEnd + "      <Note/>" + iLineEnd + "  </Part>" + iLineEnd;
+        break;
       case 3:
-        text += "  <Part id=\"" + id + "\">" + iLineEnd + "    " + kBlock + "<VPMesh Color=\"12\"/></Plugin>  " + iLineEnd +
-                "  </Part>" + iLineEnd;
+        text += "  <Part id=\"" + id + "\">" + iLineEnd + "    " + kBlock + "<VPMesh Color=\"12\"/></Plugin>  " +
+                iLineEnd + "  </Part>" + iLineEnd;
         break;
       default: text += "  <Part>" + std::string(kBlock) + "<VPEdge Width=\"0.5\"/></Plugin></Part>" + iLineEnd; break;
     }
@@ -113,7 +116,8 @@ std::vector<std::string> Variants(const std::string& iInput, std::uint32_t iSeed
   for (int i = 0; i < 6 && !iInput.empty(); ++i) {
     variants.push_back(iInput.substr(0, variety.Next(static_cast<std::uint32_t>(iInput.size()))));
     std::string changed = iInput;
-    changed[variety.Next(static_cast<std::uint32_t>(changed.size()))] = kReplacements[variety.Next(sizeof kReplacements)];
+    changed[variety.Next(static_cast<std::uint32_t>(changed.size()))] =
+        kReplacements[variety.Next(sizeof kReplacements)];
     variants.push_back(std::move(changed));
   }
   return variants;
@@ -138,8 +142,7 @@ std::string Describe(const ToolResult& iResult) {
 // Runs iCommand on iInput as one job and split every way, and expects the same from each; apply
 // reads iListing after the document.
 void ExpectSameOnAnyJobs(const std::string& iCommand, const std::string& iInput, const std::string& iWhat,
-                         const std::string& iListing = {},
-                         const std::vector<std::pair<int, int>>& iSplits = kSplits) {
+                         const std::string& iListing = {}, const std::vector<std::pair<int, int>>& iSplits = kSplits) {
   ScratchDirectory directory;
   const std::string path = directory.Write("input", iInput);
   const std::vector<std::string> listing =
@@ -168,8 +171,8 @@ void ExpectSameOnAnyJobs(const std::string& iCommand, const std::string& iInput,
       split.Errors = Replaced(split.Errors, "<stdin>", path);
       if (iCommand.starts_with("report")) split.Output = Replaced(split.Output, "&lt;stdin&gt;", path);
     }
-    ASSERT_EQ(Describe(split), Describe(single))
-        << iWhat << ": " << iCommand << " --jobs " << jobs << " --chunk-size " << chunk << (fromPipe ? " from a pipe" : "");
+    ASSERT_EQ(Describe(split), Describe(single)) << iWhat << ": " << iCommand << " --jobs " << jobs << " --chunk-size "
+                                                 << chunk << (fromPipe ? " from a pipe" : "");
   }
 }
 
@@ -224,8 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A piece whose prefix starts "<" and zero bytes, which the parser would take for UCS-4 and
         // say so on standard error, where one job says nothing of the kind.
         Corpus{"NotADocument", "load",
-               std::string("# text\n<\0\0\0\x01v id=\"x\">\n<Plugin name=\"GraphicPropertySet\">\n</Plugin>\n</\0\0\0\x01v>\n",
-                           76)},
+               std::string(
+                   "# text\n<\0\0\0\x01v id=\"x\">\n<Plugin name=\"GraphicPropertySet\">\n</Plugin>\n</\0\0\0\x01v>\n",
+                   76)},
         Corpus{"GeneratedListingSaved", "save", GeneratedListing(5, 80)},
         Corpus{"GeneratedListingDecoded", "decode", GeneratedListing(6, 80)},
         Corpus{"GeneratedDocumentAsJson", "load --format json", GeneratedDocument(10, 40)},

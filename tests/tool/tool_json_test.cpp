@@ -134,7 +134,8 @@ TEST(DecodeJson, SaysWhatTheTextFormSays) {
   std::istringstream textLines(text.Output);
   for (std::string line; std::getline(textLines, line);) {
     // A field line up to its value; the notes after it are for people.
-    if (line.starts_with("  ") && !line.starts_with("  status")) line = line.substr(0, line.find(' ', line.find(" 0x") + 1));
+    if (line.starts_with("  ") && !line.starts_with("  status"))
+      line = line.substr(0, line.find(' ', line.find(" 0x") + 1));
     expected += line + "\n";
   }
   std::string said;

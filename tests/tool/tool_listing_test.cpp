@@ -114,8 +114,9 @@ TEST(ListingErrorOutput, KeepsWhatCameBefore) {
 // its own, reads as the same listing in UTF-8, from a file and from a pipe, on one job and on
 // several.
 TEST(ListingText, ByteOrderMarksAndUtf16ReadAsUtf8) {
-  const std::u16string text = u"object porte-\u00e9\u20ac\r\nVPMesh 84 01 ff 00 00\r\nobject b # \U0001F600\r\n"
-                              u"VPEdge 84 19 00 80 ff 02 05\r\n";
+  const std::u16string text =
+      u"object porte-\u00e9\u20ac\r\nVPMesh 84 01 ff 00 00\r\nobject b # \U0001F600\r\n"
+      u"VPEdge 84 19 00 80 ff 02 05\r\n";
   const auto utf16 = [&text](bool iBigEndian) {
     std::string bytes = iBigEndian ? "\xfe\xff" : "\xff\xfe";
     for (const char16_t unit : text) {
@@ -129,13 +130,17 @@ TEST(ListingText, ByteOrderMarksAndUtf16ReadAsUtf8) {
       "object porte-\xc3\xa9\xe2\x82\xac\r\nVPMesh 84 01 ff 00 00\r\nobject b # \xf0\x9f\x98\x80\r\n"
       "VPEdge 84 19 00 80 ff 02 05\r\n";
   const ScratchDirectory directory;
-  const std::string document = directory.Write("model.xml", "<m><Object id='porte-\xc3\xa9\xe2\x82\xac'/><Object id='b'/></m>\n");
+  const std::string document =
+      directory.Write("model.xml", "<m><Object id='porte-\xc3\xa9\xe2\x82\xac'/><Object id='b'/></m>\n");
   const std::string plain = directory.Write("plain.txt", utf8);
-  for (const auto& [name, bytes] : {std::pair{"bom", "\xef\xbb\xbf" + utf8}, {"le", utf16(false)}, {"be", utf16(true)}}) {
+  for (const auto& [name, bytes] :
+       {std::pair{"bom", "\xef\xbb\xbf" + utf8}, {"le", utf16(false)}, {"be", utf16(true)}}) {
     const std::string path = directory.Write(std::string(name) + ".txt", bytes);
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"decode"}, {"save"}, {"decode", "--jobs", "3", "--chunk-size", "5"},
-          {"save", "--jobs", "3", "--chunk-size", "5"}, {"apply", document}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"decode"},
+                                                    {"save"},
+                                                    {"decode", "--jobs", "3", "--chunk-size", "5"},
+                                                    {"save", "--jobs", "3", "--chunk-size", "5"},
+                                                    {"apply", document}}) {
       SCOPED_TRACE(std::string(name) + " " + command.front() + " " + std::to_string(command.size()));
       std::vector<std::string> arguments = command;
       arguments.push_back(plain);

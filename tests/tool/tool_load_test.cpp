@@ -229,7 +229,8 @@ const BadDocumentCase kBadDocuments[] = {
 TEST(BadDocuments, AttributeValueOverTheLimit) {
   std::string block = TAVEX_BLOCK("c", "COLOR");
   block.replace(block.find("COLOR"), 5, std::string(30000000, 'f'));
-  const std::string document = "<m>" TAVEX_BLOCK("a", "ff0000") "\n" TAVEX_BLOCK("b", "ff0000") "\n" + block + "\n</m>\n";
+  const std::string document =
+      "<m>" TAVEX_BLOCK("a", "ff0000") "\n" TAVEX_BLOCK("b", "ff0000") "\n" + block + "\n</m>\n";
   const auto result = LoadWithinTime(document);
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Output, "object a\nVPMesh 84 01 ff 00 00\nobject b\nVPMesh 84 01 ff 00 00\nobject c\n");
@@ -319,8 +320,8 @@ TEST(Load, TakesAttributesOfNestedEntitiesThatTheParserAccepts) {
   const std::string document =
       "<!DOCTYPE o [<!ENTITY f '" + std::string(55, 'f') +
       "'><!ENTITY e '&f;&f;'><!ENTITY d '&e;&e;'><!ENTITY r 'ff'><!ENTITY red '&r;&#38;#48;000'>]>\n"
-      "<o id='n&amp;&#x41;'><Plugin name='GraphicPropertySet'><VPMesh Note='" + references +
-      "' Color='&red;'/></Plugin></o>\n";
+      "<o id='n&amp;&#x41;'><Plugin name='GraphicPropertySet'><VPMesh Note='" +
+      references + "' Color='&red;'/></Plugin></o>\n";
   const auto result = LoadWithinTime(document);
   EXPECT_EQ(result.Status, 0) << result.Errors;
   EXPECT_EQ(result.Output, "object n&A\nVPMesh 84 01 ff 00 00\n");

@@ -31,7 +31,9 @@ void PrintTo(const UsageCase& iCase, std::ostream* oStream) { *oStream << iCase.
 // A wrong command line ends with status 2 and a message on standard error, nothing on standard
 // output.
 const UsageCase kUsageErrors[] = {
-    {"NoCommand", {}, "a command is needed: decode, widths, save, load, apply, set, report or diff (see tavex-gps --help)"},
+    {"NoCommand",
+     {},
+     "a command is needed: decode, widths, save, load, apply, set, report or diff (see tavex-gps --help)"},
     {"UnknownCommand",
      {"convert"},
      "unknown command convert: the commands are decode, widths, save, load, apply, set, report and diff (see tavex-gps "
@@ -254,9 +256,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp, testing::ValuesIn(kCommandHelp),
 TEST(Version, IsPrintedOnStandardOutput) {
   const auto result = RunTool({"--version"});
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Output, "tavex-gps " TAVEX_GPS_VERSION
-                           "\nCopyright 2026 the KELTavexGraphicProperty developers"
-                           "\nLicensed under the Apache License, Version 2.0: https://www.apache.org/licenses/LICENSE-2.0\n");
+  EXPECT_EQ(result.Output,
+            "tavex-gps " TAVEX_GPS_VERSION
+            "\nCopyright 2026 the KELTavexGraphicProperty developers"
+            "\nLicensed under the Apache License, Version 2.0: https://www.apache.org/licenses/LICENSE-2.0\n");
   EXPECT_EQ(result.Errors, "");
 }
 

@@ -37,7 +37,8 @@ constexpr std::uint8_t kNoDigit = 0xFF;
 constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
   std::array<std::uint8_t, 256> values{};
   values.fill(kNoDigit);
-  for (int digit = 0; digit < 10; ++digit) values[static_cast<std::size_t>('0' + digit)] = static_cast<std::uint8_t>(digit);
+  for (int digit = 0; digit < 10; ++digit)
+    values[static_cast<std::size_t>('0' + digit)] = static_cast<std::uint8_t>(digit);
   for (int digit = 0; digit < 6; ++digit) {
     values[static_cast<std::size_t>('a' + digit)] = static_cast<std::uint8_t>(10 + digit);
     values[static_cast<std::size_t>('A' + digit)] = static_cast<std::uint8_t>(10 + digit);

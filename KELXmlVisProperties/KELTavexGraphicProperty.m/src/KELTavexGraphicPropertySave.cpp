@@ -1,8 +1,12 @@
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "KELHostServices.h"
 #include "KELTavexGraphicProperty.h"
 #include "KELTavexNames.h"
+#include "KELTavexNamespace.h"
 
 namespace {
 
@@ -12,6 +16,35 @@ constexpr const char* kSourceFile = "KELXmlVisProperties/KELTavexGraphicProperty
 constexpr int kPropertyInterfaceCheckLine = 374;
 
 const char* TruthText(bool iState) { return iState ? "true" : "false"; }
+
+// A name with a namespace prefix, made when compiling, ended by a null character as the stream
+// takes it. A name longer than the array does not compile.
+using QualifiedName = std::array<char, 16>;
+
+consteval QualifiedName Qualified(std::string_view iPrefix, std::string_view iLocalName) {
+  QualifiedName name{};
+  std::size_t at = 0;
+  for (const char character : iPrefix) name.at(at++) = character;
+  name.at(at++) = ':';
+  for (const char character : iLocalName) name.at(at++) = character;
+  name.at(at) = '\0';
+  return name;
+}
+
+constexpr QualifiedName kPrefixDeclaration = Qualified("xmlns", KELTavexElementPrefix);
+
+// Each group's element: the group's name behind the block's prefix.
+constexpr std::array<QualifiedName, KELGroupNames.size()> kGroupElements = []() consteval {
+  std::array<QualifiedName, KELGroupNames.size()> elements{};
+  for (std::size_t group = 0; group < elements.size(); ++group) {
+    elements[group] = Qualified(KELTavexElementPrefix, KELGroupNameViews[group]);
+  }
+  return elements;
+}
+();
+
+const char* GroupName(KELGroup iGroup) { return KELGroupNames[static_cast<std::size_t>(iGroup)]; }
+const char* GroupElement(KELGroup iGroup) { return kGroupElements[static_cast<std::size_t>(iGroup)].data(); }
 
 // Writes iOctet as "%02x" prints it, two lower-case hexadecimal digits, high digit first, without
 // the cost of formatted printing, which dominated a save; returns the end of the digits.
@@ -50,7 +83,7 @@ HRESULT KELTavexGraphicProperty::SaveProperties(KELOmxTextStream& iStream, IUnkn
   }
 
   CORBAAny global;
-  const HRESULT globalStatus = prop->GetPropertyValue(KELUnicodeString("VPGlobal"), global);
+  const HRESULT globalStatus = prop->GetPropertyValue(KELUnicodeString(GroupName(KELGroup::Global)), global);
   Values.Clear();
   if (KELSucceeded(globalStatus)) {
     DecodeFromAny(global, Values, DecodeGlobal);
@@ -58,22 +91,26 @@ HRESULT KELTavexGraphicProperty::SaveProperties(KELOmxTextStream& iStream, IUnkn
   }
 
   KELIProperty& properties = *prop.operator->();
-  if (KELSucceeded(FetchGroup(properties, "VPMesh", Values))) WriteMesh(Values, iStream);
-  if (KELSucceeded(FetchGroup(properties, "VPEdge", Values))) WriteCurve(Values, iStream, "plugin:VPEdge");
-  if (KELSucceeded(FetchGroup(properties, "VPLine", Values))) WriteCurve(Values, iStream, "plugin:VPLine");
-  if (KELSucceeded(FetchGroup(properties, "VPPoint", Values))) WritePoint(Values, iStream);
-  if (KELSucceeded(FetchGroup(properties, "VPAsm", Values))) WriteAsm(Values, iStream);
+  if (KELSucceeded(FetchGroup(properties, GroupName(KELGroup::Mesh), Values))) WriteMesh(Values, iStream);
+  if (KELSucceeded(FetchGroup(properties, GroupName(KELGroup::Edge), Values))) {
+    WriteCurve(Values, iStream, GroupElement(KELGroup::Edge));
+  }
+  if (KELSucceeded(FetchGroup(properties, GroupName(KELGroup::Line), Values))) {
+    WriteCurve(Values, iStream, GroupElement(KELGroup::Line));
+  }
+  if (KELSucceeded(FetchGroup(properties, GroupName(KELGroup::Point), Values))) WritePoint(Values, iStream);
+  if (KELSucceeded(FetchGroup(properties, GroupName(KELGroup::Asm), Values))) WriteAsm(Values, iStream);
 
-  if (PluginOpen) XmlEndTag(iStream, "Plugin");
+  if (PluginOpen) XmlEndTag(iStream, KELTavexBlockElement);
   PluginOpen = false;
   return S_OK;
 }
 
 void KELTavexGraphicProperty::OpenElement(KELOmxTextStream& iStream, const char* iName) {
   if (!PluginOpen) {
-    XmlTag(iStream, "Plugin");
+    XmlTag(iStream, KELTavexBlockElement);
     XmlAttribute(iStream, "name", WrapperName);
-    XmlAttribute(iStream, "xmlns:plugin", SchemaNamespace);
+    XmlAttribute(iStream, kPrefixDeclaration.data(), SchemaNamespace);
     XmlAttribute(iStream, "xmlns:xsi", SchemaInstanceNamespace);
     XmlLastAttribute(iStream);
   }
@@ -85,7 +122,7 @@ HRESULT KELTavexGraphicProperty::WriteGlobal(const Record& iValues, KELOmxTextSt
   const bool shown = iValues.IsShown();
   const bool pickable = iValues.IsPickable();
   if (shown && pickable) return E_FAIL;
-  OpenElement(iStream, "plugin:VPGlobal");
+  OpenElement(iStream, GroupElement(KELGroup::Global));
   if (iValues.GlobalFlags & Record::ShowSet)
     XmlAttribute(iStream, KELShowAttribute, KELUnicodeString(TruthText(shown)));
   if (iValues.GlobalFlags & Record::PickSet)
@@ -96,7 +133,7 @@ HRESULT KELTavexGraphicProperty::WriteGlobal(const Record& iValues, KELOmxTextSt
 
 HRESULT KELTavexGraphicProperty::WriteMesh(const Record& iValues, KELOmxTextStream& iStream) {
   if ((iValues.Mask & (Record::HasColor | Record::HasAlpha)) == 0) return E_FAIL;
-  OpenElement(iStream, "plugin:VPMesh");
+  OpenElement(iStream, GroupElement(KELGroup::Mesh));
   WriteColor(iValues, iStream, (iValues.Mask & Record::HasAlpha) != 0);
   XmlQuickEndTag(iStream);
   return S_OK;
@@ -123,7 +160,7 @@ void KELTavexGraphicProperty::WriteCurveElement(const Record& iValues, KELOmxTex
 }
 
 HRESULT KELTavexGraphicProperty::WritePoint(const Record& iValues, KELOmxTextStream& iStream) {
-  OpenElement(iStream, "plugin:VPPoint");
+  OpenElement(iStream, GroupElement(KELGroup::Point));
   if (iValues.Symbol >= KELFirstWrittenSymbol && iValues.Symbol <= KELLastSymbol) {
     XmlAttribute(iStream, KELSymbolAttribute, KELUnicodeString(KELSymbolNames[iValues.Symbol]));
   }
@@ -138,7 +175,7 @@ HRESULT KELTavexGraphicProperty::WriteAsm(const Record& iValues, KELOmxTextStrea
       Record::HasColor | Record::HasAlpha | Record::HasLineType | Record::HasThickness;
   if ((iValues.AsmMask & kWrittenAsmBits) == 0) return E_FAIL;
   // The gate is AsmMask, but the attributes follow Mask, as for any curve.
-  WriteCurveElement(iValues, iStream, "plugin:VPAsm");
+  WriteCurveElement(iValues, iStream, GroupElement(KELGroup::Asm));
   return S_OK;
 }
 

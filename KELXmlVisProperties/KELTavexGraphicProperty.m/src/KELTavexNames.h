@@ -19,8 +19,7 @@ inline constexpr std::uint8_t KELLastLineType = 7;
 inline constexpr std::uint8_t KELDefaultLineType = 1;
 
 inline constexpr std::array<const char*, 11> KELSymbolNames = {
-    "NOTUSED", "CROSS", "PLUS", "CONCENTRIC", "COINCIDENT", "FULLCIRCLE",
-    "FULLSQUARE", "STAR", "DOT", "SMALLDOT", ""};
+    "NOTUSED", "CROSS", "PLUS", "CONCENTRIC", "COINCIDENT", "FULLCIRCLE", "FULLSQUARE", "STAR", "DOT", "SMALLDOT", ""};
 inline constexpr std::uint8_t KELFirstWrittenSymbol = 1;
 inline constexpr std::uint8_t KELLastSymbol = 9;
 inline constexpr std::uint8_t KELDefaultSymbol = 8;
@@ -32,7 +31,7 @@ constexpr const char* KELLineTypeName(std::uint8_t iLineType) {
 
 // The six property groups, by the names the host stores them under and the loader receives.
 enum class KELGroup : std::uint8_t { Global, Mesh, Edge, Line, Point, Asm };
-inline constexpr std::array<const char*, 6> KELGroupNames = {"VPGlobal", "VPMesh", "VPEdge",
+inline constexpr std::array<const char*, 6> KELGroupNames = {"VPGlobal", "VPMesh",  "VPEdge",
                                                              "VPLine",   "VPPoint", "VPAsm"};
 
 // A table's names as views, whose lengths are known when compiling.
