@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::size_t kFlushThreshold = 1u << 16;
+constexpr std::size_t kStringBufferStart = 1024;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence that XML 1.0 allows at the start of iText, or 0.
@@ -22,6 +23,17 @@ std::size_t AllowedUtf8Length(std::string_view iText) {
   const bool nonCharacter = point == 0xFFFE || point == 0xFFFF;
   return (point >= 0x20 || allowedControl) && !nonCharacter ? character.Length : 0;
 }
+
+// Printable ASCII other than the four characters escaped, by octet: most of what is written, and it
+// needs neither an escape nor a look at its encoding.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t octet = 0x20; octet < 0x80; ++octet) plain[octet] = true;
+  for (const char escaped : {'&', '<', '>', '"'}) plain[static_cast<unsigned char>(escaped)] = false;
+  return plain;
+}();
+
+bool IsPlainAscii(char iCharacter) { return kPlainAscii[static_cast<unsigned char>(iCharacter)]; }
 
 std::string_view EscapeFor(char iCharacter) {
   switch (iCharacter) {
@@ -97,6 +109,8 @@ void KELOmxTextStream::PutEscaped(std::string_view iValue) {
   std::size_t plainStart = 0;
   std::size_t i = 0;
   while (i < iValue.size()) {
+    while (i < iValue.size() && IsPlainAscii(iValue[i])) ++i;
+    if (i == iValue.size()) break;
     const std::string_view escape = EscapeFor(iValue[i]);
     const std::size_t length = escape.empty() ? AllowedUtf8Length(iValue.substr(i)) : 0;
     if (escape.empty() && length > 0) {
@@ -114,6 +128,9 @@ void KELOmxTextStream::PutEscaped(std::string_view iValue) {
 void KELOmxTextStream::WriteDeclaration() { Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"); }
 
 void KELOmxTextStream::StartTag(std::string_view iName) {
+  // What a stream writes to a string is often one object's block, a few hundred bytes: room for
+  // that at the first element spares the buffer growing step by step.
+  if (Buffer.capacity() < kStringBufferStart) Buffer.reserve(kStringBufferStart);
   PutIndent();
   Buffer.push_back('<');
   Put(iName);

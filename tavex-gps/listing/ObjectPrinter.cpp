@@ -92,7 +92,8 @@ class JsonPrinter final : public BlockReceiver, private PrinterTarget {
   JsonObjectLine Line;
 };
 
-// One row for each property defined, or one with empty cells for a block that defines none.
+// One row for each property defined, or one with empty cells for a block that defines none. The
+// rows wait for the block's end, so that the words of all its groups come from one save.
 const GroupTexts kNoTexts;
 
 class TablePrinter final : public BlockReceiver, private PrinterTarget {
@@ -102,24 +103,49 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
 
   bool StartBlock(std::string_view iId, bool) override {
     Id.assign(iId);
-    Rows = 0;
+    Rows.clear();
+    Octets.clear();
     return true;
   }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     // The plug-in defines properties under the names of its groups alone.
-    const std::optional<KELGroup> group = KELFindGroup(iName);
-    AppendTableRow(Text, Id, iName, group ? Words.Saved(*group, iOctets) : kNoTexts);
-    ++Rows;
+    Row& row = Rows.emplace_back();
+    row.Name.assign(iName);
+    row.Group = KELFindGroup(iName);
+    row.Begin = Octets.size();
+    Octets.insert(Octets.end(), iOctets.begin(), iOctets.end());
   }
   void EndBlock() override {
-    if (Rows == 0) AppendTableRow(Text, Id, {}, kNoTexts);
+    if (Rows.empty()) {
+      AppendTableRow(Text, Id, {}, kNoTexts);
+      return;
+    }
+    Groups.clear();
+    for (std::size_t n = 0; n < Rows.size(); ++n) {
+      if (!Rows[n].Group) continue;
+      const std::size_t end = n + 1 < Rows.size() ? Rows[n + 1].Begin : Octets.size();
+      const std::span<const std::uint8_t> octets(Octets.data() + Rows[n].Begin, end - Rows[n].Begin);
+      Groups.push_back({*Rows[n].Group, octets});
+    }
+    const std::span<const GroupTexts> texts = Words.SavedEach(Groups);
+    std::size_t saved = 0;
+    for (const Row& row : Rows) AppendTableRow(Text, Id, row.Name, row.Group ? texts[saved++] : kNoTexts);
   }
   void EndElement() override { FlushIfFull(); }
 
  private:
+  // A property of the block: its name, its group, where its octets start in Octets.
+  struct Row {
+    std::string Name;
+    std::optional<KELGroup> Group;
+    std::size_t Begin = 0;
+  };
+
   GroupWords& Words;
   std::string Id;
-  std::size_t Rows = 0;
+  std::vector<Row> Rows;
+  std::vector<std::uint8_t> Octets;
+  std::vector<GroupOctets> Groups;
 };
 
 std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, std::string& oText, OutputBuffer* ioOutput,

@@ -15,6 +15,7 @@ namespace {
 
 // Enough places for the groups a document repeats, few enough to stay in a processor's cache.
 constexpr std::size_t kKnownGroups = 4096;
+constexpr std::size_t kNotInBlock = static_cast<std::size_t>(-1);
 
 const char* GroupName(KELGroup iGroup) { return KELGroupNames[static_cast<std::size_t>(iGroup)]; }
 
@@ -37,40 +38,89 @@ std::optional<WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup i
 }
 
 const GroupTexts& GroupWords::Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
-  // The key starts with the group's number plus one, so that no empty place matches it.
-  Key.assign(1, static_cast<char>(static_cast<int>(iGroup) + 1));
-  Key.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
-  if (Known.empty()) Known.resize(kKnownGroups);
-  KnownGroup& place = Known[std::hash<std::string>()(Key) & (kKnownGroups - 1)];
-  if (place.Key == Key) return place.Texts;
-  place.Key = Key;
-  place.Texts = {};
-  Save(iGroup, iOctets, place.Texts);
-  return place.Texts;
+  const GroupOctets group{iGroup, iOctets};
+  return SavedEach(std::span<const GroupOctets>(&group, 1)).front();
 }
 
-void GroupWords::Save(KELGroup iGroup, std::span<const std::uint8_t> iOctets, GroupTexts& oTexts) {
+std::span<const GroupTexts> GroupWords::SavedEach(std::span<const GroupOctets> iGroups) {
+  if (Known.empty()) Known.resize(kKnownGroups);
+  Each.resize(iGroups.size());
+  Places.resize(iGroups.size());
+  Unsaved.clear();
+  for (std::size_t n = 0; n < iGroups.size(); ++n) {
+    MakeKey(iGroups[n], Key);
+    KnownGroup& place = Known[std::hash<std::string>()(Key) & (kKnownGroups - 1)];
+    if (place.Key == Key) {
+      Each[n] = place.Texts;
+    } else {
+      Places[n] = &place;
+      Unsaved.push_back(n);
+    }
+  }
+  while (!Unsaved.empty()) SaveSome(iGroups);
+  return Each;
+}
+
+void GroupWords::MakeKey(const GroupOctets& iGroup, std::string& oKey) {
+  // The key starts with the group's number plus one, so that no empty place matches it.
+  oKey.assign(1, static_cast<char>(static_cast<int>(iGroup.Group) + 1));
+  oKey.append(reinterpret_cast<const char*>(iGroup.Octets.data()), iGroup.Octets.size());
+}
+
+void GroupWords::SaveSome(std::span<const GroupOctets> iGroups) {
+  // An object holds each group once, so a group given twice waits for another block.
   Holder.Clear();
-  Holder.AssignProperty(GroupName(iGroup), iOctets);
+  InBlock.fill(kNotInBlock);
+  Later.clear();
+  for (const std::size_t n : Unsaved) {
+    const auto group = static_cast<std::size_t>(iGroups[n].Group);
+    if (InBlock[group] != kNotInBlock) {
+      Later.push_back(n);
+      continue;
+    }
+    InBlock[group] = n;
+    Each[n] = {};
+    Holder.AssignProperty(KELGroupNames[group], iGroups[n].Octets);
+  }
   Block.clear();
   {
     KELOmxTextStream xml(Block);
     Plugin.SaveProperties(xml, &Holder);
   }
-  // The stream writes one element a line: the wrapper's start tag, then the group's element,
-  // when there is a block at all.
-  const std::size_t wrapperEnd = Block.find('\n');
-  if (wrapperEnd == std::string::npos) return;
-  const std::size_t tagBegin = Block.find('<', wrapperEnd);
-  const std::size_t tagEnd = Block.find('\n', tagBegin);
-  if (tagBegin == std::string::npos || tagEnd == std::string::npos) return;
-  const std::string_view tag = std::string_view(Block).substr(tagBegin, tagEnd - tagBegin);
-  // The save path writes names, hexadecimal digits, numbers and true or false: none holds a
-  // character that the stream writes as a reference, so each raw value is the text itself.
-  std::size_t position = 0;
-  XmlRawAttribute attribute;
-  while (NextRawAttribute(tag, position, attribute)) {
-    if (const std::optional<Word> word = FindWord(attribute.Name)) oTexts[*word] = std::string(attribute.Value);
+  ReadBlock();
+  for (const std::size_t n : InBlock) {
+    if (n == kNotInBlock) continue;
+    // Two groups of the block may share a place: the later one keeps it.
+    MakeKey(iGroups[n], Places[n]->Key);
+    Places[n]->Texts = Each[n];
+  }
+  Unsaved.swap(Later);
+}
+
+void GroupWords::ReadBlock() {
+  // The stream writes one element a line: the wrapper's start tag, then an element for each group
+  // that has one, then the wrapper's end tag.
+  const std::string_view block(Block);
+  std::size_t lineEnd = block.find('\n');
+  while (lineEnd != std::string_view::npos) {
+    const std::size_t tagBegin = block.find('<', lineEnd);
+    lineEnd = block.find('\n', tagBegin);
+    if (tagBegin == std::string_view::npos || lineEnd == std::string_view::npos) return;
+    const std::string_view tag = block.substr(tagBegin, lineEnd - tagBegin);
+    // The group's element is named with the schema's prefix: plugin:VPMesh.
+    const std::size_t nameBegin = tag.find(':') + 1;
+    const std::size_t nameEnd = tag.find(' ', nameBegin);
+    if (nameBegin == 0 || nameEnd == std::string_view::npos) continue;
+    const std::optional<KELGroup> group = KELFindGroup(tag.substr(nameBegin, nameEnd - nameBegin));
+    if (!group || InBlock[static_cast<std::size_t>(*group)] == kNotInBlock) continue;
+    GroupTexts& texts = Each[InBlock[static_cast<std::size_t>(*group)]];
+    // The save path writes names, hexadecimal digits, numbers and true or false: none holds a
+    // character that the stream writes as a reference, so each raw value is the text itself.
+    std::size_t position = 0;
+    XmlRawAttribute attribute;
+    while (NextRawAttribute(tag, position, attribute)) {
+      if (const std::optional<Word> word = FindWord(attribute.Name)) texts[*word] = std::string(attribute.Value);
+    }
   }
 }
 

@@ -56,6 +56,12 @@ GroupTexts SavedTexts(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, std::span<
 std::optional<WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, const GroupTexts& iTexts,
                                        std::vector<std::uint8_t>& oOctets);
 
+// One group of an object and its octets.
+struct GroupOctets {
+  KELGroup Group = KELGroup::Global;
+  std::span<const std::uint8_t> Octets;
+};
+
 // The same two ways for many groups with one plug-in object, which must not be used elsewhere
 // meanwhile. A document repeats a few property groups many times, so the texts of recent octets
 // are kept, in a table of fixed size where each octet sequence has one place: saving them again
@@ -66,23 +72,39 @@ class GroupWords {
 
   // Valid until the next call.
   const GroupTexts& Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets);
+  // The texts of each of an object's groups, in order, as Saved gives them. The groups whose texts
+  // are not known are saved together: a save writes the block's wrapper once for all of them.
+  // Valid until the next call.
+  std::span<const GroupTexts> SavedEach(std::span<const GroupOctets> iGroups);
   std::optional<WordsError> Loaded(KELGroup iGroup, const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets);
 
  private:
-  // Saves the group through the plug-in into oTexts.
-  void Save(KELGroup iGroup, std::span<const std::uint8_t> iOctets, GroupTexts& oTexts);
-
   // A group's octets, after its number, and their texts.
   struct KnownGroup {
     std::string Key;
     GroupTexts Texts;
   };
 
+  // The key of a group's place: its number, then its octets.
+  static void MakeKey(const GroupOctets& iGroup, std::string& oKey);
+  // Saves the groups of iGroups that Unsaved names, at most one of each group, in one block, into
+  // Each and their places; leaves the others in Unsaved.
+  void SaveSome(std::span<const GroupOctets> iGroups);
+  // Reads the texts of each group's element in Block into Each, where InBlock says.
+  void ReadBlock();
+
   KELOsmTavex::Plugin& Plugin;
   StandIn::Object Holder;
   std::string Block;
   std::string Key;
   std::vector<KnownGroup> Known;
+  // The texts of the groups asked for, and the places of those not known.
+  std::vector<GroupTexts> Each;
+  std::vector<KnownGroup*> Places;
+  std::vector<std::size_t> Unsaved;
+  std::vector<std::size_t> Later;
+  // For each group, which of Each the block being saved holds it for.
+  std::array<std::size_t, KELGroupNames.size()> InBlock{};
 };
 
 }  // namespace TavexGps

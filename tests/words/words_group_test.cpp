@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,28 +38,50 @@ TEST_F(GroupWordsTest, NamesAreTheAttributesInTableOrder) {
   EXPECT_EQ(TavexGps::FindWord("linetype"), std::nullopt);
 }
 
+struct SavedCase {
+  KELGroup Group;
+  const char* Octets;
+  std::vector<Text> Texts;
+};
+
+const std::vector<SavedCase> kSavedCases = {
+    {KELGroup::Global, "84 09 00", {{Word::Show, "false"}}},
+    {KELGroup::Global, "84 2b 00", {{Word::Show, "false"}, {Word::Pick, "false"}}},
+    {KELGroup::Global, "84 01 00", {}},  // shown and pickable: no element
+    {KELGroup::Mesh, "84 01 12 ab ef", {{Word::Color, "12abef"}}},
+    {KELGroup::Mesh, "84 02 80", {{Word::Color, "80"}}},
+    {KELGroup::Mesh, "84 00", {}},
+    {KELGroup::Mesh, "", {}},  // does not decode: no element
+    {KELGroup::Line, "84 09 ff 00 00 02", {{Word::Color, "ff0000"}, {Word::LineType, "DOTTED"}}},
+    {KELGroup::Point, "84 04 08", {{Word::Symbol, "DOT"}}},
+    {KELGroup::Point, "84 04 00", {}},  // an element without attributes
+    {KELGroup::Asm, "84 2b ff 00 00 80 05 0b", {{Word::Color, "ff000080"}, {Word::LineType, "PHANTOM"}}},
+};
+
 TEST_F(GroupWordsTest, SavedTextsAreWhatTheSavePathWrites) {
-  struct Case {
-    KELGroup Group;
-    const char* Octets;
-    std::vector<Text> Texts;
-  };
-  const std::vector<Case> cases = {
-      {KELGroup::Global, "84 09 00", {{Word::Show, "false"}}},
-      {KELGroup::Global, "84 2b 00", {{Word::Show, "false"}, {Word::Pick, "false"}}},
-      {KELGroup::Global, "84 01 00", {}},  // shown and pickable: no element
-      {KELGroup::Mesh, "84 01 12 ab ef", {{Word::Color, "12abef"}}},
-      {KELGroup::Mesh, "84 02 80", {{Word::Color, "80"}}},
-      {KELGroup::Mesh, "84 00", {}},
-      {KELGroup::Mesh, "", {}},  // does not decode: no element
-      {KELGroup::Line, "84 09 ff 00 00 02", {{Word::Color, "ff0000"}, {Word::LineType, "DOTTED"}}},
-      {KELGroup::Point, "84 04 08", {{Word::Symbol, "DOT"}}},
-      {KELGroup::Point, "84 04 00", {}},  // an element without attributes
-      {KELGroup::Asm, "84 2b ff 00 00 80 05 0b", {{Word::Color, "ff000080"}, {Word::LineType, "PHANTOM"}}},
-  };
-  for (const Case& c : cases) {
+  for (const SavedCase& c : kSavedCases) {
     SCOPED_TRACE(std::string(KELGroupNames[static_cast<int>(c.Group)]) + " " + c.Octets);
     EXPECT_EQ(TavexGps::SavedTexts(Host.Plugin(), c.Group, Octets(c.Octets)), TextsOf(c.Texts));
+  }
+}
+
+// All the cases as the groups of one object, several of them more than once, saved together and
+// then again from what was kept.
+TEST_F(GroupWordsTest, TheGroupsOfAnObjectHaveTheTextsEachHasAlone) {
+  std::vector<std::vector<std::uint8_t>> octets;
+  for (const SavedCase& c : kSavedCases) octets.push_back(Octets(c.Octets));
+  std::vector<TavexGps::GroupOctets> groups;
+  std::vector<GroupTexts> expected;
+  for (std::size_t n = 0; n < kSavedCases.size(); ++n) {
+    groups.push_back({kSavedCases[n].Group, octets[n]});
+    expected.push_back(TextsOf(kSavedCases[n].Texts));
+  }
+  groups.push_back(groups[3]);
+  expected.push_back(expected[3]);
+  TavexGps::GroupWords words(Host.Plugin());
+  for (int round = 0; round < 2; ++round) {
+    const std::span<const GroupTexts> texts = words.SavedEach(groups);
+    EXPECT_EQ(std::vector<GroupTexts>(texts.begin(), texts.end()), expected) << "round " << round;
   }
 }
 
