@@ -143,7 +143,9 @@ bool WordsTable::StartsTable(std::string_view iStart) {
   bool named = false;
   for (std::size_t at = 0; at <= line.size();) {
     const std::size_t end = std::min(line.find(',', at), line.size());
-    const std::string_view field = line.substr(at, end - at);
+    std::string_view field = line.substr(at, end - at);
+    // A writer may quote every field, the header's too.
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
     const bool word = !field.empty() && std::all_of(field.begin(), field.end(), IsWordCharacter);
     if (!word) return false;
     named = named || std::find(kColumnNames.begin(), kColumnNames.end(), field) != kColumnNames.end();

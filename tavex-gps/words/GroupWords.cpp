@@ -86,6 +86,9 @@ void GroupWords::SaveSome(std::span<const GroupOctets> iGroups) {
   {
     KELOmxTextStream xml(Block);
     Plugin.SaveProperties(xml, &Holder);
+    // Here, where running out of memory is reported; the destructor could only drop the text,
+    // and empty texts would be kept for these octets.
+    xml.Flush();
   }
   ReadBlock();
   for (const std::size_t n : InBlock) {

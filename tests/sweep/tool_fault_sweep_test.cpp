@@ -106,6 +106,7 @@ const SweptRun kRuns[] = {
      true},
     {"load", {"load", "-j", "1", "DOCUMENT"}, nullptr, false},
     {"load, 4 jobs", {"load", "-j", "4", "--chunk-size", "512", "DOCUMENT"}, nullptr, false},
+    {"load as a table", {"load", "--format", "csv", "-j", "1", "DOCUMENT"}, nullptr, false},
     {"save", {"save", "LISTING"}, nullptr, false},
     {"report", {"report", "-j", "1", "DOCUMENT"}, nullptr, false},
     {"diff", {"diff", "-j", "1", "DOCUMENT", "NEW"}, nullptr, false},

@@ -136,6 +136,12 @@ TEST(ApplyTable, RewritesOnlyTheBlocksOfRowsThatChangeSomething) {
                 "\n    <plugin:VPGlobal Show=\"false\"/>\n    <plugin:VPMesh Color=\"ff0000\"/>\n"
                 "    <plugin:VPLine LineType=\"DASHED\" Width=\"0.35\"/>\n    <plugin:VPPoint Symbol=\"STAR\"/>\n  "
                 "</Plugin>")},
+      // As writers that quote every field write it, the header too.
+      {"EveryFieldQuoted", "\"id\",\"group\",\"LineType\"\r\n\"wall-1\",\"VPLine\",\"DOTTED\"\r\n",
+       Replaced(kDocument, wallBlock,
+                "  " TAVEX_BLOCK_START
+                "\n    <plugin:VPGlobal Show=\"false\"/>\n    <plugin:VPMesh Color=\"ff0000\"/>\n"
+                "    <plugin:VPLine LineType=\"DOTTED\" Width=\"0.35\"/>\n  </Plugin>")},
       {"ANumberedBlock", "id,group,Color,Symbol\n4,VPPoint,,CROSS\n",
        Replaced(kDocument, "<Object>" TAVEX_BLOCK_START "<plugin:VPPoint Symbol=\"STAR\"/></Plugin>",
                 "<Object>" TAVEX_BLOCK_START "\n   <plugin:VPPoint Symbol=\"CROSS\"/>\n </Plugin>")},
