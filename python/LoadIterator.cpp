@@ -59,11 +59,15 @@ py::object LoadIterator::Next() {
     if (Stream == nullptr) throw py::stop_iteration();
     ObjectStream::Step step;
     {
-      Waiting = true;
+      // Cleared however the wait ends, a throw included, so that the load stays usable.
+      struct WaitMark {
+        bool& Waiting;
+        explicit WaitMark(bool& ioWaiting) : Waiting(ioWaiting) { Waiting = true; }
+        ~WaitMark() { Waiting = false; }
+      } mark(Waiting);
       py::gil_scoped_release release;
       step = Stream->Next(Batch, kSignalCheckInterval);
     }
-    Waiting = false;
     if (step == ObjectStream::Step::Batch) {
       Reader.emplace(Batch);
     } else if (step == ObjectStream::Step::TimedOut) {

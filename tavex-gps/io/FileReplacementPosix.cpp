@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -163,6 +164,25 @@ bool NameTemporary(int iTemporary, const std::string& iStem, std::string& oPath)
 
 // The new file keeps the permissions of the old one (iExisting), or gets those a new file would.
 // False, errno set, when they cannot be set.
+// The process's umask, read without changing it where /proc tells it: setting it to read it would
+// let a file that another thread of the process makes meanwhile (in a script's process, say) be
+// made with no mask at all.
+mode_t CurrentUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned int mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 bool SetPermissions(int iTemporary, const std::string& iPath, const struct stat* iExisting) {
   mode_t mode = 0;
   if (iExisting != nullptr) {
@@ -179,9 +199,7 @@ bool SetPermissions(int iTemporary, const std::string& iPath, const struct stat*
       }
     }
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~CurrentUmask();
   }
   return ::fchmod(iTemporary, mode) == 0;
 }
@@ -218,6 +236,13 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
     do {
       locked = ::flock(Locked, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
+    // Where the file system has no such locks (an NFS client takes an exclusive one only on a file
+    // open for writing), the file is replaced unlocked, as before there were locks.
+    if (locked != 0 && (errno == EBADF || errno == ENOLCK || errno == EOPNOTSUPP)) {
+      ::close(Locked);
+      Locked = -1;
+      break;
+    }
     struct stat now {};
     if (locked != 0 || ::fstat(Locked, &existing) != 0) {
       oError = Reason("cannot lock " + iPath, errno);
