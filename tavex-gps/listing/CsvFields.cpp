@@ -29,11 +29,11 @@ void AppendTableHeader(std::string& oText, bool iMark) {
   oText.append(kCsvRowEnd);
 }
 
-void AppendTableRow(std::string& oText, std::string_view iId, std::string_view iGroup, const GroupTexts& iTexts) {
+void AppendTableRow(std::string& oText, std::string_view iId, std::string_view iGroup, const GroupTextViews& iTexts) {
   AppendCsvField(oText, iId);
   oText.push_back(',');
   oText.append(iGroup);
-  for (const std::optional<std::string>& text : iTexts.Texts) {
+  for (const std::optional<std::string_view>& text : iTexts.Texts) {
     oText.push_back(',');
     if (text) AppendCsvField(oText, *text);
   }

@@ -20,6 +20,6 @@ void AppendCsvField(std::string& oText, std::string_view iField);
 void AppendTableHeader(std::string& oText, bool iMark);
 
 // One row of the table: the id, the group (empty for an object without groups) and the texts.
-void AppendTableRow(std::string& oText, std::string_view iId, std::string_view iGroup, const GroupTexts& iTexts);
+void AppendTableRow(std::string& oText, std::string_view iId, std::string_view iGroup, const GroupTextViews& iTexts);
 
 }  // namespace TavexGps

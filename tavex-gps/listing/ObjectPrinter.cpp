@@ -94,7 +94,7 @@ class JsonPrinter final : public BlockReceiver, private PrinterTarget {
 
 // One row for each property defined, or one with empty cells for a block that defines none. The
 // rows wait for the block's end, so that the words of all its groups come from one save.
-const GroupTexts kNoTexts;
+const GroupTextViews kNoTexts;
 
 class TablePrinter final : public BlockReceiver, private PrinterTarget {
  public:
@@ -127,7 +127,7 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
       const std::span<const std::uint8_t> octets(Octets.data() + Rows[n].Begin, end - Rows[n].Begin);
       Groups.push_back({*Rows[n].Group, octets});
     }
-    const std::span<const GroupTexts> texts = Words.SavedEach(Groups);
+    const std::span<const GroupTextViews> texts = Words.SavedEach(Groups);
     std::size_t saved = 0;
     for (const Row& row : Rows) AppendTableRow(Text, Id, row.Name, row.Group ? texts[saved++] : kNoTexts);
   }

@@ -13,6 +13,7 @@
 namespace {
 
 using TavexGps::GroupTexts;
+using TavexGps::OwnedTexts;
 using TavexGps::Word;
 
 struct Text {
@@ -23,6 +24,12 @@ struct Text {
 GroupTexts TextsOf(const std::vector<Text>& iTexts) {
   GroupTexts texts;
   for (const Text& text : iTexts) texts[text.Attribute] = text.Value;
+  return texts;
+}
+
+std::vector<GroupTexts> OwnedTexts(std::span<const TavexGps::GroupTextViews> iViews) {
+  std::vector<GroupTexts> texts;
+  for (const TavexGps::GroupTextViews& views : iViews) texts.push_back(TavexGps::OwnedTexts(views));
   return texts;
 }
 
@@ -80,8 +87,33 @@ TEST_F(GroupWordsTest, TheGroupsOfAnObjectHaveTheTextsEachHasAlone) {
   expected.push_back(expected[3]);
   TavexGps::GroupWords words(Host.Plugin());
   for (int round = 0; round < 2; ++round) {
-    const std::span<const GroupTexts> texts = words.SavedEach(groups);
-    EXPECT_EQ(std::vector<GroupTexts>(texts.begin(), texts.end()), expected) << "round " << round;
+    EXPECT_EQ(OwnedTexts(words.SavedEach(groups)), expected) << "round " << round;
+  }
+}
+
+// More groups in one call than the table has places, so that many share one: those seen from a
+// place and those saved anew each keep their own texts, in the call that saves them and in the next.
+TEST_F(GroupWordsTest, GroupsThatShareAPlaceInOneCallKeepTheirOwnTexts) {
+  constexpr int kGroups = 5000;
+  std::vector<std::vector<std::uint8_t>> octets;
+  std::vector<GroupTexts> expected;
+  for (int n = 0; n < kGroups; ++n) {
+    const auto high = static_cast<std::uint8_t>(n >> 8);
+    const auto low = static_cast<std::uint8_t>(n & 0xff);
+    octets.push_back({0x84, 0x01, 0x00, high, low});
+    std::string color(6, '0');
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    color[2] = kDigits[high >> 4];
+    color[3] = kDigits[high & 0xf];
+    color[4] = kDigits[low >> 4];
+    color[5] = kDigits[low & 0xf];
+    expected.push_back(TextsOf({{Word::Color, color}}));
+  }
+  std::vector<TavexGps::GroupOctets> groups;
+  for (const std::vector<std::uint8_t>& group : octets) groups.push_back({KELGroup::Mesh, group});
+  TavexGps::GroupWords words(Host.Plugin());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(OwnedTexts(words.SavedEach(groups)), expected) << "round " << round;
   }
 }
 
@@ -168,9 +200,12 @@ TEST_F(GroupWordsTest, TextsTheLoadPathCannotReadAreRefusedWithTheirAttribute) {
 TEST_F(GroupWordsTest, KeptTextsAreThoseOfTheOctetsAskedFor) {
   TavexGps::GroupWords words(Host.Plugin());
   for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(words.Saved(KELGroup::Mesh, Octets("84 01 ff 00 00")), TextsOf({{Word::Color, "ff0000"}}));
-    EXPECT_EQ(words.Saved(KELGroup::Edge, Octets("84 01 ff 00 00")), GroupTexts());
-    EXPECT_EQ(words.Saved(KELGroup::Mesh, Octets("84 01 00 ff 00")), TextsOf({{Word::Color, "00ff00"}}));
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 ff 00 00"))), TextsOf({{Word::Color, "ff0000"}}));
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Edge, Octets("84 01 ff 00 00"))), GroupTexts());
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 00 ff 00"))), TextsOf({{Word::Color, "00ff00"}}));
+    // More octets than a place holds: the octets read end where the color does.
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 00 00 ff 00 00 00 00 00 00 00 00 00 00 00 00 00"))),
+              TextsOf({{Word::Color, "0000ff"}}));
   }
 }
 
