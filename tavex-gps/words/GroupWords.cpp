@@ -1,5 +1,6 @@
 #include "words/GroupWords.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -65,11 +66,15 @@ std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctet
   Each.resize(iGroups.size());
   Keys.resize(iGroups.size());
   Unsaved.clear();
+  // An object holds each group once, so a group unknown twice takes two rounds of saving.
+  std::array<std::size_t, KELGroupNames.size()> unknown{};
+  std::size_t rounds = 0;
   for (std::size_t n = 0; n < iGroups.size(); ++n) {
     Keys[n] = KeyOf(iGroups[n]);
     KnownGroup& place = PlaceOf(Keys[n]);
     if (!Keys[n].Fits || !place.Holds(Keys[n])) {
       Unsaved.push_back(n);
+      rounds = std::max(rounds, ++unknown[static_cast<std::size_t>(iGroups[n].Group)]);
       continue;
     }
     place.SeenIn = Call;
@@ -84,6 +89,8 @@ std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctet
       begin = end;
     }
   }
+  // Made before any is written, so that no block moves while views see it.
+  if (Blocks.size() < rounds) Blocks.resize(rounds);
   for (std::size_t round = 0; !Unsaved.empty(); ++round) SaveSome(iGroups, round);
   return Each;
 }
@@ -106,7 +113,6 @@ GroupWords::KnownGroup& GroupWords::PlaceOf(const PlaceKey& iKey) {
 }
 
 void GroupWords::SaveSome(std::span<const GroupOctets> iGroups, std::size_t iRound) {
-  // An object holds each group once, so a group given twice waits for another block.
   Holder.Clear();
   InBlock.fill(kNotInBlock);
   Later.clear();
@@ -120,7 +126,6 @@ void GroupWords::SaveSome(std::span<const GroupOctets> iGroups, std::size_t iRou
     Each[n] = {};
     Holder.AssignProperty(KELGroupNameViews[group], iGroups[n].Octets);
   }
-  if (iRound == Blocks.size()) Blocks.emplace_back();
   SaveHolder(Blocks[iRound]);
   ReadBlock(Blocks[iRound]);
   for (const std::size_t n : InBlock) {
@@ -149,26 +154,28 @@ void GroupWords::SaveHolder(std::string& oBlock) {
 void GroupWords::ReadBlock(std::string_view iBlock) {
   // The stream writes one element a line: the wrapper's start tag, passed over at once, then an
   // element for each group that has one, then the wrapper's end tag.
-  std::size_t lineEnd = iBlock.find('\n');
-  while (lineEnd != std::string_view::npos) {
-    const std::size_t tagBegin = iBlock.find('<', lineEnd);
-    lineEnd = iBlock.find('\n', tagBegin);
-    if (tagBegin == std::string_view::npos || lineEnd == std::string_view::npos) return;
-    const std::string_view tag = iBlock.substr(tagBegin, lineEnd - tagBegin);
+  std::size_t at = iBlock.find('\n');
+  while (at != std::string_view::npos) {
+    const std::size_t tagBegin = iBlock.find('<', at);
+    if (tagBegin == std::string_view::npos || iBlock.substr(tagBegin, 2) == "</") return;
+    // The tag's text runs on to the block's end: its attributes end where its own tag closes.
+    const std::string_view tag = iBlock.substr(tagBegin);
+    const std::string_view name = RawTagName(tag);
+    std::size_t position = 1 + name.size();
+    at = tagBegin + position;
     // The group's element is named with the schema's prefix: plugin:VPMesh.
-    const std::size_t nameBegin = tag.find(':') + 1;
-    const std::size_t nameEnd = tag.find(' ', nameBegin);
-    if (nameBegin == 0 || nameEnd == std::string_view::npos) continue;
-    const std::optional<KELGroup> group = KELFindGroup(tag.substr(nameBegin, nameEnd - nameBegin));
+    const std::size_t prefixEnd = name.find(':');
+    if (prefixEnd == std::string_view::npos) continue;
+    const std::optional<KELGroup> group = KELFindGroup(name.substr(prefixEnd + 1));
     if (!group || InBlock[static_cast<std::size_t>(*group)] == kNotInBlock) continue;
     GroupTextViews& texts = Each[InBlock[static_cast<std::size_t>(*group)]];
     // The save path writes names, hexadecimal digits, numbers and true or false: none holds a
     // character that the stream writes as a reference, so each raw value is the text itself.
-    std::size_t position = nameEnd;
     XmlRawAttribute attribute;
     while (NextRawAttribute(tag, position, attribute)) {
       if (const std::optional<Word> word = FindWord(attribute.Name)) texts[*word] = attribute.Value;
     }
+    at = tagBegin + position;
   }
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -137,9 +136,8 @@ class GroupWords {
   std::string Written;
   // One stream serves every save, so that its buffer is made once.
   std::optional<KELOmxTextStream> Stream;
-  // The blocks of this call's rounds, which the views of saved texts see. A deque: its strings
-  // stay where they are as it grows.
-  std::deque<std::string> Blocks;
+  // The blocks of this call's rounds, which the views of saved texts see.
+  std::vector<std::string> Blocks;
   std::vector<KnownGroup> Known;
   std::uint32_t Call = 0;
   // The texts of the groups asked for, their keys, and which of them are not known.
