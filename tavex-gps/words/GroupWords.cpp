@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "KELOmxTextStream.h"
+#include "KELTavexNamespace.h"
 #include "KELUnicodeString.h"
 #include "RecordingLoader.h"
 #include "words/WordAttributes.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kPlaceBits = 12;
 constexpr std::size_t kKnownGroups = std::size_t{1} << kPlaceBits;
 constexpr std::size_t kNotInBlock = static_cast<std::size_t>(-1);
+constexpr std::string_view kElementPrefix = KELTavexElementPrefix;
 
 const char* GroupName(KELGroup iGroup) { return KELGroupNames[static_cast<std::size_t>(iGroup)]; }
 
@@ -164,9 +166,9 @@ void GroupWords::ReadBlock(std::string_view iBlock) {
     std::size_t position = 1 + name.size();
     at = tagBegin + position;
     // The group's element is named with the schema's prefix: plugin:VPMesh.
-    const std::size_t prefixEnd = name.find(':');
-    if (prefixEnd == std::string_view::npos) continue;
-    const std::optional<KELGroup> group = KELFindGroup(name.substr(prefixEnd + 1));
+    if (name.size() <= kElementPrefix.size() || !name.starts_with(kElementPrefix) || name[kElementPrefix.size()] != ':')
+      continue;
+    const std::optional<KELGroup> group = KELFindGroup(name.substr(kElementPrefix.size() + 1));
     if (!group || InBlock[static_cast<std::size_t>(*group)] == kNotInBlock) continue;
     GroupTextViews& texts = Each[InBlock[static_cast<std::size_t>(*group)]];
     // The save path writes names, hexadecimal digits, numbers and true or false: none holds a
