@@ -1,6 +1,7 @@
 #include "words/GroupWords.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -80,15 +81,11 @@ std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctet
       continue;
     }
     place.SeenIn = Call;
-    std::size_t begin = 0;
-    for (std::size_t word = 0; word < kWordCount; ++word) {
-      const std::size_t end = place.Ends[word];
-      if ((place.Present >> word & 1) != 0) {
-        Each[n].Texts[word].emplace(place.Chars.data() + begin, end - begin);
-      } else {
-        Each[n].Texts[word].reset();
-      }
-      begin = end;
+    Each[n] = {};
+    for (unsigned present = place.Present; present != 0; present &= present - 1) {
+      const auto word = static_cast<std::size_t>(std::countr_zero(present));
+      const std::size_t begin = word == 0 ? 0 : place.Ends[word - 1];
+      Each[n].Texts[word].emplace(place.Chars.data() + begin, place.Ends[word] - begin);
     }
   }
   // Made before any is written, so that no block moves while views see it.
@@ -98,19 +95,34 @@ std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctet
 }
 
 GroupWords::PlaceKey GroupWords::KeyOf(const GroupOctets& iGroup) {
+  const std::uint8_t* const octets = iGroup.Octets.data();
+  const std::size_t size = iGroup.Octets.size();
   PlaceKey key;
-  key.Fits = iGroup.Octets.size() <= sizeof(key.Octets);
+  key.Fits = size <= 2 * sizeof(std::uint64_t);
   if (!key.Fits) return key;
   key.Group = static_cast<std::uint8_t>(static_cast<int>(iGroup.Group) + 1);
-  key.Size = static_cast<std::uint8_t>(iGroup.Octets.size());
-  if (!iGroup.Octets.empty()) std::memcpy(key.Octets.data(), iGroup.Octets.data(), iGroup.Octets.size());
+  key.Size = static_cast<std::uint8_t>(size);
+  // Loads of a size known when compiling, each one instruction.
+  const auto load = [](const std::uint8_t* iFrom, auto iWord) {
+    std::memcpy(&iWord, iFrom, sizeof(iWord));
+    return static_cast<std::uint64_t>(iWord);
+  };
+  if (size >= 8) {
+    key.Head = load(octets, std::uint64_t{});
+    key.Tail = load(octets + size - 8, std::uint64_t{});
+  } else if (size >= 4) {
+    key.Head = load(octets, std::uint32_t{});
+    key.Tail = load(octets + size - 4, std::uint32_t{});
+  } else if (size > 0) {
+    key.Head = octets[0] | std::uint64_t{octets[size / 2]} << 8 | std::uint64_t{octets[size - 1]} << 16;
+  }
   return key;
 }
 
 GroupWords::KnownGroup& GroupWords::PlaceOf(const PlaceKey& iKey) {
   // Multiplying by odd constants carries every octet into the high bits, which pick the place.
   const std::uint64_t mixed =
-      iKey.Octets[0] ^ (iKey.Octets[1] * 0xC2B2AE3D27D4EB4FULL) ^ (std::uint64_t{iKey.Group} << 8 | iKey.Size);
+      iKey.Head ^ (iKey.Tail * 0xC2B2AE3D27D4EB4FULL) ^ (std::uint64_t{iKey.Group} << 8 | iKey.Size);
   return Known[(mixed * 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits)];
 }
 
@@ -188,7 +200,8 @@ void GroupWords::Keep(const PlaceKey& iKey, const GroupTextViews& iTexts) {
   std::size_t size = 0;
   for (const std::optional<std::string_view>& text : iTexts.Texts) size += text ? text->size() : 0;
   if (size > place.Chars.size()) return;
-  place.Octets = iKey.Octets;
+  place.Head = iKey.Head;
+  place.Tail = iKey.Tail;
   place.Group = iKey.Group;
   place.Size = iKey.Size;
   place.Present = 0;

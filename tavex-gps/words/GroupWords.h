@@ -94,10 +94,12 @@ class GroupWords {
   std::optional<WordsError> Loaded(KELGroup iGroup, const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets);
 
  private:
-  // What finds a group's place: its number plus one (so that no empty place matches) and its
-  // octets, padded with zeros. Octets too many for a place are never kept.
+  // What finds a group's place: its number plus one (so that no empty place matches), the number
+  // of its octets, and the octets in two words (for fewer than sixteen, two that overlap; with
+  // the number, they still tell every sequence apart). More octets than that are never kept.
   struct PlaceKey {
-    std::array<std::uint64_t, 2> Octets{};
+    std::uint64_t Head = 0;
+    std::uint64_t Tail = 0;
     std::uint8_t Group = 0;
     std::uint8_t Size = 0;
     bool Fits = false;
@@ -105,7 +107,8 @@ class GroupWords {
   // A place of the table, one cache line: a group's key and its texts, each present one ending at
   // its end in Chars. Texts too long for it are not kept.
   struct alignas(64) KnownGroup {
-    std::array<std::uint64_t, 2> Octets{};
+    std::uint64_t Head = 0;
+    std::uint64_t Tail = 0;
     // The call whose views see this place, which its saves must then leave alone.
     std::uint32_t SeenIn = 0;
     std::uint8_t Group = 0;
@@ -114,7 +117,9 @@ class GroupWords {
     std::array<std::uint8_t, kWordCount> Ends{};
     std::array<char, 35> Chars{};
 
-    bool Holds(const PlaceKey& iKey) const { return Group == iKey.Group && Size == iKey.Size && Octets == iKey.Octets; }
+    bool Holds(const PlaceKey& iKey) const {
+      return Head == iKey.Head && Tail == iKey.Tail && Group == iKey.Group && Size == iKey.Size;
+    }
   };
   static_assert(sizeof(KnownGroup) == 64);
 
