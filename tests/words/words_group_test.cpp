@@ -94,20 +94,17 @@ TEST_F(GroupWordsTest, TheGroupsOfAnObjectHaveTheTextsEachHasAlone) {
 // More groups in one call than the table has places, so that many share one: those seen from a
 // place and those saved anew each keep their own texts, in the call that saves them and in the next.
 TEST_F(GroupWordsTest, GroupsThatShareAPlaceInOneCallKeepTheirOwnTexts) {
-  constexpr int kGroups = 5000;
+  constexpr int kGroups = 16 * 16 * 20;
   std::vector<std::vector<std::uint8_t>> octets;
   std::vector<GroupTexts> expected;
   for (int n = 0; n < kGroups; ++n) {
-    const auto high = static_cast<std::uint8_t>(n >> 8);
-    const auto low = static_cast<std::uint8_t>(n & 0xff);
-    octets.push_back({0x84, 0x01, 0x00, high, low});
-    std::string color(6, '0');
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    color[2] = kDigits[high >> 4];
-    color[3] = kDigits[high & 0xf];
-    color[4] = kDigits[low >> 4];
-    color[5] = kDigits[low & 0xf];
-    expected.push_back(TextsOf({{Word::Color, color}}));
+    // Colours that differ from others in one octet alone, each octet in turn.
+    const std::vector<std::uint8_t> color = {
+        static_cast<std::uint8_t>(n & 0xf), static_cast<std::uint8_t>(n >> 4 & 0xf), static_cast<std::uint8_t>(n >> 8)};
+    octets.push_back({0x84, 0x01, color[0], color[1], color[2]});
+    std::string text = Hex(color);
+    std::erase(text, ' ');
+    expected.push_back(TextsOf({{Word::Color, text}}));
   }
   std::vector<TavexGps::GroupOctets> groups;
   for (const std::vector<std::uint8_t>& group : octets) groups.push_back({KELGroup::Mesh, group});
