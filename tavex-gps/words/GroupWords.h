@@ -115,6 +115,7 @@ class GroupWords {
     std::uint8_t Size = 0;
     std::uint8_t Present = 0;
     std::array<std::uint8_t, kWordCount> Ends{};
+    // The rest of the cache line.
     std::array<char, 35> Chars{};
 
     bool Holds(const PlaceKey& iKey) const {
@@ -133,6 +134,8 @@ class GroupWords {
   void SaveHolder(std::string& oBlock);
   // Views of the texts of each group's element in iBlock into Each, where InBlock says.
   void ReadBlock(std::string_view iBlock);
+  // Keeps a saved group's texts in its place, unless this call's views see the place or the texts
+  // do not fit.
   void Keep(const PlaceKey& iKey, const GroupTextViews& iTexts);
 
   KELOsmTavex::Plugin& Plugin;
@@ -144,6 +147,7 @@ class GroupWords {
   // The blocks of this call's rounds, which the views of saved texts see.
   std::vector<std::string> Blocks;
   std::vector<KnownGroup> Known;
+  // Counts the calls, for SeenIn; where it wraps round, a place may go unkept once.
   std::uint32_t Call = 0;
   // The texts of the groups asked for, their keys, and which of them are not known.
   std::vector<GroupTextViews> Each;
