@@ -29,8 +29,8 @@ void AppendTableHeader(std::string& oText, bool iMark) {
   oText.append(kCsvRowEnd);
 }
 
-void AppendTableRow(std::string& oText, std::string_view iId, std::string_view iGroup, const GroupTexts& iTexts) {
-  AppendCsvField(oText, iId);
+void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_view iGroup, const GroupTexts& iTexts) {
+  oText.append(iIdField);
   oText.push_back(',');
   oText.append(iGroup);
   for (const std::optional<std::string>& text : iTexts.Texts) {
