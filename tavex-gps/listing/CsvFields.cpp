@@ -1,7 +1,6 @@
 #include "listing/CsvFields.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace TavexGps {
@@ -13,10 +12,7 @@ bool NeedsQuotes(std::string_view iField) {
                      [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-char* Put(char* oText, std::string_view iPart) {
-  std::memcpy(oText, iPart.data(), iPart.size());
-  return oText + iPart.size();
-}
+char* Put(char* oText, std::string_view iPart) { return std::copy(iPart.begin(), iPart.end(), oText); }
 
 // The most a field of iSize bytes takes: every byte a quote, doubled, between two quotes.
 std::size_t LongestField(std::size_t iSize) { return 2 * iSize + 2; }
