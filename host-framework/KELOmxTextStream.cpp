@@ -1,10 +1,18 @@
 #include "KELOmxTextStream.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <system_error>
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
 
 #include "StandInHost.h"
 #include "Utf8Character.h"
@@ -12,7 +20,6 @@
 namespace {
 
 constexpr std::size_t kFlushThreshold = 1u << 16;
-constexpr std::size_t kStringBufferStart = 1024;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence that XML 1.0 allows at the start of iText, or 0.
@@ -35,6 +42,109 @@ constexpr std::array<bool, 256> kPlainAscii = [] {
 
 bool IsPlainAscii(char iCharacter) { return kPlainAscii[static_cast<unsigned char>(iCharacter)]; }
 
+constexpr std::uint64_t kEveryOctet = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// Whether any of the eight octets of iWord is not plain ASCII: a high bit set, a value below 0x20,
+// or one of '"' and '&' (0x22, 0x26: alike but for bit 2) or '<' and '>' (0x3c, 0x3e: but for
+// bit 1). Each test is exact for the word as a whole, which is all that is asked of it.
+bool HasOctetNotPlain(std::uint64_t iWord) {
+  const std::uint64_t belowBlank = (iWord - 0x20 * kEveryOctet) & ~iWord;
+  const std::uint64_t quoteOrAmpersand = (iWord | 0x04 * kEveryOctet) ^ (0x26 * kEveryOctet);
+  const std::uint64_t angleBracket = (iWord | 0x02 * kEveryOctet) ^ (0x3e * kEveryOctet);
+  const std::uint64_t zeroOctet =
+      ((quoteOrAmpersand - kEveryOctet) & ~quoteOrAmpersand) | ((angleBracket - kEveryOctet) & ~angleBracket);
+  return ((iWord | belowBlank | zeroOctet) & kHighBits) != 0;
+}
+
+template <class TWord>
+TWord LoadedAt(const char* iText) {
+  TWord word;
+  std::memcpy(&word, iText, sizeof word);
+  return word;
+}
+
+#if defined(__SSE2__)
+constexpr std::size_t kBlock = 16;
+
+// A bit for each of the sixteen octets at iText that is not plain ASCII: a signed comparison
+// takes the octets from 0x80 up for negative, below 0x20 like the control characters.
+unsigned NotPlainInBlock(const char* iText) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iText));
+  const __m128i outside = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20));
+  const __m128i quoteOrAmpersand = _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x04)), _mm_set1_epi8(0x26));
+  const __m128i angleBracket = _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3e));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(outside, _mm_or_si128(quoteOrAmpersand, angleBracket))));
+}
+
+// The length of the run of plain ASCII that iText begins with, found sixteen octets at a time; the
+// last block overlaps the one before it.
+std::size_t PlainRunOfBlocks(const char* iText, std::size_t iSize) {
+  std::size_t length = 0;
+  for (; length + kBlock <= iSize; length += kBlock) {
+    const unsigned notPlain = NotPlainInBlock(iText + length);
+    if (notPlain != 0) return length + static_cast<std::size_t>(std::countr_zero(notPlain));
+  }
+  if (length == iSize) return length;
+  const unsigned notPlain = NotPlainInBlock(iText + iSize - kBlock);
+  return notPlain != 0 ? iSize - kBlock + static_cast<std::size_t>(std::countr_zero(notPlain)) : iSize;
+}
+#endif
+
+// The length of the run of plain ASCII that iText begins with. Shorter texts are tested a word at
+// a time, the last word overlapping the one before, and only a word with an octet that is not
+// plain is looked into octet by octet.
+std::size_t PlainRunLength(std::string_view iText) {
+  const char* text = iText.data();
+  const std::size_t size = iText.size();
+#if defined(__SSE2__)
+  if (size >= kBlock) return PlainRunOfBlocks(text, size);
+#endif
+  std::size_t length = 0;
+  if (size >= sizeof(std::uint64_t)) {
+    while (length + sizeof(std::uint64_t) <= size && !HasOctetNotPlain(LoadedAt<std::uint64_t>(text + length))) {
+      length += sizeof(std::uint64_t);
+    }
+    if (length + sizeof(std::uint64_t) > size &&
+        !HasOctetNotPlain(LoadedAt<std::uint64_t>(text + size - sizeof(std::uint64_t)))) {
+      return size;
+    }
+  } else if (size >= sizeof(std::uint32_t)) {
+    const std::uint64_t halves = LoadedAt<std::uint32_t>(text) |
+                                 std::uint64_t{LoadedAt<std::uint32_t>(text + size - sizeof(std::uint32_t))} << 32;
+    if (!HasOctetNotPlain(halves)) return size;
+  }
+  while (length < size && IsPlainAscii(text[length])) ++length;
+  return length;
+}
+
+// Copies iText to oAt; the short texts of markup in a few moves, without a call.
+char* Copied(char* oAt, std::string_view iText) {
+  const char* text = iText.data();
+  const std::size_t size = iText.size();
+  if (size >= sizeof(std::uint64_t) && size <= 2 * sizeof(std::uint64_t)) {
+    std::memcpy(oAt, text, sizeof(std::uint64_t));
+    std::memcpy(oAt + size - sizeof(std::uint64_t), text + size - sizeof(std::uint64_t), sizeof(std::uint64_t));
+  } else if (size >= sizeof(std::uint32_t) && size < sizeof(std::uint64_t)) {
+    std::memcpy(oAt, text, sizeof(std::uint32_t));
+    std::memcpy(oAt + size - sizeof(std::uint32_t), text + size - sizeof(std::uint32_t), sizeof(std::uint32_t));
+  } else if (size > 0) {
+    std::memcpy(oAt, text, size);
+  }
+  return oAt + size;
+}
+
+// An attribute's name and the opening of its value, written at oAt: the room needed is the name's
+// length and four octets (with the closing quote) besides the value.
+constexpr std::size_t kAttributeMarkup = 4;
+char* OpenedAttribute(char* oAt, std::string_view iName) {
+  *oAt++ = ' ';
+  oAt = Copied(oAt, iName);
+  *oAt++ = '=';
+  *oAt++ = '"';
+  return oAt;
+}
+
 std::string_view EscapeFor(char iCharacter) {
   switch (iCharacter) {
     case '&': return "&amp;";
@@ -48,6 +158,24 @@ std::string_view EscapeFor(char iCharacter) {
   }
 }
 
+// The shortest texts of the numbers that this thread wrote last, by the float's bits: a document's
+// widths are a few values again and again, and working a shortest text out costs several hundred
+// instructions. A thread's own entries need no lock.
+struct NumberTextEntry {
+  std::uint32_t Bits = 0;
+  std::uint8_t Length = 0;  // 0 while the entry holds no text
+  std::array<char, 15> Text{};
+};
+// The longest shortest text of a float, "-1.17549435e-38", fits an entry.
+static_assert(std::tuple_size_v<decltype(NumberTextEntry::Text)> >= 15);
+constexpr int kNumberTextPlaceBits = 6;
+constinit thread_local std::array<NumberTextEntry, std::size_t{1} << kNumberTextPlaceBits> tNumberTexts{};
+
+NumberTextEntry& NumberTextPlace(std::uint32_t iBits) {
+  // Fibonacci hashing: the top bits of the product depend on every bit of the float.
+  return tNumberTexts[(iBits * 0x9E3779B1u) >> (32 - kNumberTextPlaceBits)];
+}
+
 }  // namespace
 
 namespace StandIn {
@@ -58,15 +186,32 @@ std::string_view NumberText(double iValue, std::array<char, kNumberTextCapacity>
   if (value != value) return "NaN";
   if (value == std::numeric_limits<float>::infinity()) return "INF";
   if (value == -std::numeric_limits<float>::infinity()) return "-INF";
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  NumberTextEntry& entry = NumberTextPlace(bits);
+  if (entry.Length != 0 && entry.Bits == bits) {
+    std::copy(entry.Text.begin(), entry.Text.end(), oBuffer.begin());
+    return std::string_view(oBuffer.data(), entry.Length);
+  }
   const auto result = std::to_chars(oBuffer.data(), oBuffer.data() + oBuffer.size(), value);
-  return std::string_view(oBuffer.data(), static_cast<std::size_t>(result.ptr - oBuffer.data()));
+  const auto length = static_cast<std::size_t>(result.ptr - oBuffer.data());
+  if (length <= entry.Text.size()) {
+    entry.Bits = bits;
+    entry.Length = static_cast<std::uint8_t>(length);
+    std::copy_n(oBuffer.begin(), length, entry.Text.begin());
+  }
+  return std::string_view(oBuffer.data(), length);
 }
 
 }  // namespace StandIn
 
-KELOmxTextStream::KELOmxTextStream(std::ostream& oSink) : StreamSink(&oSink) { Buffer.reserve(kFlushThreshold * 2); }
+KELOmxTextStream::KELOmxTextStream(std::ostream& oSink)
+    : StreamSink(&oSink),
+      HeapText(new char[kFlushThreshold * 2]),
+      Text(HeapText.get()),
+      Capacity(kFlushThreshold * 2) {}
 
-KELOmxTextStream::KELOmxTextStream(std::string& oSink) : StringSink(&oSink) {}
+KELOmxTextStream::KELOmxTextStream(std::string& oSink)
+    : StringSink(&oSink), Text(InlineText), Capacity(kInlineCapacity) {}
 
 // A destructor may not throw: text that could not be flushed here, out of memory, is lost, so a
 // writer that needs its text whole calls Flush itself first, where a failure can be reported.
@@ -78,75 +223,90 @@ KELOmxTextStream::~KELOmxTextStream() {
 }
 
 void KELOmxTextStream::Flush() {
-  if (Buffer.empty()) return;
+  if (Used == 0) return;
   if (StreamSink != nullptr) {
-    StreamSink->write(Buffer.data(), static_cast<std::streamsize>(Buffer.size()));
+    StreamSink->write(Text, static_cast<std::streamsize>(Used));
   } else {
-    StringSink->append(Buffer);
+    StringSink->append(Text, Used);
   }
-  Flushed += Buffer.size();
-  Buffer.clear();
+  Flushed += Used;
+  Used = 0;
 }
 
-std::size_t KELOmxTextStream::BytesWritten() const { return Flushed + Buffer.size(); }
+std::size_t KELOmxTextStream::BytesWritten() const { return Flushed + Used; }
 
-void KELOmxTextStream::Put(std::string_view iText) {
-  Buffer.append(iText);
-  if (Buffer.size() >= kFlushThreshold) Flush();
+char* KELOmxTextStream::MakeRoom(std::size_t iBytes) {
+  // A stream hands its text on rather than hold more of it; a text longer than the buffer, or
+  // one for a string, grows it.
+  if (StreamSink != nullptr) Flush();
+  if (Capacity - Used < iBytes) {
+    const std::size_t capacity = std::max(Capacity * 2, Used + iBytes);
+    std::unique_ptr<char[]> text(new char[capacity]);
+    if (Used > 0) std::memcpy(text.get(), Text, Used);
+    HeapText = std::move(text);
+    Text = HeapText.get();
+    Capacity = capacity;
+  }
+  return Text + Used;
 }
 
-void KELOmxTextStream::PutIndent() {
-  static constexpr std::string_view kBlanks = "                                                                ";
-  std::size_t blanks = static_cast<std::size_t>(Depth) * 2;
-  while (blanks > 0) {
-    const std::size_t chunk = blanks < kBlanks.size() ? blanks : kBlanks.size();
-    Buffer.append(kBlanks.substr(0, chunk));
-    blanks -= chunk;
-  }
+void KELOmxTextStream::WrittenTo(char* iEnd) {
+  Used = static_cast<std::size_t>(iEnd - Text);
+  if (Used >= kFlushThreshold) Flush();
+}
+
+void KELOmxTextStream::Put(std::string_view iText) { WrittenTo(Copied(Room(iText.size()), iText)); }
+
+void KELOmxTextStream::PutIndented(std::string_view iOpening, std::string_view iName) {
+  const auto blanks = static_cast<std::size_t>(Depth) * 2;
+  char* at = Room(blanks + iOpening.size() + iName.size());
+  std::memset(at, ' ', blanks);
+  WrittenTo(Copied(Copied(at + blanks, iOpening), iName));
 }
 
 void KELOmxTextStream::PutEscaped(std::string_view iValue) {
-  std::size_t plainStart = 0;
-  std::size_t i = 0;
-  while (i < iValue.size()) {
-    while (i < iValue.size() && IsPlainAscii(iValue[i])) ++i;
-    if (i == iValue.size()) break;
-    const std::string_view escape = EscapeFor(iValue[i]);
-    const std::size_t length = escape.empty() ? AllowedUtf8Length(iValue.substr(i)) : 0;
-    if (escape.empty() && length > 0) {
-      i += length;
-      continue;
+  while (!iValue.empty()) {
+    const std::size_t plain = PlainRunLength(iValue);
+    if (plain == iValue.size()) break;
+    // Well-formed UTF-8 that XML allows goes out as it is, with the plain run before it.
+    const std::string_view escape = EscapeFor(iValue[plain]);
+    const std::size_t allowed = escape.empty() ? AllowedUtf8Length(iValue.substr(plain)) : 0;
+    if (allowed > 0) {
+      Put(iValue.substr(0, plain + allowed));
+    } else {
+      Put(iValue.substr(0, plain));
+      Put(escape.empty() ? kReplacementCharacter : escape);
     }
-    Buffer.append(iValue.substr(plainStart, i - plainStart));
-    Buffer.append(escape.empty() ? kReplacementCharacter : escape);
-    ++i;
-    plainStart = i;
+    iValue.remove_prefix(plain + (allowed > 0 ? allowed : 1));
   }
-  Buffer.append(iValue.substr(plainStart));
+  Put(iValue);
 }
 
 void KELOmxTextStream::WriteDeclaration() { Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"); }
 
-void KELOmxTextStream::StartTag(std::string_view iName) {
-  // What a stream writes to a string is often one object's block, a few hundred bytes: room for
-  // that at the first element spares the buffer growing step by step.
-  if (Buffer.capacity() < kStringBufferStart) Buffer.reserve(kStringBufferStart);
-  PutIndent();
-  Buffer.push_back('<');
-  Put(iName);
-}
+void KELOmxTextStream::StartTag(std::string_view iName) { PutIndented("<", iName); }
 
 void KELOmxTextStream::Attribute(std::string_view iName, std::string_view iValue) {
-  Buffer.push_back(' ');
-  Buffer.append(iName);
-  Buffer.append("=\"");
-  PutEscaped(iValue);
+  // Room is made once for a value that needs no escape, which is nearly every value.
+  const std::size_t plain = PlainRunLength(iValue);
+  char* at = Copied(OpenedAttribute(Room(iName.size() + plain + kAttributeMarkup), iName), iValue.substr(0, plain));
+  if (plain == iValue.size()) {
+    *at++ = '"';
+    WrittenTo(at);
+    return;
+  }
+  WrittenTo(at);
+  PutEscaped(iValue.substr(plain));
   Put("\"");
 }
 
 void KELOmxTextStream::Attribute(std::string_view iName, double iValue) {
-  std::array<char, StandIn::kNumberTextCapacity> text;
-  Attribute(iName, StandIn::NumberText(iValue, text));
+  // A number's text needs no escape.
+  std::array<char, StandIn::kNumberTextCapacity> number;
+  const std::string_view text = StandIn::NumberText(iValue, number);
+  char* at = Copied(OpenedAttribute(Room(iName.size() + text.size() + kAttributeMarkup), iName), text);
+  *at++ = '"';
+  WrittenTo(at);
 }
 
 void KELOmxTextStream::CloseStartTag() {
@@ -158,8 +318,6 @@ void KELOmxTextStream::CloseEmptyElement() { Put("/>\n"); }
 
 void KELOmxTextStream::EndTag(std::string_view iName) {
   if (Depth > 0) --Depth;
-  PutIndent();
-  Buffer.append("</");
-  Buffer.append(iName);
+  PutIndented("</", iName);
   Put(">\n");
 }

@@ -33,10 +33,12 @@ void* Object::QueryInterface(const char* iInterfaceName) {
 }
 
 HRESULT Object::GetPropertyValue(const KELUnicodeString& iName, CORBAAny& oValue) {
+  // Names compared by length first: most differ there, and the rest in a few octets.
+  const std::string_view name(iName.CastToCharPtr(), static_cast<std::size_t>(iName.GetLengthInChar()));
   for (std::size_t i = 0; i < PropertyCount; ++i) {
-    if (iName == Properties[i].first.c_str()) {
+    if (Properties[i].first == name) {
       const auto& octets = Properties[i].second;
-      oValue << _SEQUENCE_octet(static_cast<int>(octets.size()), octets.data());
+      oValue.AssignOctets(static_cast<int>(octets.size()), octets.data());
       return S_OK;
     }
   }
