@@ -42,21 +42,6 @@ constexpr std::array<bool, 256> kPlainAscii = [] {
 
 bool IsPlainAscii(char iCharacter) { return kPlainAscii[static_cast<unsigned char>(iCharacter)]; }
 
-constexpr std::uint64_t kEveryOctet = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-// Whether any of the eight octets of iWord is not plain ASCII: a high bit set, a value below 0x20,
-// or one of '"' and '&' (0x22, 0x26: alike but for bit 2) or '<' and '>' (0x3c, 0x3e: but for
-// bit 1). Each test is exact for the word as a whole, which is all that is asked of it.
-bool HasOctetNotPlain(std::uint64_t iWord) {
-  const std::uint64_t belowBlank = (iWord - 0x20 * kEveryOctet) & ~iWord;
-  const std::uint64_t quoteOrAmpersand = (iWord | 0x04 * kEveryOctet) ^ (0x26 * kEveryOctet);
-  const std::uint64_t angleBracket = (iWord | 0x02 * kEveryOctet) ^ (0x3e * kEveryOctet);
-  const std::uint64_t zeroOctet =
-      ((quoteOrAmpersand - kEveryOctet) & ~quoteOrAmpersand) | ((angleBracket - kEveryOctet) & ~angleBracket);
-  return ((iWord | belowBlank | zeroOctet) & kHighBits) != 0;
-}
-
 template <class TWord>
 TWord LoadedAt(const char* iText) {
   TWord word;
@@ -67,53 +52,59 @@ TWord LoadedAt(const char* iText) {
 #if defined(__SSE2__)
 constexpr std::size_t kBlock = 16;
 
-// A bit for each of the sixteen octets at iText that is not plain ASCII: a signed comparison
-// takes the octets from 0x80 up for negative, below 0x20 like the control characters.
-unsigned NotPlainInBlock(const char* iText) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iText));
-  const __m128i outside = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20));
-  const __m128i quoteOrAmpersand = _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x04)), _mm_set1_epi8(0x26));
-  const __m128i angleBracket = _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3e));
+// A bit for each of the sixteen octets of iBlock that is not plain ASCII: a signed comparison
+// takes the octets from 0x80 up for negative, below 0x20 like the control characters; '"' and '&'
+// (0x22, 0x26) are alike but for bit 2, '<' and '>' (0x3c, 0x3e) but for bit 1.
+unsigned NotPlainIn(__m128i iBlock) {
+  const __m128i outside = _mm_cmplt_epi8(iBlock, _mm_set1_epi8(0x20));
+  const __m128i quoteOrAmpersand = _mm_cmpeq_epi8(_mm_or_si128(iBlock, _mm_set1_epi8(0x04)), _mm_set1_epi8(0x26));
+  const __m128i angleBracket = _mm_cmpeq_epi8(_mm_or_si128(iBlock, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3e));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(outside, _mm_or_si128(quoteOrAmpersand, angleBracket))));
 }
 
-// The length of the run of plain ASCII that iText begins with, found sixteen octets at a time; the
-// last block overlaps the one before it.
+std::size_t FirstBit(unsigned iBits) { return static_cast<std::size_t>(std::countr_zero(iBits)); }
+
+// The length of the run of plain ASCII that a text of sixteen octets or more begins with, found a
+// block at a time; the last block overlaps the one before it.
 std::size_t PlainRunOfBlocks(const char* iText, std::size_t iSize) {
   std::size_t length = 0;
   for (; length + kBlock <= iSize; length += kBlock) {
-    const unsigned notPlain = NotPlainInBlock(iText + length);
-    if (notPlain != 0) return length + static_cast<std::size_t>(std::countr_zero(notPlain));
+    const unsigned notPlain = NotPlainIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(iText + length)));
+    if (notPlain != 0) return length + FirstBit(notPlain);
   }
   if (length == iSize) return length;
-  const unsigned notPlain = NotPlainInBlock(iText + iSize - kBlock);
-  return notPlain != 0 ? iSize - kBlock + static_cast<std::size_t>(std::countr_zero(notPlain)) : iSize;
+  const unsigned notPlain = NotPlainIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(iText + iSize - kBlock)));
+  return notPlain != 0 ? iSize - kBlock + FirstBit(notPlain) : iSize;
+}
+
+// The same for a text of four to fifteen octets, tested at once: its first and its last eight
+// octets (or four, in a text shorter than eight), which overlap, side by side in one block.
+std::size_t PlainRunOfHalves(const char* iText, std::size_t iSize) {
+  const std::size_t half = iSize >= sizeof(std::uint64_t) ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
+  const __m128i halves =
+      half == sizeof(std::uint64_t)
+          ? _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(iText)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(iText + iSize - half)))
+          : _mm_unpacklo_epi32(_mm_cvtsi32_si128(LoadedAt<int>(iText)),
+                               _mm_cvtsi32_si128(LoadedAt<int>(iText + iSize - half)));
+  const unsigned halfBits = (1u << half) - 1;
+  const unsigned notPlain = NotPlainIn(halves);
+  if ((notPlain & halfBits) != 0) return FirstBit(notPlain & halfBits);
+  const unsigned notPlainAtEnd = (notPlain >> half) & halfBits;
+  return notPlainAtEnd != 0 ? iSize - half + FirstBit(notPlainAtEnd) : iSize;
 }
 #endif
 
-// The length of the run of plain ASCII that iText begins with. Shorter texts are tested a word at
-// a time, the last word overlapping the one before, and only a word with an octet that is not
-// plain is looked into octet by octet.
+// The length of the run of plain ASCII that iText begins with: with SSE2 (every x86-64 has it),
+// sixteen octets at a test; only the shortest texts are looked at octet by octet.
 std::size_t PlainRunLength(std::string_view iText) {
   const char* text = iText.data();
   const std::size_t size = iText.size();
 #if defined(__SSE2__)
   if (size >= kBlock) return PlainRunOfBlocks(text, size);
+  if (size >= sizeof(std::uint32_t)) return PlainRunOfHalves(text, size);
 #endif
   std::size_t length = 0;
-  if (size >= sizeof(std::uint64_t)) {
-    while (length + sizeof(std::uint64_t) <= size && !HasOctetNotPlain(LoadedAt<std::uint64_t>(text + length))) {
-      length += sizeof(std::uint64_t);
-    }
-    if (length + sizeof(std::uint64_t) > size &&
-        !HasOctetNotPlain(LoadedAt<std::uint64_t>(text + size - sizeof(std::uint64_t)))) {
-      return size;
-    }
-  } else if (size >= sizeof(std::uint32_t)) {
-    const std::uint64_t halves = LoadedAt<std::uint32_t>(text) |
-                                 std::uint64_t{LoadedAt<std::uint32_t>(text + size - sizeof(std::uint32_t))} << 32;
-    if (!HasOctetNotPlain(halves)) return size;
-  }
   while (length < size && IsPlainAscii(text[length])) ++length;
   return length;
 }
