@@ -64,29 +64,39 @@ unsigned NotPlainIn(__m128i iBlock) {
 
 std::size_t FirstBit(unsigned iBits) { return static_cast<std::size_t>(std::countr_zero(iBits)); }
 
-// The length of the run of plain ASCII that a text of sixteen octets or more begins with, found a
-// block at a time; the last block overlaps the one before it.
-std::size_t PlainRunOfBlocks(const char* iText, std::size_t iSize) {
+__m128i LoadedBlock(const char* iText) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(iText)); }
+void StoreBlock(char* oAt, __m128i iBlock) { _mm_storeu_si128(reinterpret_cast<__m128i*>(oAt), iBlock); }
+
+// The run of plain ASCII that a text of sixteen octets or more begins with, copied to oAt and
+// tested a block at a time, each block stored as it is loaded; the last block overlaps the one
+// before it. Returns the run's length.
+std::size_t CopiedRunOfBlocks(char* oAt, const char* iText, std::size_t iSize) {
   std::size_t length = 0;
   for (; length + kBlock <= iSize; length += kBlock) {
-    const unsigned notPlain = NotPlainIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(iText + length)));
+    const __m128i block = LoadedBlock(iText + length);
+    StoreBlock(oAt + length, block);
+    const unsigned notPlain = NotPlainIn(block);
     if (notPlain != 0) return length + FirstBit(notPlain);
   }
   if (length == iSize) return length;
-  const unsigned notPlain = NotPlainIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(iText + iSize - kBlock)));
+  const __m128i last = LoadedBlock(iText + iSize - kBlock);
+  StoreBlock(oAt + iSize - kBlock, last);
+  const unsigned notPlain = NotPlainIn(last);
   return notPlain != 0 ? iSize - kBlock + FirstBit(notPlain) : iSize;
 }
 
-// The same for a text of four to fifteen octets, tested at once: its first and its last eight
+// The same for a text of four to fifteen octets, in one test: its first and its last eight
 // octets (or four, in a text shorter than eight), which overlap, side by side in one block.
-std::size_t PlainRunOfHalves(const char* iText, std::size_t iSize) {
-  const std::size_t half = iSize >= sizeof(std::uint64_t) ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
+std::size_t CopiedRunOfHalves(char* oAt, const char* iText, std::size_t iSize) {
+  const bool words = iSize >= sizeof(std::uint64_t);
+  const std::size_t half = words ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
+  std::memcpy(oAt, iText, half);
+  std::memcpy(oAt + iSize - half, iText + iSize - half, half);
   const __m128i halves =
-      half == sizeof(std::uint64_t)
-          ? _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(iText)),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(iText + iSize - half)))
-          : _mm_unpacklo_epi32(_mm_cvtsi32_si128(LoadedAt<int>(iText)),
-                               _mm_cvtsi32_si128(LoadedAt<int>(iText + iSize - half)));
+      words ? _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(iText)),
+                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(iText + iSize - half)))
+            : _mm_unpacklo_epi32(_mm_cvtsi32_si128(LoadedAt<int>(iText)),
+                                 _mm_cvtsi32_si128(LoadedAt<int>(iText + iSize - half)));
   const unsigned halfBits = (1u << half) - 1;
   const unsigned notPlain = NotPlainIn(halves);
   if ((notPlain & halfBits) != 0) return FirstBit(notPlain & halfBits);
@@ -95,17 +105,19 @@ std::size_t PlainRunOfHalves(const char* iText, std::size_t iSize) {
 }
 #endif
 
-// The length of the run of plain ASCII that iText begins with: with SSE2 (every x86-64 has it),
-// sixteen octets at a test; only the shortest texts are looked at octet by octet.
-std::size_t PlainRunLength(std::string_view iText) {
+// Copies the run of plain ASCII that iText begins with to oAt, which has room for the whole of
+// iText (octets after the run may be copied too), and returns the run's length. With SSE2 (every
+// x86-64 has it) the octets are tested sixteen at a time as they are copied; only the shortest
+// texts go octet by octet.
+std::size_t CopiedPlainRun(char* oAt, std::string_view iText) {
   const char* text = iText.data();
   const std::size_t size = iText.size();
 #if defined(__SSE2__)
-  if (size >= kBlock) return PlainRunOfBlocks(text, size);
-  if (size >= sizeof(std::uint32_t)) return PlainRunOfHalves(text, size);
+  if (size >= kBlock) return CopiedRunOfBlocks(oAt, text, size);
+  if (size >= sizeof(std::uint32_t)) return CopiedRunOfHalves(oAt, text, size);
 #endif
   std::size_t length = 0;
-  while (length < size && IsPlainAscii(text[length])) ++length;
+  for (; length < size && IsPlainAscii(text[length]); ++length) oAt[length] = text[length];
   return length;
 }
 
@@ -257,20 +269,23 @@ void KELOmxTextStream::PutIndented(std::string_view iOpening, std::string_view i
 
 void KELOmxTextStream::PutEscaped(std::string_view iValue) {
   while (!iValue.empty()) {
-    const std::size_t plain = PlainRunLength(iValue);
-    if (plain == iValue.size()) break;
-    // Well-formed UTF-8 that XML allows goes out as it is, with the plain run before it.
-    const std::string_view escape = EscapeFor(iValue[plain]);
-    const std::size_t allowed = escape.empty() ? AllowedUtf8Length(iValue.substr(plain)) : 0;
+    // A piece at a time, so that the room asked for stays within what a flush makes.
+    const std::string_view piece = iValue.substr(0, kFlushThreshold);
+    char* at = Room(piece.size());
+    const std::size_t plain = CopiedPlainRun(at, piece);
+    WrittenTo(at + plain);
+    iValue.remove_prefix(plain);
+    if (plain == piece.size()) continue;
+    // Well-formed UTF-8 that XML allows goes out as it is.
+    const std::string_view escape = EscapeFor(iValue.front());
+    const std::size_t allowed = escape.empty() ? AllowedUtf8Length(iValue) : 0;
     if (allowed > 0) {
-      Put(iValue.substr(0, plain + allowed));
+      Put(iValue.substr(0, allowed));
     } else {
-      Put(iValue.substr(0, plain));
       Put(escape.empty() ? kReplacementCharacter : escape);
     }
-    iValue.remove_prefix(plain + (allowed > 0 ? allowed : 1));
+    iValue.remove_prefix(allowed > 0 ? allowed : 1);
   }
-  Put(iValue);
 }
 
 void KELOmxTextStream::WriteDeclaration() { Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"); }
@@ -279,8 +294,9 @@ void KELOmxTextStream::StartTag(std::string_view iName) { PutIndented("<", iName
 
 void KELOmxTextStream::Attribute(std::string_view iName, std::string_view iValue) {
   // Room is made once for a value that needs no escape, which is nearly every value.
-  const std::size_t plain = PlainRunLength(iValue);
-  char* at = Copied(OpenedAttribute(Room(iName.size() + plain + kAttributeMarkup), iName), iValue.substr(0, plain));
+  char* at = OpenedAttribute(Room(iName.size() + iValue.size() + kAttributeMarkup), iName);
+  const std::size_t plain = CopiedPlainRun(at, iValue);
+  at += plain;
   if (plain == iValue.size()) {
     *at++ = '"';
     WrittenTo(at);
