@@ -15,7 +15,14 @@ class KEL_HOST_API KELUnicodeString {
   KELUnicodeString() : Text(Inline) { Inline[0] = '\0'; }
   // A plug-in makes one from a name or a value for nearly every call it makes of the host.
   KELUnicodeString(const char* iText) : KELUnicodeString() {
-    if (iText != nullptr) Assign(iText, std::strlen(iText));
+    if (iText == nullptr) return;
+    const std::size_t length = std::strlen(iText);
+    if (length > kInlineCapacity) {
+      AssignLonger(iText, length);
+      return;
+    }
+    std::memcpy(Inline, iText, length + 1);  // with its null character
+    Length = length;
   }
   KELUnicodeString(const char* iText, std::size_t iLength);
   KELUnicodeString(const KELUnicodeString& iOther);
