@@ -260,11 +260,11 @@ void KELOmxTextStream::WrittenTo(char* iEnd) {
 
 void KELOmxTextStream::Put(std::string_view iText) { WrittenTo(Copied(Room(iText.size()), iText)); }
 
-void KELOmxTextStream::PutIndented(std::string_view iOpening, std::string_view iName) {
+void KELOmxTextStream::PutIndented(std::string_view iOpening, std::string_view iName, std::string_view iClosing) {
   const auto blanks = static_cast<std::size_t>(Depth) * 2;
-  char* at = Room(blanks + iOpening.size() + iName.size());
+  char* at = Room(blanks + iOpening.size() + iName.size() + iClosing.size());
   std::memset(at, ' ', blanks);
-  WrittenTo(Copied(Copied(at + blanks, iOpening), iName));
+  WrittenTo(Copied(Copied(Copied(at + blanks, iOpening), iName), iClosing));
 }
 
 void KELOmxTextStream::PutEscaped(std::string_view iValue) {
@@ -290,7 +290,7 @@ void KELOmxTextStream::PutEscaped(std::string_view iValue) {
 
 void KELOmxTextStream::WriteDeclaration() { Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"); }
 
-void KELOmxTextStream::StartTag(std::string_view iName) { PutIndented("<", iName); }
+void KELOmxTextStream::StartTag(std::string_view iName) { PutIndented("<", iName, {}); }
 
 void KELOmxTextStream::Attribute(std::string_view iName, std::string_view iValue) {
   // Room is made once for a value that needs no escape, which is nearly every value.
@@ -325,6 +325,5 @@ void KELOmxTextStream::CloseEmptyElement() { Put("/>\n"); }
 
 void KELOmxTextStream::EndTag(std::string_view iName) {
   if (Depth > 0) --Depth;
-  PutIndented("</", iName);
-  Put(">\n");
+  PutIndented("</", iName, ">\n");
 }

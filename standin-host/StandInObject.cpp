@@ -59,7 +59,8 @@ std::pair<std::string, std::vector<std::uint8_t>>& Object::Slot(std::string_view
 void Object::Clear() { PropertyCount = 0; }
 
 void* Object::QueryInterface(const char* iInterfaceName) {
-  if (OffersProperties && std::strcmp(iInterfaceName, KELIProperty::InterfaceName) == 0) {
+  // The name's length first: the comparison of so short a text is then a few moves.
+  if (OffersProperties && std::string_view(iInterfaceName) == KELIProperty::InterfaceName) {
     return static_cast<KELIProperty*>(this);
   }
   return nullptr;

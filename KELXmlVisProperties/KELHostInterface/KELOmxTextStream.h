@@ -44,7 +44,7 @@ class KEL_HOST_API KELOmxTextStream {
   void WrittenTo(char* iEnd);
   void Put(std::string_view iText);
   void PutEscaped(std::string_view iValue);
-  void PutIndented(std::string_view iOpening, std::string_view iName);
+  void PutIndented(std::string_view iOpening, std::string_view iName, std::string_view iClosing);
 
   // A stream that writes into a string mostly writes one object's block, a few hundred octets:
   // the stream's own room holds that, so that such a stream takes nothing from the heap.
