@@ -2,18 +2,6 @@
 
 #include <cstring>
 
-KELUnicodeString::KELUnicodeString(const char* iText) : KELUnicodeString() {
-  if (iText == nullptr) return;
-  // A short text is copied while its end is looked for, in one pass.
-  std::size_t length = 0;
-  while (length <= kInlineCapacity && (Inline[length] = iText[length]) != '\0') ++length;
-  if (length <= kInlineCapacity) {
-    Length = length;
-    return;
-  }
-  Assign(iText, std::strlen(iText));
-}
-
 KELUnicodeString::KELUnicodeString(const char* iText, std::size_t iLength) : Text(Inline) { Assign(iText, iLength); }
 
 KELUnicodeString::KELUnicodeString(const KELUnicodeString& iOther) : Text(Inline) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,13 +37,26 @@ class KEL_HOST_API KELOmxTextStream {
   std::size_t BytesWritten() const;
 
  private:
+  // Room for iBytes more octets at the end of the buffer, which flushes or grows to make it.
+  char* Room(std::size_t iBytes) { return Capacity - Used >= iBytes ? Text + Used : MakeRoom(iBytes); }
+  char* MakeRoom(std::size_t iBytes);
+  // Ends what was written into the room at iEnd, handing the buffer on once it holds enough.
+  void WrittenTo(char* iEnd);
   void Put(std::string_view iText);
   void PutEscaped(std::string_view iValue);
-  void PutIndent();
+  void PutIndented(std::string_view iOpening, std::string_view iName, std::string_view iClosing);
+
+  // A stream that writes into a string mostly writes one object's block, a few hundred octets:
+  // the stream's own room holds that, so that such a stream takes nothing from the heap.
+  static constexpr std::size_t kInlineCapacity = 1024;
 
   std::ostream* StreamSink = nullptr;
   std::string* StringSink = nullptr;
-  std::string Buffer;
+  std::unique_ptr<char[]> HeapText;
+  char* Text;  // InlineText, or HeapText's block
+  std::size_t Used = 0;
+  std::size_t Capacity;
   std::size_t Flushed = 0;
   int Depth = 0;
+  char InlineText[kInlineCapacity];
 };

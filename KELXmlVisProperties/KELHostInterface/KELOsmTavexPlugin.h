@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "KELHostApi.h"
 #include "KELHostStatus.h"
 #include "KELIProperty.h"
@@ -47,12 +50,16 @@ class KEL_HOST_API Plugin {
   Plugin(const Plugin&) = default;
   Plugin& operator=(const Plugin&) = default;
 
-  void XmlTag(KELOmxTextStream& iStream, const char* iName);
-  void XmlAttribute(KELOmxTextStream& iStream, const char* iName, const KELUnicodeString& iValue);
-  void XmlAttribute(KELOmxTextStream& iStream, const char* iName, double iValue);
-  void XmlLastAttribute(KELOmxTextStream& iStream);
-  void XmlQuickEndTag(KELOmxTextStream& iStream);
-  void XmlEndTag(KELOmxTextStream& iStream, const char* iName);
+  // Inline: each is one call of the stream, made straight from the plug-in.
+  void XmlTag(KELOmxTextStream& iStream, const char* iName) { iStream.StartTag(iName); }
+  void XmlAttribute(KELOmxTextStream& iStream, const char* iName, const KELUnicodeString& iValue) {
+    iStream.Attribute(iName,
+                      std::string_view(iValue.CastToCharPtr(), static_cast<std::size_t>(iValue.GetLengthInChar())));
+  }
+  void XmlAttribute(KELOmxTextStream& iStream, const char* iName, double iValue) { iStream.Attribute(iName, iValue); }
+  void XmlLastAttribute(KELOmxTextStream& iStream) { iStream.CloseStartTag(); }
+  void XmlQuickEndTag(KELOmxTextStream& iStream) { iStream.CloseEmptyElement(); }
+  void XmlEndTag(KELOmxTextStream& iStream, const char* iName) { iStream.EndTag(iName); }
 
   // Defines the octet sequence held by iValue on the loaded object, under iName.
   void define_property(const char* iName, CORBAAny& iValue, KELOsmTavexLoader& iLoader);

@@ -13,7 +13,17 @@ class KEL_HOST_API KELUnicodeString {
   // Made, filled and dropped for every value a plug-in reads: the steps that never touch the heap
   // are inline, so that only a text longer than the string's own room costs a call.
   KELUnicodeString() : Text(Inline) { Inline[0] = '\0'; }
-  KELUnicodeString(const char* iText);
+  // A plug-in makes one from a name or a value for nearly every call it makes of the host.
+  KELUnicodeString(const char* iText) : KELUnicodeString() {
+    if (iText == nullptr) return;
+    const std::size_t length = std::strlen(iText);
+    if (length > kInlineCapacity) {
+      AssignLonger(iText, length);
+      return;
+    }
+    std::memcpy(Inline, iText, length + 1);  // with its null character
+    Length = length;
+  }
   KELUnicodeString(const char* iText, std::size_t iLength);
   KELUnicodeString(const KELUnicodeString& iOther);
   KELUnicodeString& operator=(const KELUnicodeString& iOther);

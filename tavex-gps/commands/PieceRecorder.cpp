@@ -68,6 +68,8 @@ LoadEvent& PieceRecorder::Add(LoadEvent::Kind iKind, std::string_view iText) {
 }
 
 void PieceRecorder::AddOutput() {
+  // The printer's text must be whole before an event follows it.
+  Printer->WriteHeld();
   if (Result.Text.size() == OutputEventsEnd) return;
   LoadEvent& event = Found.Events.emplace_back();
   event.At = OutputEventsEnd;
@@ -82,7 +84,10 @@ void PieceReplayer::Replay(const PieceResult& iResult) {
   for (const LoadEvent& event : found.Events) {
     const std::string_view text(found.EventText.data() + event.At, event.Length);
     switch (event.Type) {
-      case LoadEvent::Kind::Output: Output.Append(std::string_view(iResult.Text).substr(event.At, event.Length)); break;
+      case LoadEvent::Kind::Output:
+        Receiver.WriteHeld();
+        Output.Append(std::string_view(iResult.Text).substr(event.At, event.Length));
+        break;
       case LoadEvent::Kind::NumberedBlock: Loader.StartNumberedBlock(Blocks + event.Number, event.NewObject); break;
       case LoadEvent::Kind::IdWarning:
         Loader.WarnOfChangedId(text, {static_cast<std::size_t>(event.Line + lineOffset), event.Column});
@@ -98,6 +103,7 @@ void PieceReplayer::Replay(const PieceResult& iResult) {
       case LoadEvent::Kind::UnknownElement: Loader.UnknownElement(text, {}); break;
     }
   }
+  Receiver.WriteHeld();
   Receiver.EndElement();
   Blocks += iResult.Objects;
   LineEnds += found.LineEnds;
@@ -108,7 +114,6 @@ void PieceLoader::Work(const InputPiece& iPiece, PieceResult& oResult) {
   auto& found = static_cast<PieceLoad&>(*oResult.Findings);
   PieceRecorder recorder(oResult, found, MakePrinter(oResult.Text));
   LoadPiece(iPiece, *Plugin, recorder, recorder, oResult);
-  recorder.Finish();
   found.LineEnds = CountLineEnds(iPiece.Bytes.View());
   found.AfterPrefix = !iPiece.Prefix.empty();
 }

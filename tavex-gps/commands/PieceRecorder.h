@@ -63,15 +63,15 @@ class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override;
   void SkipUnknownElement() override;
   void EndBlock() override;
+  // What was printed since the last event becomes one; BlockLoader::Finish calls it at the
+  // piece's end.
+  void WriteHeld() override { AddOutput(); }
 
   void StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) override;
   void StartIdBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) override;
   void UnknownElement(std::string_view iLocalName, const std::vector<XmlAttribute>&) override {
     Add(LoadEvent::Kind::UnknownElement, iLocalName);
   }
-
-  // The piece is read: what was printed since the last event becomes one.
-  void Finish() { AddOutput(); }
 
  private:
   LoadEvent& Add(LoadEvent::Kind iKind, std::string_view iText);

@@ -19,7 +19,9 @@ void AppendCsvField(std::string& oText, std::string_view iField);
 // The table's header, id,group and the six attributes, after a byte-order mark when iMark.
 void AppendTableHeader(std::string& oText, bool iMark);
 
-// One row of the table: the id, the group (empty for an object without groups) and the texts.
-void AppendTableRow(std::string& oText, std::string_view iId, std::string_view iGroup, const GroupTextViews& iTexts);
+// One row of the table: the id as a field (AppendCsvField), the group (empty for an object
+// without groups) and the texts.
+void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_view iGroup,
+                    const GroupTextViews& iTexts);
 
 }  // namespace TavexGps

@@ -3,9 +3,10 @@
 #include "KELTavexNames.h"
 #include "io/Messages.h"
 #include "io/Utf8.h"
-#include "listing/CsvFields.h"
 #include "listing/JsonLines.h"
 #include "listing/ListingFormat.h"
+#include "listing/PrinterTarget.h"
+#include "listing/TablePrinter.h"
 
 namespace TavexGps {
 
@@ -41,23 +42,6 @@ bool AppendListingId(std::string& oText, std::string_view iId) {
   return changed;
 }
 
-// What a printer writes to: standard output's pending text, flushed at an element's end once
-// enough waits, or a piece's text that a writer hands on later (Output null).
-class PrinterTarget {
- public:
-  PrinterTarget(std::string& oText, OutputBuffer* ioOutput) : Text(oText), Output(ioOutput) {}
-
- protected:
-  void FlushIfFull() {
-    if (Output != nullptr) Output->FlushIfFull();
-  }
-
-  std::string& Text;
-
- private:
-  OutputBuffer* Output;
-};
-
 class ListingPrinter final : public BlockReceiver, private PrinterTarget {
  public:
   using PrinterTarget::PrinterTarget;
@@ -92,66 +76,10 @@ class JsonPrinter final : public BlockReceiver, private PrinterTarget {
   JsonObjectLine Line;
 };
 
-// One row for each property defined, or one with empty cells for a block that defines none. The
-// rows wait for the block's end, so that the words of all its groups come from one save.
-const GroupTextViews kNoTexts;
-
-class TablePrinter final : public BlockReceiver, private PrinterTarget {
- public:
-  TablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords)
-      : PrinterTarget(oText, ioOutput), Words(ioWords) {}
-
-  bool StartBlock(std::string_view iId, bool) override {
-    Id.assign(iId);
-    Rows.clear();
-    Octets.clear();
-    return true;
-  }
-  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
-    // The plug-in defines properties under the names of its groups alone.
-    Row& row = Rows.emplace_back();
-    row.Name.assign(iName);
-    row.Group = KELFindGroup(iName);
-    row.Begin = Octets.size();
-    Octets.insert(Octets.end(), iOctets.begin(), iOctets.end());
-  }
-  void EndBlock() override {
-    if (Rows.empty()) {
-      AppendTableRow(Text, Id, {}, kNoTexts);
-      return;
-    }
-    Groups.clear();
-    for (std::size_t n = 0; n < Rows.size(); ++n) {
-      if (!Rows[n].Group) continue;
-      const std::size_t end = n + 1 < Rows.size() ? Rows[n + 1].Begin : Octets.size();
-      const std::span<const std::uint8_t> octets(Octets.data() + Rows[n].Begin, end - Rows[n].Begin);
-      Groups.push_back({*Rows[n].Group, octets});
-    }
-    const std::span<const GroupTextViews> texts = Words.SavedEach(Groups);
-    std::size_t saved = 0;
-    for (const Row& row : Rows) AppendTableRow(Text, Id, row.Name, row.Group ? texts[saved++] : kNoTexts);
-  }
-  void EndElement() override { FlushIfFull(); }
-
- private:
-  // A property of the block: its name, its group, where its octets start in Octets.
-  struct Row {
-    std::string Name;
-    std::optional<KELGroup> Group;
-    std::size_t Begin = 0;
-  };
-
-  GroupWords& Words;
-  std::string Id;
-  std::vector<Row> Rows;
-  std::vector<std::uint8_t> Octets;
-  std::vector<GroupOctets> Groups;
-};
-
 std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, std::string& oText, OutputBuffer* ioOutput,
                                            GroupWords& ioWords) {
   if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(oText, ioOutput);
-  if (iFormat == OutputFormat::Csv) return std::make_unique<TablePrinter>(oText, ioOutput, ioWords);
+  if (iFormat == OutputFormat::Csv) return MakeTablePrinter(oText, ioOutput, ioWords);
   return std::make_unique<ListingPrinter>(oText, ioOutput);
 }
 

@@ -60,9 +60,11 @@ void BlockLoader::EndElement(bool) {
 }
 
 void BlockLoader::Finish() {
-  if (BlockDepth == 0) return;
-  BlockDepth = 0;
-  Receiver.EndBlock();
+  if (BlockDepth != 0) {
+    BlockDepth = 0;
+    Receiver.EndBlock();
+  }
+  Receiver.WriteHeld();
 }
 
 void BlockLoader::StartBlock(Position iPosition) {

@@ -28,8 +28,12 @@ class BlockReceiver {
   virtual void SkipUnknownElement() {}
   // The open block ended, also when the input broke off inside it.
   virtual void EndBlock() {}
-  // An element of the document ended: what was handed on so far is whole.
+  // An element of the document ended: a receiver may hand on what it wrote.
   virtual void EndElement() {}
+  // What was handed on must be written now: a receiver that holds blocks back, to work on several
+  // at once, writes them. BlockLoader::Finish calls it; so does whoever writes to the receiver's
+  // output or takes its text.
+  virtual void WriteHeld() {}
 };
 
 // What a BlockLoader leaves to the one that runs it. A block's number and what is said of its id

@@ -89,9 +89,17 @@ const StoredGroups kAllSix = {
     {"VPEdge", Octets("84 19 00 80 ff 02 05")}, {"VPLine", Octets("84 1b 01 02 03 04 05 06")},
     {"VPPoint", Octets("84 05 ff 00 00 07")},   {"VPAsm", Octets("84 3b 01 02 03 04 02 05 02")}};
 
+// The six groups with octets past their records, which are ignored, but make sequences that the
+// host keeps on the heap.
+StoredGroups PaddedAllSix() {
+  StoredGroups padded = kAllSix;
+  for (auto& group : padded) group.Octets.resize(64, 0x5a);
+  return padded;
+}
+
 TEST(SaveAllocation, ThePluginAllocatesNothingOfItsOwn) {
   PluginUnderTest plugin;
-  StandIn::Object object = ObjectWith(kAllSix);
+  StandIn::Object object = ObjectWith(PaddedAllSix());
   plugin.Save(object);  // The first call resolves the plug-in's host symbols.
 
   std::string xml;
@@ -104,8 +112,8 @@ TEST(SaveAllocation, ThePluginAllocatesNothingOfItsOwn) {
     count = scope.Stop();
   }
   EXPECT_EQ(count.Plugin, 0);
-  // The host does allocate (the stream's buffer grows as the block is written): the count sees
-  // allocations where there are some.
+  // The host does allocate (the octet sequences that do not fit their own room, in the any and in
+  // the plug-in's copy of it): the count sees allocations where there are some.
   EXPECT_GT(count.Host, 0);
   EXPECT_EQ(count.Other, 0);
   EXPECT_NE(xml.find("<plugin:VPAsm"), std::string::npos);
@@ -147,10 +155,7 @@ TEST(SaveAllocation, EachSaveAllocatesExactlyWhatTheHostsGroupLookupsDo) {
   PluginUnderTest plugin;
   std::vector<StoredGroups> samples = SampleObjects();
   samples.push_back(kAllSix);
-  // Octets past the record are ignored, but they make sequences that the host keeps on the heap.
-  StoredGroups padded = kAllSix;
-  for (auto& group : padded) group.Octets.resize(64, 0x5a);
-  samples.push_back(padded);
+  samples.push_back(PaddedAllSix());
   std::vector<StandIn::Object> objects;
   objects.reserve(samples.size());
   for (const auto& groups : samples) objects.push_back(ObjectWith(groups));

@@ -68,6 +68,69 @@ TEST(LoadAsTable, WritesOneRowPerGroupLineInTheSavePathsWords) {
   EXPECT_EQ(RunTool({"load", "--format", "csv"}, "<empty/>\n").Output, kTable.substr(0, kTable.find('\n') + 1));
 }
 
+// The (id, group) of each line of a listing, as the table's rows must follow them: a block without
+// groups gives its id alone.
+std::vector<std::string> ListedRows(const std::string& iListing) {
+  std::vector<std::string> rows;
+  std::string id;
+  bool grouped = true;
+  for (std::size_t at = 0; at < iListing.size();) {
+    const std::size_t end = iListing.find('\n', at);
+    const std::string line = iListing.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("object ", 0) == 0) {
+      if (!grouped) rows.push_back(id + ",");
+      id = line.substr(7);
+      grouped = false;
+    } else {
+      rows.push_back(id + "," + line.substr(0, line.find(' ')));
+      grouped = true;
+    }
+  }
+  if (!grouped) rows.push_back(id + ",");
+  return rows;
+}
+
+// The first two fields of each row of a table whose ids need no quotes.
+std::vector<std::string> TableRows(const std::string& iTable) {
+  std::vector<std::string> rows;
+  for (std::size_t at = iTable.find("\r\n") + 2; at < iTable.size();) {
+    const std::size_t end = iTable.find("\r\n", at);
+    const std::string row = iTable.substr(at, end - at);
+    rows.push_back(row.substr(0, row.find(',', row.find(',') + 1)));
+    at = end + 2;
+  }
+  return rows;
+}
+
+// The rows wait for many blocks to be put into words together: over several such batches, with
+// blocks of every size, blocks without an id, elements the plug-in does not know inside blocks and
+// cuts for jobs anywhere, every block still gives its rows in the listing's order.
+TEST(LoadAsTable, FollowsTheListingOverManyBlocks) {
+  std::string document = "<?xml version=\"1.0\"?>\n<Objects>\n";
+  for (int object = 0; object < 700; ++object) {
+    document += object % 97 == 5 ? "  <Object>" : "  <Object id=\"o-" + std::to_string(object) + "\">";
+    document += TAVEX_BLOCK_START;
+    if (object % 3 != 0) document += "<plugin:VPMesh Color=\"" + std::to_string(100000 + object) + "\"/>";
+    if (object % 31 == 7) document += "<plugin:VPTexture/>";
+    if (object % 2 == 0) document += "<plugin:VPLine LineType=\"DASHED\" Width=\"0.35\"/>";
+    if (object % 5 == 1) document += "<plugin:VPPoint Symbol=\"STAR\"/>";
+    document += "</Plugin></Object>\n";
+  }
+  document += "</Objects>\n";
+  const std::vector<std::string> listed = ListedRows(RunTool({"load", "--quiet", "-"}, document).Output);
+  ASSERT_EQ(listed.size(), 1050u);
+  const ToolResult one = RunTool({"load", "--quiet", "--format", "csv", "-"}, document);
+  EXPECT_EQ(TableRows(one.Output), listed);
+  for (const char* chunk : {"200", "3000"}) {
+    SCOPED_TRACE(chunk);
+    const ToolResult jobs =
+        RunTool({"load", "--quiet", "--format", "csv", "-j", "4", "--chunk-size", chunk, "-"}, document);
+    EXPECT_EQ(jobs.Output, one.Output);
+    EXPECT_EQ(jobs.Status, 0) << jobs.Errors;
+  }
+}
+
 std::string ReadFile(const std::string& iPath) {
   std::ifstream file(iPath, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

@@ -1,0 +1,136 @@
+#include "listing/TablePrinter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "KELTavexNames.h"
+#include "listing/CsvFields.h"
+#include "listing/PrinterTarget.h"
+
+namespace TavexGps {
+
+namespace {
+
+// Enough blocks that the save path's code, once fetched, serves many objects; few and small
+// enough that what waits stays in the processor's cache.
+constexpr std::size_t kHeldBlocks = 128;
+constexpr std::size_t kHeldBytes = std::size_t{64} << 10;
+
+const GroupTextViews kNoTexts;
+
+class TablePrinter final : public BlockReceiver, private PrinterTarget {
+ public:
+  TablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords)
+      : PrinterTarget(oText, ioOutput), Words(ioWords) {}
+
+  bool StartBlock(std::string_view iId, bool) override {
+    Blocks.push_back({Ids.size(), Properties.size()});
+    Ids.append(iId);
+    BlockOpen = true;
+    return true;
+  }
+  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
+    // The plug-in defines properties under the names of its groups alone; another name is kept
+    // as it is, and its row has no texts.
+    Property& property = Properties.emplace_back();
+    property.Group = KELFindGroup(iName);
+    if (!property.Group) property.Name.assign(iName);
+    property.Begin = Octets.size();
+    Octets.insert(Octets.end(), iOctets.begin(), iOctets.end());
+  }
+  void EndBlock() override {
+    BlockOpen = false;
+    if (Blocks.size() >= kHeldBlocks || Ids.size() + Octets.size() >= kHeldBytes) WriteHeld();
+  }
+  void EndElement() override { FlushIfFull(); }
+  // A block still open is kept: its rows come once it ends, when all its groups are known.
+  void WriteHeld() override {
+    const std::size_t ended = Blocks.size() - (BlockOpen ? 1 : 0);
+    for (std::size_t block = 0; block < ended; ++block) WriteBlock(block);
+    if (ended == 0) return;
+    if (!BlockOpen) {
+      Blocks.clear();
+      Ids.clear();
+      Properties.clear();
+      Octets.clear();
+      return;
+    }
+    const Block open = Blocks.back();
+    const std::size_t octetsBegin =
+        open.PropertyBegin < Properties.size() ? Properties[open.PropertyBegin].Begin : Octets.size();
+    Blocks.assign(1, Block{});
+    Ids.erase(0, open.IdBegin);
+    Properties.erase(Properties.begin(), Properties.begin() + static_cast<std::ptrdiff_t>(open.PropertyBegin));
+    for (Property& property : Properties) property.Begin -= octetsBegin;
+    Octets.erase(Octets.begin(), Octets.begin() + static_cast<std::ptrdiff_t>(octetsBegin));
+  }
+
+ private:
+  // A held block: where its id starts in Ids and its first property in Properties.
+  struct Block {
+    std::size_t IdBegin = 0;
+    std::size_t PropertyBegin = 0;
+  };
+  // A property of a held block: its group, or its name when it is none, and where its octets
+  // start in Octets.
+  struct Property {
+    std::optional<KELGroup> Group;
+    std::string Name;
+    std::size_t Begin = 0;
+  };
+
+  void WriteBlock(std::size_t iBlock) {
+    const bool last = iBlock + 1 == Blocks.size();
+    const std::size_t idEnd = last ? Ids.size() : Blocks[iBlock + 1].IdBegin;
+    const std::size_t propertyEnd = last ? Properties.size() : Blocks[iBlock + 1].PropertyBegin;
+    const std::size_t propertyBegin = Blocks[iBlock].PropertyBegin;
+    IdField.clear();
+    AppendCsvField(IdField, std::string_view(Ids).substr(Blocks[iBlock].IdBegin, idEnd - Blocks[iBlock].IdBegin));
+    if (propertyBegin == propertyEnd) {
+      AppendTableRow(Text, IdField, {}, kNoTexts);
+      return;
+    }
+    // The words of all the block's groups come from one save.
+    Groups.clear();
+    for (std::size_t n = propertyBegin; n < propertyEnd; ++n) {
+      if (Properties[n].Group) Groups.push_back({*Properties[n].Group, OctetsOf(n)});
+    }
+    const std::span<const GroupTextViews> texts = Words.SavedEach(Groups);
+    std::size_t saved = 0;
+    for (std::size_t n = propertyBegin; n < propertyEnd; ++n) {
+      const Property& property = Properties[n];
+      if (property.Group) {
+        AppendTableRow(Text, IdField, KELGroupNameViews[static_cast<std::size_t>(*property.Group)], texts[saved++]);
+      } else {
+        AppendTableRow(Text, IdField, property.Name, kNoTexts);
+      }
+    }
+  }
+
+  std::span<const std::uint8_t> OctetsOf(std::size_t iProperty) const {
+    const std::size_t begin = Properties[iProperty].Begin;
+    const std::size_t end = iProperty + 1 < Properties.size() ? Properties[iProperty + 1].Begin : Octets.size();
+    return std::span<const std::uint8_t>(Octets).subspan(begin, end - begin);
+  }
+
+  GroupWords& Words;
+  std::vector<Block> Blocks;
+  std::string Ids;
+  std::vector<Property> Properties;
+  std::vector<std::uint8_t> Octets;
+  std::vector<GroupOctets> Groups;
+  std::string IdField;
+  bool BlockOpen = false;
+};
+
+}  // namespace
+
+std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords) {
+  return std::make_unique<TablePrinter>(oText, ioOutput, ioWords);
+}
+
+}  // namespace TavexGps
