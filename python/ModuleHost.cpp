@@ -34,11 +34,12 @@ TavexGps::GroupWords& ModuleWords() {
 }
 
 pybind11::dict WordsOf(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
-  const TavexGps::GroupTexts& texts = ModuleWords().Saved(iGroup, iOctets);
+  const TavexGps::GroupTextViews& texts = ModuleWords().Saved(iGroup, iOctets);
   pybind11::dict words;
   for (std::size_t word = 0; word < TavexGps::kWordCount; ++word) {
-    const std::optional<std::string>& text = texts.Texts[word];
-    if (text && !text->empty()) words[pybind11::str(TavexGps::kWordNames[word])] = *text;
+    const std::optional<std::string_view>& text = texts.Texts[word];
+    if (text && !text->empty())
+      words[pybind11::str(TavexGps::kWordNames[word])] = pybind11::str(text->data(), text->size());
   }
   return words;
 }

@@ -39,11 +39,11 @@ void AppendWordsDiff(std::string& oText, std::string_view iId, std::string_view 
     if (!oldGroups[group] && !newGroups[group]) continue;
     const auto kind = static_cast<KELGroup>(group);
     // Saved keeps its texts only until its next call.
-    const GroupTexts oldTexts = oldGroups[group] ? ioWords.Saved(kind, *oldGroups[group]) : GroupTexts();
-    const GroupTexts& newTexts = newGroups[group] ? ioWords.Saved(kind, *newGroups[group]) : GroupTexts();
+    const GroupTexts oldTexts = oldGroups[group] ? OwnedTexts(ioWords.Saved(kind, *oldGroups[group])) : GroupTexts();
+    const GroupTextViews& newTexts = newGroups[group] ? ioWords.Saved(kind, *newGroups[group]) : GroupTextViews();
     for (std::size_t word = 0; word < kWordCount; ++word) {
       const std::optional<std::string>& before = oldTexts.Texts[word];
-      const std::optional<std::string>& after = newTexts.Texts[word];
+      const std::optional<std::string_view>& after = newTexts.Texts[word];
       if (before == after) continue;
       oText.append(before && after ? "changed," : after ? "added," : "removed,");
       AppendCsvField(oText, iId);

@@ -46,11 +46,12 @@ void AppendTableHeader(std::string& oText, bool iMark) {
   oText.append(kCsvRowEnd);
 }
 
-void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_view iGroup, const GroupTexts& iTexts) {
+void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_view iGroup,
+                    const GroupTextViews& iTexts) {
   // A row is a few dozen bytes: room for the longest it can be is made at once, instead of the
   // text growing field by field, and what is left over is cut off.
   std::size_t longest = iIdField.size() + 1 + iGroup.size() + kWordCount + kCsvRowEnd.size();
-  for (const std::optional<std::string>& text : iTexts.Texts) {
+  for (const std::optional<std::string_view>& text : iTexts.Texts) {
     if (text) longest += LongestField(text->size());
   }
   const std::size_t begin = oText.size();
@@ -58,7 +59,7 @@ void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_v
   char* at = Put(oText.data() + begin, iIdField);
   *at++ = ',';
   at = Put(at, iGroup);
-  for (const std::optional<std::string>& text : iTexts.Texts) {
+  for (const std::optional<std::string_view>& text : iTexts.Texts) {
     *at++ = ',';
     if (text) at = PutField(at, *text);
   }

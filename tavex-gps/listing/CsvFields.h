@@ -21,6 +21,7 @@ void AppendTableHeader(std::string& oText, bool iMark);
 
 // One row of the table: the id as a field (AppendCsvField), the group (empty for an object
 // without groups) and the texts.
-void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_view iGroup, const GroupTexts& iTexts);
+void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_view iGroup,
+                    const GroupTextViews& iTexts);
 
 }  // namespace TavexGps

@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kHeldBlocks = 128;
 constexpr std::size_t kHeldBytes = std::size_t{64} << 10;
 
-const GroupTexts kNoTexts;
+const GroupTextViews kNoTexts;
 
 class TablePrinter final : public BlockReceiver, private PrinterTarget {
  public:
@@ -99,7 +99,7 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
     for (std::size_t n = propertyBegin; n < propertyEnd; ++n) {
       if (Properties[n].Group) Groups.push_back({*Properties[n].Group, OctetsOf(n)});
     }
-    const std::span<const GroupTexts> texts = Words.SavedEach(Groups);
+    const std::span<const GroupTextViews> texts = Words.SavedEach(Groups);
     std::size_t saved = 0;
     for (std::size_t n = propertyBegin; n < propertyEnd; ++n) {
       const Property& property = Properties[n];

@@ -19,14 +19,14 @@ bool ApplyGroupEdits(GroupWords& ioWords, std::span<const GroupEdit> iEdits, Blo
     std::optional<std::vector<std::uint8_t>>& group = ioGroups[static_cast<std::size_t>(edit.Group)];
     GroupTexts texts;
     if (group) {
-      const GroupTexts& current = ioWords.Saved(edit.Group, *group);
-      texts = current;
+      const GroupTextViews& current = ioWords.Saved(edit.Group, *group);
+      texts = OwnedTexts(current);
       for (std::size_t n = 0; n < kWordCount; ++n) {
         const WordEdit& word = edit.Words[n];
         if (word.Type == WordEdit::Kind::Drop) texts.Texts[n].reset();
         if (word.Type == WordEdit::Kind::Give) texts.Texts[n] = word.Text;
       }
-      if (texts == current) continue;
+      if (ViewsOf(texts) == current) continue;
     } else {
       texts = GivenTexts(edit);
     }

@@ -1,9 +1,12 @@
 #include "words/GroupWords.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
-#include <functional>
+#include <cstring>
 
 #include "KELOmxTextStream.h"
+#include "KELTavexNamespace.h"
 #include "KELUnicodeString.h"
 #include "RecordingLoader.h"
 #include "words/WordAttributes.h"
@@ -14,22 +17,40 @@ namespace TavexGps {
 namespace {
 
 // Enough places for the groups a document repeats, few enough to stay in a processor's cache.
-constexpr std::size_t kKnownGroups = 4096;
+constexpr int kPlaceBits = 12;
+constexpr std::size_t kKnownGroups = std::size_t{1} << kPlaceBits;
 constexpr std::size_t kNotInBlock = static_cast<std::size_t>(-1);
+constexpr std::string_view kElementPrefix = KELTavexElementPrefix;
 
 const char* GroupName(KELGroup iGroup) { return KELGroupNames[static_cast<std::size_t>(iGroup)]; }
 
 }  // namespace
 
 std::optional<Word> FindWord(std::string_view iName) {
+  constexpr std::uint8_t kNoWord = kWordCount;
+  const std::uint8_t word = KELLookUpName<kWordNames, 0, kWordCount - 1>(iName, kNoWord);
+  if (word == kNoWord) return std::nullopt;
+  return static_cast<Word>(word);
+}
+
+GroupTexts OwnedTexts(const GroupTextViews& iViews) {
+  GroupTexts texts;
   for (std::size_t n = 0; n < kWordCount; ++n) {
-    if (iName == kWordNames[n]) return static_cast<Word>(n);
+    if (iViews.Texts[n]) texts.Texts[n].emplace(*iViews.Texts[n]);
   }
-  return std::nullopt;
+  return texts;
+}
+
+GroupTextViews ViewsOf(const GroupTexts& iTexts) {
+  GroupTextViews views;
+  for (std::size_t n = 0; n < kWordCount; ++n) {
+    if (iTexts.Texts[n]) views.Texts[n].emplace(*iTexts.Texts[n]);
+  }
+  return views;
 }
 
 GroupTexts SavedTexts(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
-  return GroupWords(ioPlugin).Saved(iGroup, iOctets);
+  return OwnedTexts(GroupWords(ioPlugin).Saved(iGroup, iOctets));
 }
 
 std::optional<WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, const GroupTexts& iTexts,
@@ -37,38 +58,75 @@ std::optional<WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup i
   return GroupWords(ioPlugin).Loaded(iGroup, iTexts, oOctets);
 }
 
-const GroupTexts& GroupWords::Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
+const GroupTextViews& GroupWords::Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
   const GroupOctets group{iGroup, iOctets};
   return SavedEach(std::span<const GroupOctets>(&group, 1)).front();
 }
 
-std::span<const GroupTexts> GroupWords::SavedEach(std::span<const GroupOctets> iGroups) {
+std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctets> iGroups) {
   if (Known.empty()) Known.resize(kKnownGroups);
+  ++Call;
   Each.resize(iGroups.size());
-  Places.resize(iGroups.size());
+  Keys.resize(iGroups.size());
   Unsaved.clear();
+  // An object holds each group once, so a group unknown twice takes two rounds of saving.
+  std::array<std::size_t, KELGroupNames.size()> unknown{};
+  std::size_t rounds = 0;
   for (std::size_t n = 0; n < iGroups.size(); ++n) {
-    MakeKey(iGroups[n], Key);
-    KnownGroup& place = Known[std::hash<std::string>()(Key) & (kKnownGroups - 1)];
-    if (place.Key == Key) {
-      Each[n] = place.Texts;
-    } else {
-      Places[n] = &place;
+    Keys[n] = KeyOf(iGroups[n]);
+    KnownGroup& place = PlaceOf(Keys[n]);
+    if (!Keys[n].Fits || !place.Holds(Keys[n])) {
       Unsaved.push_back(n);
+      rounds = std::max(rounds, ++unknown[static_cast<std::size_t>(iGroups[n].Group)]);
+      continue;
+    }
+    place.SeenIn = Call;
+    Each[n] = {};
+    for (unsigned present = place.Present; present != 0; present &= present - 1) {
+      const auto word = static_cast<std::size_t>(std::countr_zero(present));
+      const std::size_t begin = word == 0 ? 0 : place.Ends[word - 1];
+      Each[n].Texts[word].emplace(place.Chars.data() + begin, place.Ends[word] - begin);
     }
   }
-  while (!Unsaved.empty()) SaveSome(iGroups);
+  // Made before any is written, so that no block moves while views see it.
+  if (Blocks.size() < rounds) Blocks.resize(rounds);
+  for (std::size_t round = 0; !Unsaved.empty(); ++round) SaveSome(iGroups, round);
   return Each;
 }
 
-void GroupWords::MakeKey(const GroupOctets& iGroup, std::string& oKey) {
-  // The key starts with the group's number plus one, so that no empty place matches it.
-  oKey.assign(1, static_cast<char>(static_cast<int>(iGroup.Group) + 1));
-  oKey.append(reinterpret_cast<const char*>(iGroup.Octets.data()), iGroup.Octets.size());
+GroupWords::PlaceKey GroupWords::KeyOf(const GroupOctets& iGroup) {
+  const std::uint8_t* const octets = iGroup.Octets.data();
+  const std::size_t size = iGroup.Octets.size();
+  PlaceKey key;
+  key.Fits = size <= 2 * sizeof(std::uint64_t);
+  if (!key.Fits) return key;
+  key.Group = static_cast<std::uint8_t>(static_cast<int>(iGroup.Group) + 1);
+  key.Size = static_cast<std::uint8_t>(size);
+  // Loads of a size known when compiling, each one instruction.
+  const auto load = [](const std::uint8_t* iFrom, auto iWord) {
+    std::memcpy(&iWord, iFrom, sizeof(iWord));
+    return static_cast<std::uint64_t>(iWord);
+  };
+  if (size >= 8) {
+    key.Head = load(octets, std::uint64_t{});
+    key.Tail = load(octets + size - 8, std::uint64_t{});
+  } else if (size >= 4) {
+    key.Head = load(octets, std::uint32_t{});
+    key.Tail = load(octets + size - 4, std::uint32_t{});
+  } else if (size > 0) {
+    key.Head = octets[0] | std::uint64_t{octets[size / 2]} << 8 | std::uint64_t{octets[size - 1]} << 16;
+  }
+  return key;
 }
 
-void GroupWords::SaveSome(std::span<const GroupOctets> iGroups) {
-  // An object holds each group once, so a group given twice waits for another block.
+GroupWords::KnownGroup& GroupWords::PlaceOf(const PlaceKey& iKey) {
+  // Multiplying by odd constants carries every octet into the high bits, which pick the place.
+  const std::uint64_t mixed =
+      iKey.Head ^ (iKey.Tail * 0xC2B2AE3D27D4EB4FULL) ^ (std::uint64_t{iKey.Group} << 8 | iKey.Size);
+  return Known[(mixed * 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits)];
+}
+
+void GroupWords::SaveSome(std::span<const GroupOctets> iGroups, std::size_t iRound) {
   Holder.Clear();
   InBlock.fill(kNotInBlock);
   Later.clear();
@@ -80,50 +138,81 @@ void GroupWords::SaveSome(std::span<const GroupOctets> iGroups) {
     }
     InBlock[group] = n;
     Each[n] = {};
-    Holder.AssignProperty(KELGroupNames[group], iGroups[n].Octets);
+    Holder.AssignProperty(KELGroupNameViews[group], iGroups[n].Octets);
   }
-  Block.clear();
-  {
-    KELOmxTextStream xml(Block);
-    Plugin.SaveProperties(xml, &Holder);
-    // Here, where running out of memory is reported; the destructor could only drop the text,
-    // and empty texts would be kept for these octets.
-    xml.Flush();
-  }
-  ReadBlock();
+  SaveHolder(Blocks[iRound]);
+  ReadBlock(Blocks[iRound]);
   for (const std::size_t n : InBlock) {
-    if (n == kNotInBlock) continue;
-    // Two groups of the block may share a place: the later one keeps it.
-    MakeKey(iGroups[n], Places[n]->Key);
-    Places[n]->Texts = Each[n];
+    if (n != kNotInBlock) Keep(Keys[n], Each[n]);
   }
   Unsaved.swap(Later);
 }
 
-void GroupWords::ReadBlock() {
-  // The stream writes one element a line: the wrapper's start tag, then an element for each group
-  // that has one, then the wrapper's end tag.
-  const std::string_view block(Block);
-  std::size_t lineEnd = block.find('\n');
-  while (lineEnd != std::string_view::npos) {
-    const std::size_t tagBegin = block.find('<', lineEnd);
-    lineEnd = block.find('\n', tagBegin);
-    if (tagBegin == std::string_view::npos || lineEnd == std::string_view::npos) return;
-    const std::string_view tag = block.substr(tagBegin, lineEnd - tagBegin);
+void GroupWords::SaveHolder(std::string& oBlock) {
+  if (!Stream) Stream.emplace(Written);
+  Written.clear();
+  try {
+    Plugin.SaveProperties(*Stream, &Holder);
+    // Here, where running out of memory is reported; the destructor could only drop the text,
+    // and empty texts would be kept for these octets.
+    Stream->Flush();
+  } catch (...) {
+    // A save cut short leaves the stream inside its block: the next save starts a stream anew.
+    Stream.reset();
+    throw;
+  }
+  // The block's old text becomes the stream's, so that neither is made anew.
+  oBlock.swap(Written);
+}
+
+void GroupWords::ReadBlock(std::string_view iBlock) {
+  // The stream writes one element a line: the wrapper's start tag, passed over at once, then an
+  // element for each group that has one, then the wrapper's end tag.
+  std::size_t at = iBlock.find('\n');
+  while (at != std::string_view::npos) {
+    const std::size_t tagBegin = iBlock.find('<', at);
+    if (tagBegin == std::string_view::npos || iBlock.substr(tagBegin, 2) == "</") return;
+    // The tag's text runs on to the block's end: its attributes end where its own tag closes.
+    const std::string_view tag = iBlock.substr(tagBegin);
+    const std::string_view name = RawTagName(tag);
+    std::size_t position = 1 + name.size();
+    at = tagBegin + position;
     // The group's element is named with the schema's prefix: plugin:VPMesh.
-    const std::size_t nameBegin = tag.find(':') + 1;
-    const std::size_t nameEnd = tag.find(' ', nameBegin);
-    if (nameBegin == 0 || nameEnd == std::string_view::npos) continue;
-    const std::optional<KELGroup> group = KELFindGroup(tag.substr(nameBegin, nameEnd - nameBegin));
+    if (name.size() <= kElementPrefix.size() || !name.starts_with(kElementPrefix) || name[kElementPrefix.size()] != ':')
+      continue;
+    const std::optional<KELGroup> group = KELFindGroup(name.substr(kElementPrefix.size() + 1));
     if (!group || InBlock[static_cast<std::size_t>(*group)] == kNotInBlock) continue;
-    GroupTexts& texts = Each[InBlock[static_cast<std::size_t>(*group)]];
+    GroupTextViews& texts = Each[InBlock[static_cast<std::size_t>(*group)]];
     // The save path writes names, hexadecimal digits, numbers and true or false: none holds a
     // character that the stream writes as a reference, so each raw value is the text itself.
-    std::size_t position = 0;
     XmlRawAttribute attribute;
     while (NextRawAttribute(tag, position, attribute)) {
-      if (const std::optional<Word> word = FindWord(attribute.Name)) texts[*word] = std::string(attribute.Value);
+      if (const std::optional<Word> word = FindWord(attribute.Name)) texts[*word] = attribute.Value;
     }
+    at = tagBegin + position;
+  }
+}
+
+void GroupWords::Keep(const PlaceKey& iKey, const GroupTextViews& iTexts) {
+  if (!iKey.Fits) return;
+  KnownGroup& place = PlaceOf(iKey);
+  if (place.SeenIn == Call) return;
+  std::size_t size = 0;
+  for (const std::optional<std::string_view>& text : iTexts.Texts) size += text ? text->size() : 0;
+  if (size > place.Chars.size()) return;
+  place.Head = iKey.Head;
+  place.Tail = iKey.Tail;
+  place.Group = iKey.Group;
+  place.Size = iKey.Size;
+  place.Present = 0;
+  std::size_t end = 0;
+  for (std::size_t word = 0; word < kWordCount; ++word) {
+    if (const std::optional<std::string_view>& text = iTexts.Texts[word]) {
+      std::memcpy(place.Chars.data() + end, text->data(), text->size());
+      end += text->size();
+      place.Present = static_cast<std::uint8_t>(place.Present | 1u << word);
+    }
+    place.Ends[word] = static_cast<std::uint8_t>(end);
   }
 }
 

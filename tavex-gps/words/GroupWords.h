@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KELOmxTextStream.h"
 #include "KELOsmTavexPlugin.h"
 #include "KELTavexNames.h"
 #include "StandInObject.h"
@@ -36,6 +37,19 @@ struct GroupTexts {
   const std::optional<std::string>& operator[](Word iWord) const { return Texts[static_cast<std::size_t>(iWord)]; }
   bool operator==(const GroupTexts&) const = default;
 };
+
+// The same, seeing texts that are kept elsewhere: what GroupWords hands out without copying.
+struct GroupTextViews {
+  std::array<std::optional<std::string_view>, kWordCount> Texts;
+
+  std::optional<std::string_view>& operator[](Word iWord) { return Texts[static_cast<std::size_t>(iWord)]; }
+  const std::optional<std::string_view>& operator[](Word iWord) const { return Texts[static_cast<std::size_t>(iWord)]; }
+  bool operator==(const GroupTextViews&) const = default;
+};
+
+// The texts seen, copied; and views of texts, valid while iTexts is.
+GroupTexts OwnedTexts(const GroupTextViews& iViews);
+GroupTextViews ViewsOf(const GroupTexts& iTexts);
 
 // Why a group's texts cannot be loaded: the attribute at fault and what is wrong with it.
 struct WordsError {
@@ -71,36 +85,73 @@ class GroupWords {
   explicit GroupWords(KELOsmTavex::Plugin& ioPlugin) : Plugin(ioPlugin) {}
 
   // Valid until the next call.
-  const GroupTexts& Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets);
-  // The texts of each of an object's groups, in order, as Saved gives them. The groups whose texts
-  // are not known are saved together: a save writes the block's wrapper once for all of them.
-  // Valid until the next call.
-  std::span<const GroupTexts> SavedEach(std::span<const GroupOctets> iGroups);
+  const GroupTextViews& Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets);
+  // The texts of each of an object's groups, in order, as Saved gives them; a group given twice, or
+  // two groups that share a place, each have their own. The groups whose texts are not known are
+  // saved together: a save writes the block's wrapper once for all of them. Valid until the next
+  // call.
+  std::span<const GroupTextViews> SavedEach(std::span<const GroupOctets> iGroups);
   std::optional<WordsError> Loaded(KELGroup iGroup, const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets);
 
  private:
-  // A group's octets, after its number, and their texts.
-  struct KnownGroup {
-    std::string Key;
-    GroupTexts Texts;
+  // What finds a group's place: its number plus one (so that no empty place matches), the number
+  // of its octets, and the octets in two words (for fewer than sixteen, two that overlap; with
+  // the number, they still tell every sequence apart). More octets than that are never kept.
+  struct PlaceKey {
+    std::uint64_t Head = 0;
+    std::uint64_t Tail = 0;
+    std::uint8_t Group = 0;
+    std::uint8_t Size = 0;
+    bool Fits = false;
   };
+  // A place of the table, one cache line: a group's key and its texts, each present one ending at
+  // its end in Chars. Texts too long for it are not kept.
+  struct alignas(64) KnownGroup {
+    std::uint64_t Head = 0;
+    std::uint64_t Tail = 0;
+    // The call whose views see this place, which its saves must then leave alone.
+    std::uint32_t SeenIn = 0;
+    std::uint8_t Group = 0;
+    std::uint8_t Size = 0;
+    std::uint8_t Present = 0;
+    std::array<std::uint8_t, kWordCount> Ends{};
+    // The rest of the cache line.
+    std::array<char, 35> Chars{};
 
-  // The key of a group's place: its number, then its octets.
-  static void MakeKey(const GroupOctets& iGroup, std::string& oKey);
+    bool Holds(const PlaceKey& iKey) const {
+      return Head == iKey.Head && Tail == iKey.Tail && Group == iKey.Group && Size == iKey.Size;
+    }
+  };
+  static_assert(sizeof(KnownGroup) == 64);
+
+  static PlaceKey KeyOf(const GroupOctets& iGroup);
+  KnownGroup& PlaceOf(const PlaceKey& iKey);
   // Saves the groups of iGroups that Unsaved names, at most one of each group, in one block, into
-  // Each and their places; leaves the others in Unsaved.
-  void SaveSome(std::span<const GroupOctets> iGroups);
-  // Reads the texts of each group's element in Block into Each, where InBlock says.
-  void ReadBlock();
+  // Each and their places; leaves the others in Unsaved. Each round writes a block of its own, so
+  // that the views of earlier rounds stay valid.
+  void SaveSome(std::span<const GroupOctets> iGroups, std::size_t iRound);
+  // The block saved from Holder, in oBlock.
+  void SaveHolder(std::string& oBlock);
+  // Views of the texts of each group's element in iBlock into Each, where InBlock says.
+  void ReadBlock(std::string_view iBlock);
+  // Keeps a saved group's texts in its place, unless this call's views see the place or the texts
+  // do not fit.
+  void Keep(const PlaceKey& iKey, const GroupTextViews& iTexts);
 
   KELOsmTavex::Plugin& Plugin;
   StandIn::Object Holder;
-  std::string Block;
-  std::string Key;
+  // What the stream writes, which each save swaps into its round's block.
+  std::string Written;
+  // One stream serves every save, so that its buffer is made once.
+  std::optional<KELOmxTextStream> Stream;
+  // The blocks of this call's rounds, which the views of saved texts see.
+  std::vector<std::string> Blocks;
   std::vector<KnownGroup> Known;
-  // The texts of the groups asked for, and the places of those not known.
-  std::vector<GroupTexts> Each;
-  std::vector<KnownGroup*> Places;
+  // Counts the calls, for SeenIn; where it wraps round, a place may go unkept once.
+  std::uint32_t Call = 0;
+  // The texts of the groups asked for, their keys, and which of them are not known.
+  std::vector<GroupTextViews> Each;
+  std::vector<PlaceKey> Keys;
   std::vector<std::size_t> Unsaved;
   std::vector<std::size_t> Later;
   // For each group, which of Each the block being saved holds it for.

@@ -19,10 +19,6 @@ constexpr std::string_view kCommentOpener = "<!--";
 constexpr std::string_view kCDataOpener = "<![CDATA[";
 constexpr std::string_view kDoctypeOpener = "<!DOCTYPE";
 
-bool IsXmlSpace(char iCharacter) {
-  return iCharacter == ' ' || iCharacter == '\t' || iCharacter == '\n' || iCharacter == '\r';
-}
-
 // A table of the bytes in iBytes, for loops that look at every byte of a tag.
 constexpr std::array<bool, 256> ByteSet(std::string_view iBytes) {
   std::array<bool, 256> set{};
@@ -31,6 +27,10 @@ constexpr std::array<bool, 256> ByteSet(std::string_view iBytes) {
 }
 
 constexpr std::array<bool, 256> kNameEnds = ByteSet(" \t\n\r/>?");
+constexpr std::array<bool, 256> kXmlSpaces = ByteSet(" \t\n\r");
+constexpr std::array<bool, 256> kAttributeNameEnds = ByteSet(" \t\n\r=>/");
+
+bool IsIn(const std::array<bool, 256>& iSet, char iByte) { return iSet[static_cast<unsigned char>(iByte)]; }
 
 // Finds the next of some of the bytes MarkupBytes marks from a position on, in the masks of the
 // 64-byte window that holds it; the windows follow each other from where the search starts, each
@@ -495,18 +495,23 @@ void XmlLexicalScanner::OpenElement::KeepTag() {
   Copied = true;
 }
 
+std::string_view RawTagName(std::string_view iTag) {
+  if (iTag.empty()) return {};
+  return LeadingName(iTag.substr(1), iTag.size() - 1);
+}
+
 bool NextRawAttribute(std::string_view iTag, std::size_t& ioPosition, XmlRawAttribute& oAttribute) {
   std::size_t at = ioPosition;
   if (at == 0) {
     if (iTag.size() < 2 || iTag[0] != '<' || iTag[1] == '/') return false;
-    at = 1 + LeadingName(iTag.substr(1), iTag.size() - 1).size();
+    at = 1 + RawTagName(iTag).size();
   }
   const auto skipSpace = [&] {
-    while (at < iTag.size() && IsXmlSpace(iTag[at])) ++at;
+    while (at < iTag.size() && IsIn(kXmlSpaces, iTag[at])) ++at;
   };
   skipSpace();
   const std::size_t nameStart = at;
-  while (at < iTag.size() && !IsXmlSpace(iTag[at]) && iTag[at] != '=' && iTag[at] != '>' && iTag[at] != '/') ++at;
+  while (at < iTag.size() && !IsIn(kAttributeNameEnds, iTag[at])) ++at;
   if (at == nameStart) return false;
   oAttribute.Name = iTag.substr(nameStart, at - nameStart);
   oAttribute.Offset = nameStart;

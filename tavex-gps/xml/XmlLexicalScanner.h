@@ -201,6 +201,10 @@ struct XmlRawAttribute {
   std::size_t Offset = 0;  // of the name, in the tag's text
 };
 
+// The element's name in a start tag's text, which begins with "<": up to white space, '/', '?'
+// or '>'. The text may go on past the tag.
+std::string_view RawTagName(std::string_view iTag);
+
 // The attributes of a tag's text (XmlMarkup::Text or OpenElement::StartTag), one at a time:
 // ioPosition starts at 0 and moves on. False after the last, or where the text is not well-formed.
 bool NextRawAttribute(std::string_view iTag, std::size_t& ioPosition, XmlRawAttribute& oAttribute);

@@ -13,6 +13,7 @@
 namespace {
 
 using TavexGps::GroupTexts;
+using TavexGps::OwnedTexts;
 using TavexGps::Word;
 
 struct Text {
@@ -23,6 +24,12 @@ struct Text {
 GroupTexts TextsOf(const std::vector<Text>& iTexts) {
   GroupTexts texts;
   for (const Text& text : iTexts) texts[text.Attribute] = text.Value;
+  return texts;
+}
+
+std::vector<GroupTexts> OwnedTexts(std::span<const TavexGps::GroupTextViews> iViews) {
+  std::vector<GroupTexts> texts;
+  for (const TavexGps::GroupTextViews& views : iViews) texts.push_back(TavexGps::OwnedTexts(views));
   return texts;
 }
 
@@ -80,8 +87,30 @@ TEST_F(GroupWordsTest, TheGroupsOfAnObjectHaveTheTextsEachHasAlone) {
   expected.push_back(expected[3]);
   TavexGps::GroupWords words(Host.Plugin());
   for (int round = 0; round < 2; ++round) {
-    const std::span<const GroupTexts> texts = words.SavedEach(groups);
-    EXPECT_EQ(std::vector<GroupTexts>(texts.begin(), texts.end()), expected) << "round " << round;
+    EXPECT_EQ(OwnedTexts(words.SavedEach(groups)), expected) << "round " << round;
+  }
+}
+
+// More groups in one call than the table has places, so that many share one: those seen from a
+// place and those saved anew each keep their own texts, in the call that saves them and in the next.
+TEST_F(GroupWordsTest, GroupsThatShareAPlaceInOneCallKeepTheirOwnTexts) {
+  constexpr int kGroups = 16 * 16 * 20;
+  std::vector<std::vector<std::uint8_t>> octets;
+  std::vector<GroupTexts> expected;
+  for (int n = 0; n < kGroups; ++n) {
+    // Colours that differ from others in one octet alone, each octet in turn.
+    const std::vector<std::uint8_t> color = {
+        static_cast<std::uint8_t>(n & 0xf), static_cast<std::uint8_t>(n >> 4 & 0xf), static_cast<std::uint8_t>(n >> 8)};
+    octets.push_back({0x84, 0x01, color[0], color[1], color[2]});
+    std::string text = Hex(color);
+    std::erase(text, ' ');
+    expected.push_back(TextsOf({{Word::Color, text}}));
+  }
+  std::vector<TavexGps::GroupOctets> groups;
+  for (const std::vector<std::uint8_t>& group : octets) groups.push_back({KELGroup::Mesh, group});
+  TavexGps::GroupWords words(Host.Plugin());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(OwnedTexts(words.SavedEach(groups)), expected) << "round " << round;
   }
 }
 
@@ -168,9 +197,12 @@ TEST_F(GroupWordsTest, TextsTheLoadPathCannotReadAreRefusedWithTheirAttribute) {
 TEST_F(GroupWordsTest, KeptTextsAreThoseOfTheOctetsAskedFor) {
   TavexGps::GroupWords words(Host.Plugin());
   for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(words.Saved(KELGroup::Mesh, Octets("84 01 ff 00 00")), TextsOf({{Word::Color, "ff0000"}}));
-    EXPECT_EQ(words.Saved(KELGroup::Edge, Octets("84 01 ff 00 00")), GroupTexts());
-    EXPECT_EQ(words.Saved(KELGroup::Mesh, Octets("84 01 00 ff 00")), TextsOf({{Word::Color, "00ff00"}}));
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 ff 00 00"))), TextsOf({{Word::Color, "ff0000"}}));
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Edge, Octets("84 01 ff 00 00"))), GroupTexts());
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 00 ff 00"))), TextsOf({{Word::Color, "00ff00"}}));
+    // More octets than a place holds: the octets read end where the color does.
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 00 00 ff 00 00 00 00 00 00 00 00 00 00 00 00 00"))),
+              TextsOf({{Word::Color, "0000ff"}}));
   }
 }
 
