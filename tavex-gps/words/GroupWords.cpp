@@ -80,7 +80,7 @@ void GroupWords::SaveSome(std::span<const GroupOctets> iGroups) {
     }
     InBlock[group] = n;
     Each[n] = {};
-    Holder.AssignProperty(KELGroupNames[group], iGroups[n].Octets);
+    Holder.Assign(iGroups[n].Group, iGroups[n].Octets);
   }
   Block.clear();
   {

@@ -11,7 +11,7 @@
 
 #include "KELOsmTavexPlugin.h"
 #include "KELTavexNames.h"
-#include "StandInObject.h"
+#include "words/GroupHolder.h"
 
 namespace TavexGps {
 
@@ -94,7 +94,7 @@ class GroupWords {
   void ReadBlock();
 
   KELOsmTavex::Plugin& Plugin;
-  StandIn::Object Holder;
+  GroupHolder Holder;
   std::string Block;
   std::string Key;
   std::vector<KnownGroup> Known;
