@@ -138,7 +138,7 @@ void GroupWords::SaveSome(std::span<const GroupOctets> iGroups, std::size_t iRou
     }
     InBlock[group] = n;
     Each[n] = {};
-    Holder.AssignProperty(KELGroupNameViews[group], iGroups[n].Octets);
+    Holder.Assign(iGroups[n].Group, iGroups[n].Octets);
   }
   SaveHolder(Blocks[iRound]);
   ReadBlock(Blocks[iRound]);

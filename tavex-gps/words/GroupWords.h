@@ -12,7 +12,7 @@
 #include "KELOmxTextStream.h"
 #include "KELOsmTavexPlugin.h"
 #include "KELTavexNames.h"
-#include "StandInObject.h"
+#include "words/GroupHolder.h"
 
 namespace TavexGps {
 
@@ -139,7 +139,7 @@ class GroupWords {
   void Keep(const PlaceKey& iKey, const GroupTextViews& iTexts);
 
   KELOsmTavex::Plugin& Plugin;
-  StandIn::Object Holder;
+  GroupHolder Holder;
   // What the stream writes, which each save swaps into its round's block.
   std::string Written;
   // One stream serves every save, so that its buffer is made once.

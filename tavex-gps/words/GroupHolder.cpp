@@ -1,0 +1,28 @@
+#include "words/GroupHolder.h"
+
+#include <optional>
+#include <string_view>
+
+namespace TavexGps {
+
+void GroupHolder::Assign(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
+  const auto group = static_cast<std::size_t>(iGroup);
+  Octets[group].assign(iOctets.begin(), iOctets.end());
+  Held[group] = true;
+}
+
+void* GroupHolder::QueryInterface(const char* iInterfaceName) {
+  if (std::string_view(iInterfaceName) == KELIProperty::InterfaceName) return static_cast<KELIProperty*>(this);
+  return nullptr;
+}
+
+HRESULT GroupHolder::GetPropertyValue(const KELUnicodeString& iName, CORBAAny& oValue) {
+  const std::optional<KELGroup> group =
+      KELFindGroup(std::string_view(iName.CastToCharPtr(), static_cast<std::size_t>(iName.GetLengthInChar())));
+  if (!group || !Held[static_cast<std::size_t>(*group)]) return E_FAIL;
+  const std::vector<std::uint8_t>& octets = Octets[static_cast<std::size_t>(*group)];
+  oValue.AssignOctets(static_cast<int>(octets.size()), octets.data());
+  return S_OK;
+}
+
+}  // namespace TavexGps

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "KELIProperty.h"
+#include "KELTavexNames.h"
+
+namespace TavexGps {
+
+// The object whose groups GroupWords has the plug-in save: at most one octet sequence for each
+// group, found by the group's name. The plug-in asks for the six groups in the same order for
+// every object, and the holder answers each question in the same steps whatever it holds, so
+// that the processor predicts them; only whether the group is there differs.
+class GroupHolder final : public IUnknown, public KELIProperty {
+ public:
+  // Forgets every group but keeps the storage, so that refilling the holder allocates nothing.
+  void Clear() { Held.fill(false); }
+  void Assign(KELGroup iGroup, std::span<const std::uint8_t> iOctets);
+
+  void* QueryInterface(const char* iInterfaceName) override;
+  HRESULT GetPropertyValue(const KELUnicodeString& iName, CORBAAny& oValue) override;
+
+ private:
+  std::array<std::vector<std::uint8_t>, KELGroupNames.size()> Octets;
+  std::array<bool, KELGroupNames.size()> Held{};
+};
+
+}  // namespace TavexGps
