@@ -7,7 +7,7 @@ namespace TavexGps {
 
 void GroupHolder::Assign(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
   const auto group = static_cast<std::size_t>(iGroup);
-  Octets[group].assign(iOctets.begin(), iOctets.end());
+  Octets[group] = iOctets;
   Held[group] = true;
 }
 
@@ -20,7 +20,7 @@ HRESULT GroupHolder::GetPropertyValue(const KELUnicodeString& iName, CORBAAny& o
   const std::optional<KELGroup> group =
       KELFindGroup(std::string_view(iName.CastToCharPtr(), static_cast<std::size_t>(iName.GetLengthInChar())));
   if (!group || !Held[static_cast<std::size_t>(*group)]) return E_FAIL;
-  const std::vector<std::uint8_t>& octets = Octets[static_cast<std::size_t>(*group)];
+  const std::span<const std::uint8_t> octets = Octets[static_cast<std::size_t>(*group)];
   oValue.AssignOctets(static_cast<int>(octets.size()), octets.data());
   return S_OK;
 }

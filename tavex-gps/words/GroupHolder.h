@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "KELIProperty.h"
 #include "KELTavexNames.h"
@@ -17,15 +16,16 @@ namespace TavexGps {
 // that the processor predicts them; only whether the group is there differs.
 class GroupHolder final : public IUnknown, public KELIProperty {
  public:
-  // Forgets every group but keeps the storage, so that refilling the holder allocates nothing.
   void Clear() { Held.fill(false); }
+  // The holder sees the caller's octets, which must stay until the save is done: it copies them
+  // only into the any that the plug-in asks for them with.
   void Assign(KELGroup iGroup, std::span<const std::uint8_t> iOctets);
 
   void* QueryInterface(const char* iInterfaceName) override;
   HRESULT GetPropertyValue(const KELUnicodeString& iName, CORBAAny& oValue) override;
 
  private:
-  std::array<std::vector<std::uint8_t>, KELGroupNames.size()> Octets;
+  std::array<std::span<const std::uint8_t>, KELGroupNames.size()> Octets;
   std::array<bool, KELGroupNames.size()> Held{};
 };
 
