@@ -53,7 +53,7 @@ py::dict Decode(const std::string& iGroup, const py::bytes& iOctets) {
   const HRESULT status = DecodeGroupOctets(GroupOf(iGroup), OctetsOf(iOctets), record);
   py::dict decoded;
   decoded["status"] = StatusName(status);
-  for (const RecordField& field : kRecordFields) decoded[field.Name] = static_cast<int>(record.*field.Member);
+  for (const RecordField& field : kRecordFields) decoded[py::str(field.Name)] = static_cast<int>(record.*field.Member);
   return decoded;
 }
 

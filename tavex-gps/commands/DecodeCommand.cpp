@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "KELTavexGPS.h"
 #include "KELTavexNames.h"
@@ -19,51 +21,63 @@ namespace TavexGps {
 
 namespace {
 
-constexpr std::array<const char*, 8> kGlobalFlagNames = {
+constexpr std::array<std::string_view, 8> kGlobalFlagNames = {
     "ShowSet", "PickSet", "OptionalSet", "NoShow", "NoShowAlt", "NoPick", "", ""};
-constexpr std::array<const char*, 8> kMaskNames = {"HasColor",     "HasAlpha",   "HasSymbol", "HasLineType",
-                                                   "HasThickness", "HasAsmMask", "",          ""};
+constexpr std::array<std::string_view, 8> kMaskNames = {"HasColor",     "HasAlpha",   "HasSymbol", "HasLineType",
+                                                        "HasThickness", "HasAsmMask", "",          ""};
 static_assert(DecodedRecord::NoPick == 0x20 && DecodedRecord::HasAsmMask == 0x20, "bit names follow the record's bits");
 
+char* Put(char* oText, std::string_view iPart) { return std::copy(iPart.begin(), iPart.end(), oText); }
+
 // The names of the set bits, and the hexadecimal value of bits that have none.
-void AppendBitNames(std::string& oText, std::uint8_t iBits, const std::array<const char*, 8>& iNames) {
+char* PutBitNames(char* oText, std::uint8_t iBits, const std::array<std::string_view, 8>& iNames) {
   for (std::size_t bit = 0; bit < iNames.size(); ++bit) {
     if ((iBits & (1u << bit)) == 0) continue;
-    oText.push_back(' ');
-    if (*iNames[bit] != '\0') {
-      oText.append(iNames[bit]);
-    } else {
-      oText.append("0x");
-      AppendHexOctet(oText, static_cast<std::uint8_t>(1u << bit));
-    }
+    *oText++ = ' ';
+    oText = iNames[bit].empty() ? PutHexOctet(Put(oText, "0x"), static_cast<std::uint8_t>(1u << bit))
+                                : Put(oText, iNames[bit]);
   }
+  return oText;
 }
 
-void AppendNote(std::string& oText, FieldNote iKind, std::uint8_t iValue) {
-  const auto appendName = [&](const char* iName) {
-    if (*iName == '\0') return;
-    oText.push_back(' ');
-    oText.append(iName);
-  };
+char* PutNote(char* oText, FieldNote iKind, std::uint8_t iValue) {
+  const auto putName = [&](const char* iName) { return *iName == '\0' ? oText : Put(Put(oText, " "), iName); };
   switch (iKind) {
-    case FieldNote::None: break;
-    case FieldNote::GlobalBits: AppendBitNames(oText, iValue, kGlobalFlagNames); break;
-    case FieldNote::MaskBits: AppendBitNames(oText, iValue, kMaskNames); break;
-    case FieldNote::Symbol: appendName(iValue <= KELLastSymbol ? KELSymbolNames[iValue] : ""); break;
-    case FieldNote::LineType: appendName(KELLineTypeName(iValue)); break;
+    case FieldNote::None: return oText;
+    case FieldNote::GlobalBits: return PutBitNames(oText, iValue, kGlobalFlagNames);
+    case FieldNote::MaskBits: return PutBitNames(oText, iValue, kMaskNames);
+    case FieldNote::Symbol: return putName(iValue <= KELLastSymbol ? KELSymbolNames[iValue] : "");
+    case FieldNote::LineType: return putName(KELLineTypeName(iValue));
   }
+  return oText;
 }
+
+// The longest a field line can be: its name, its value and its longest note (every bit's name
+// or "0x80", or a symbol's or line type's name).
+constexpr std::size_t kLongestFieldLine = [] {
+  std::size_t name = 0;
+  for (const RecordField& field : kRecordFields) name = std::max(name, field.Name.size());
+  std::size_t note = 0;
+  for (const auto* bits : {&kGlobalFlagNames, &kMaskNames}) {
+    std::size_t all = 0;
+    for (const std::string_view bit : *bits) all += 1 + std::max<std::size_t>(bit.size(), 4);
+    note = std::max(note, all);
+  }
+  for (const char* symbol : KELSymbolNames) note = std::max(note, 1 + std::string_view(symbol).size());
+  for (const char* lineType : KELLineTypeNames) note = std::max(note, 1 + std::string_view(lineType).size());
+  return 2 + name + 3 + 2 + note + 1;
+}();
 
 void AppendRecord(std::string& oText, const DecodedRecord& iRecord) {
+  // A record is a dozen short lines, put together on the stack and appended at once.
+  std::array<char, kLongestFieldLine * kRecordFields.size()> lines;
+  char* at = lines.data();
   for (const RecordField& field : kRecordFields) {
     const std::uint8_t value = iRecord.*field.Member;
-    oText.append("  ");
-    oText.append(field.Name);
-    oText.append(" 0x");
-    AppendHexOctet(oText, value);
-    AppendNote(oText, field.Kind, value);
-    oText.push_back('\n');
+    at = PutNote(PutHexOctet(Put(Put(Put(at, "  "), field.Name), " 0x"), value), field.Kind, value);
+    *at++ = '\n';
   }
+  oText.append(lines.data(), at);
 }
 
 // Prints the listing with each group's record under it, field by field.

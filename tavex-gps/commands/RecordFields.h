@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "KELTavexGPS.h"
 
@@ -14,7 +15,7 @@ using DecodedRecord = KELGraphicPropertyValues;
 enum class FieldNote { None, GlobalBits, MaskBits, Symbol, LineType };
 
 struct RecordField {
-  const char* Name;
+  std::string_view Name;
   std::uint8_t DecodedRecord::*Member;
   FieldNote Kind;
 };

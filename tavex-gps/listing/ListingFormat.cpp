@@ -18,8 +18,7 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 char* WriteOctets(char* oOut, std::span<const std::uint8_t> iOctets) {
   for (const std::uint8_t octet : iOctets) {
     *oOut++ = ' ';
-    *oOut++ = kHexDigits[octet >> 4];
-    *oOut++ = kHexDigits[octet & 0x0F];
+    oOut = PutHexOctet(oOut, octet);
   }
   return oOut;
 }
@@ -54,9 +53,15 @@ void AppendOctets(std::string& oText, std::span<const std::uint8_t> iOctets) {
   oText.erase(start, 1);
 }
 
+char* PutHexOctet(char* oText, std::uint8_t iOctet) {
+  oText[0] = kHexDigits[iOctet >> 4];
+  oText[1] = kHexDigits[iOctet & 0x0F];
+  return oText + 2;
+}
+
 void AppendHexOctet(std::string& oText, std::uint8_t iOctet) {
-  const char pair[2] = {kHexDigits[iOctet >> 4], kHexDigits[iOctet & 0x0F]};
-  oText.append(pair, 2);
+  char pair[2];
+  oText.append(pair, PutHexOctet(pair, iOctet));
 }
 
 }  // namespace TavexGps

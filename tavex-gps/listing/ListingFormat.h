@@ -14,7 +14,8 @@ void AppendGroupLine(std::string& oText, std::string_view iGroup, std::span<cons
 // The octets of a group line alone, "84 01 ff".
 void AppendOctets(std::string& oText, std::span<const std::uint8_t> iOctets);
 
-// Two lower-case hexadecimal digits.
+// Two lower-case hexadecimal digits: appended, or written at oText, returning their end.
 void AppendHexOctet(std::string& oText, std::uint8_t iOctet);
+char* PutHexOctet(char* oText, std::uint8_t iOctet);
 
 }  // namespace TavexGps
