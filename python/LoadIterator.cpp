@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <unordered_set>
+#include <vector>
 
 #include "LoadedObjects.h"
 #include "ModuleHost.h"
@@ -40,8 +41,12 @@ LoadIterator::~LoadIterator() {
 }
 
 void LoadIterator::CloseAll() {
-  for (LoadIterator* iterator : OpenIterators()) {
-    if (!iterator->Waiting) iterator->Release();
+  // Releasing one lets go of the GIL while its threads stop, and other threads may then make or
+  // destroy iterators: the set is not walked while it may change, and each iterator is looked
+  // for in it again before it is released.
+  const std::vector<LoadIterator*> open(OpenIterators().begin(), OpenIterators().end());
+  for (LoadIterator* iterator : open) {
+    if (OpenIterators().contains(iterator) && !iterator->Waiting) iterator->Release();
   }
 }
 
