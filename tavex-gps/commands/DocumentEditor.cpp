@@ -52,6 +52,7 @@ void DocumentEditor::StartElement(const LocatedStart& iStart) {
   const std::string_view* id = OwnId(iStart.Attributes);
   element.HasId = id != nullptr;
   element.Listed = element.HasId ? Listed.Find(*id) : nullptr;
+  if (element.Listed != nullptr) element.Id.assign(*id);
   element.InDocument = inDocument;
   element.BlockReplaced = false;
 
@@ -59,6 +60,8 @@ void DocumentEditor::StartElement(const LocatedStart& iStart) {
     BlockDepth = Depth;
     ++BlockCount;
     ElementToEdit* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
+    // An id matches a pattern only where load lists it: at an element that holds a block.
+    if (parent != nullptr && parent->Listed != nullptr) Listed.MarkMatched(parent->Id);
     // A block of an entity's replacement text has no bytes in the document to replace.
     BlockEdited = false;
     if (!inDocument) return;

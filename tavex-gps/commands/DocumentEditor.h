@@ -37,8 +37,9 @@ class DocumentEditor final : private LocatedElementHandler {
     // Whether the element has bytes of its own in the document, where a block can go.
     bool InDocument = false;
     bool BlockReplaced = false;
-    // For a listed element, its name for the end tag of an empty-element tag.
+    // For a listed element, its name for the end tag of an empty-element tag, and its id.
     std::string Name;
+    std::string Id;
   };
 
   // LocatedElementHandler: the bytes go to the edits as they stand, but for the edits given.

@@ -28,7 +28,7 @@ void EditedDocumentWriter::StartListedBlock(std::uint64_t iBegin, const ListedOb
 }
 
 void EditedDocumentWriter::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
-  if (const ListedObjects::Object* object = Listed.Find(WrittenNumber(iNumber).View()))
+  if (const ListedObjects::Object* object = Listed.FindBlockOwner(WrittenNumber(iNumber).View()))
     StartListedBlock(iBegin, *object, {});
 }
 

@@ -29,7 +29,7 @@ void TableEdits::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Obj
 }
 
 void TableEdits::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
-  if (const ListedObjects::Object* object = Listed.Find(WrittenNumber(iNumber).View()))
+  if (const ListedObjects::Object* object = Listed.FindBlockOwner(WrittenNumber(iNumber).View()))
     StartListedBlock(iBegin, *object, {});
 }
 

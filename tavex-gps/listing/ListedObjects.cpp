@@ -52,13 +52,16 @@ void ListedObjects::MatchIdsByPattern() {
 }
 
 const ListedObjects::Object* ListedObjects::FindByPattern(std::string_view iId) const {
-  const Object* first = nullptr;
-  for (std::size_t n = 0; n < Patterns.size(); ++n) {
-    if (!MatchesIdPattern(Patterns[n].first, iId)) continue;
-    PatternsMatched[n].store(true, std::memory_order_relaxed);
-    if (first == nullptr) first = Patterns[n].second;
+  for (const auto& [pattern, object] : Patterns) {
+    if (MatchesIdPattern(pattern, iId)) return object;
   }
-  return first;
+  return nullptr;
+}
+
+void ListedObjects::MarkMatched(std::string_view iId) const {
+  for (std::size_t n = 0; n < Patterns.size(); ++n) {
+    if (MatchesIdPattern(Patterns[n].first, iId)) PatternsMatched[n].store(true, std::memory_order_relaxed);
+  }
 }
 
 void ListedObjects::FillFilter() {

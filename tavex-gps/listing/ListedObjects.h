@@ -41,9 +41,16 @@ class ListedObjects {
   static void AppendGroup(Object& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets);
   void Finish();
   // From now on, Find takes each object's id, as added, for a shell wildcard (IdPattern.h): an id
-  // is the first object whose pattern it matches, and every pattern that an id looked up matches
-  // counts as found (Missing).
+  // is the first object whose pattern it matches. A pattern counts as found (Missing) once an id
+  // of an element that holds a block matches it (MarkMatched).
   void MatchIdsByPattern();
+  // Every pattern that iId matches counts as found. From any thread.
+  void MarkMatched(std::string_view iId) const;
+  // Find for a block that starts under iId, which then counts as found too (MarkMatched).
+  const Object* FindBlockOwner(std::string_view iId) const {
+    MarkMatched(iId);
+    return Find(iId);
+  }
 
   // What SaveProperties writes for the object's groups, one element a line, the lines ended by
   // line feeds but the last, indented from the block's own start; empty when it writes nothing.

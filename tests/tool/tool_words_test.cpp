@@ -391,6 +391,40 @@ TEST(Set, RefusesWhatItCannotDo) {
 // The output is held back only until every pattern has matched, also past what is held in memory:
 // a match at the end of a large document gives what apply gives, and one pattern that matches
 // nothing there gives nothing.
+// set changes the objects that load lists: an element whose id matches but that holds no block is
+// none of them, on one job or several.
+TEST(Set, MatchesOnlyTheIdsOfElementsThatHoldABlock) {
+  const std::string document = "<Objects>\n <Object id=\"bare-1\"/>\n <Object id=\"wall-1\">" TAVEX_BLOCK_START
+                               "<plugin:VPMesh Color=\"00ff00\"/></Plugin></Object>\n</Objects>\n";
+  struct Case {
+    std::vector<std::string> Patterns;
+    int Status;
+    const char* Errors;
+  };
+  const Case cases[] = {
+      {{"bare-*"}, 1, "tavex-gps: no object's id matches bare-*\n"},
+      {{"wall-*", "bare-?"}, 1, "tavex-gps: no object's id matches bare-?\n"},
+      {{"*"}, 0, "tavex-gps: 1 object changed\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(c.Errors + std::string(", jobs ") + jobs);
+      std::vector<std::string> arguments = {"set", "-j", jobs, "--chunk-size", "20", "-"};
+      for (const std::string& pattern : c.Patterns) arguments.insert(arguments.end(), {"--id", pattern});
+      arguments.push_back("VPMesh.Color=ff0000");
+      const ToolResult result = RunTool(arguments, document);
+      EXPECT_EQ(result.Status, c.Status);
+      EXPECT_EQ(result.Errors, c.Errors);
+      if (c.Status != 0) {
+        EXPECT_EQ(result.Output, "");
+        continue;
+      }
+      EXPECT_NE(result.Output.find("<Object id=\"bare-1\"/>"), std::string::npos) << result.Output;
+      EXPECT_NE(result.Output.find("Color=\"ff0000\""), std::string::npos) << result.Output;
+    }
+  }
+}
+
 TEST(Set, WritesOnlyOnceEveryPatternHasMatched) {
   std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Model>\n";
   for (int n = 1; n <= 20000; ++n) {
