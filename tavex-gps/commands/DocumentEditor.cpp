@@ -52,7 +52,8 @@ void DocumentEditor::StartElement(const LocatedStart& iStart) {
   const std::string_view* id = OwnId(iStart.Attributes);
   element.HasId = id != nullptr;
   element.Listed = element.HasId ? Listed.Find(*id) : nullptr;
-  if (element.Listed != nullptr) element.Id.assign(*id);
+  // Kept for the patterns that its block, if it holds one, makes found.
+  if (element.Listed != nullptr && Listed.MatchesByPattern()) element.Id.assign(*id);
   element.InDocument = inDocument;
   element.BlockReplaced = false;
 
@@ -61,7 +62,7 @@ void DocumentEditor::StartElement(const LocatedStart& iStart) {
     ++BlockCount;
     ElementToEdit* parent = Depth >= 2 ? &Open[Depth - 2] : nullptr;
     // An id matches a pattern only where load lists it: at an element that holds a block.
-    if (parent != nullptr && parent->Listed != nullptr) Listed.MarkMatched(parent->Id);
+    if (parent != nullptr && parent->Listed != nullptr && Listed.MatchesByPattern()) Listed.MarkMatched(parent->Id);
     // A block of an entity's replacement text has no bytes in the document to replace.
     BlockEdited = false;
     if (!inDocument) return;

@@ -37,7 +37,8 @@ class DocumentEditor final : private LocatedElementHandler {
     // Whether the element has bytes of its own in the document, where a block can go.
     bool InDocument = false;
     bool BlockReplaced = false;
-    // For a listed element, its name for the end tag of an empty-element tag, and its id.
+    // For a listed element, its name for the end tag of an empty-element tag, and its id when
+    // ids are matched by pattern.
     std::string Name;
     std::string Id;
   };

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
-#include "StandInObject.h"
 #include "commands/DocumentEdits.h"
 #include "jobs/PieceRunner.h"
+#include "words/GroupHolder.h"
 
 namespace TavexGps {
 
@@ -46,7 +46,7 @@ struct PieceEdits final : public PieceFindings {
 // its own plug-in object and an object to hold the groups.
 struct JobSaver {
   std::unique_ptr<KELOsmTavex::Plugin> Plugin;
-  StandIn::Object Holder;
+  GroupHolder Holder;
   std::string Block;
 };
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
-#include "StandInObject.h"
 #include "commands/DocumentEdits.h"
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
+#include "words/GroupHolder.h"
 #include "words/GroupWords.h"
 
 namespace TavexGps {
@@ -67,7 +67,7 @@ class TableEdits final : public DocumentEdits {
   BlockGroupOctets Groups;
   GroupCatcher Catcher;
   ListedObjects::Object Saving;
-  StandIn::Object Holder;
+  GroupHolder Holder;
   std::string Block;
   std::uint64_t Changed = 0;
 };

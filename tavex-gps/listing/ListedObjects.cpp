@@ -76,11 +76,12 @@ void ListedObjects::FillFilter() {
   }
 }
 
-void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlugin, StandIn::Object& ioHolder,
+void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlugin, GroupHolder& ioHolder,
                               std::string& oBlock) {
   ioHolder.Clear();
+  // The holder sees the object's own octets, which stay while the plug-in saves.
   ForEachFormGroup(iObject.Groups, [&ioHolder](std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
-    ioHolder.AssignProperty(KELGroupNames[iGroup], iOctets);
+    ioHolder.Assign(static_cast<KELGroup>(iGroup), iOctets);
   });
   oBlock.clear();
   {

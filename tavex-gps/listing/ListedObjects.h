@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
-#include "StandInObject.h"
 #include "listing/ListingReader.h"
+#include "words/GroupHolder.h"
 
 namespace TavexGps {
 
@@ -44,6 +44,7 @@ class ListedObjects {
   // is the first object whose pattern it matches. A pattern counts as found (Missing) once an id
   // of an element that holds a block matches it (MarkMatched).
   void MatchIdsByPattern();
+  bool MatchesByPattern() const { return !Patterns.empty(); }
   // Every pattern that iId matches counts as found. From any thread.
   void MarkMatched(std::string_view iId) const;
   // Find for a block that starts under iId, which then counts as found too (MarkMatched).
@@ -60,7 +61,7 @@ class ListedObjects {
     return Block;
   }
   // The same with another plug-in object, on any thread: ioHolder holds the groups, oBlock the block.
-  static void SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlugin, StandIn::Object& ioHolder,
+  static void SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlugin, GroupHolder& ioHolder,
                         std::string& oBlock);
 
   bool Empty() const { return Objects.empty(); }
@@ -101,7 +102,7 @@ class ListedObjects {
   std::vector<std::pair<std::string_view, const Object*>> Patterns;  // in the order added
   // By index in Patterns; marked from the threads that look ids up.
   std::unique_ptr<std::atomic<bool>[]> PatternsMatched;
-  StandIn::Object Saving;
+  GroupHolder Saving;
   std::string Block;
 };
 
