@@ -139,6 +139,8 @@ bool ToolRunsUnderWine() {
   return named != nullptr && std::string_view(named).find(".exe") != std::string_view::npos;
 }
 
+long RunToRunPeakKilobytes() { return ToolRunsUnderWine() ? 4096 : 0; }
+
 std::string ComparableMessages(const std::string& iErrors) {
   if (!ToolRunsUnderWine()) return iErrors;
   std::string comparable;

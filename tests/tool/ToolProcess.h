@@ -77,6 +77,11 @@ ToolResult RunTool(const ToolCall& iCall);
 // Linux's terminals nor its users.
 bool ToolRunsUnderWine();
 
+// How far the peak memory of one command may vary from run to run for reasons outside the tool:
+// under wine, whose loader and heaps make up about 55 MiB of every run and vary by up to 2.5 MiB
+// between runs of the same command, 4 MiB; otherwise nothing.
+long RunToRunPeakKilobytes();
+
 // Messages as far as both of the tool's XML parsers must agree on them: under wine each line up
 // to its FILE:LINE (the parsers word their messages and count columns their own ways), otherwise
 // whole.

@@ -460,7 +460,8 @@ TEST(Apply, KeepsMemoryFlatInTheDocumentsSize) {
   };
   const long small = peakFor(50000);
   const long large = peakFor(500000);
-  EXPECT_LE(large, small + 2048) << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects";
+  EXPECT_LE(large, small + 2048 + TavexToolTest::RunToRunPeakKilobytes())
+      << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects";
 }
 
 }  // namespace

@@ -348,8 +348,8 @@ TEST(Diff, KeepsMemoryFlatForDocumentsInTheSameOrder) {
   };
   const long small = peakFor(20000);
   const long large = peakFor(200000);
-  EXPECT_LE(large, small + 7 * 1024) << "peak " << large << " KiB against " << small
-                                     << " KiB for a tenth of the objects";
+  EXPECT_LE(large, small + 7 * 1024 + TavexToolTest::RunToRunPeakKilobytes())
+      << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects";
 }
 
 // Objects drawn at random, so that apply of OLD and the diff gives NEW's objects: every id stands

@@ -351,7 +351,8 @@ TEST(Load, KeepsMemoryFlatForABlockOfManyElements) {
   };
   const long small = peakFor(100000);
   const long large = peakFor(1000000);
-  EXPECT_LE(large, small + 2048) << "peak " << large << " KiB against " << small << " KiB for a tenth of the elements";
+  EXPECT_LE(large, small + 2048 + TavexToolTest::RunToRunPeakKilobytes())
+      << "peak " << large << " KiB against " << small << " KiB for a tenth of the elements";
 }
 
 // External entities and an external DTD are never opened: each names a FIFO without a writer, whose
