@@ -149,7 +149,8 @@ void DocumentSplitter::CheckDeclaration(const XmlMarkup& iMarkup) {
     return;
   }
   // The declaration's pseudo-attributes read as a tag's attributes once "<?" is "<".
-  const std::string tag = "<" + std::string(iMarkup.Text.substr(2));
+  std::string tag(iMarkup.Text.substr(1));
+  tag[0] = '<';
   std::string_view encoding;
   if (FindRawAttribute(tag, "encoding", encoding) && !IsAsciiCompatibleEncoding(encoding)) Refused = true;
   AppendOnOneLine(Declaration, iMarkup.Text);
