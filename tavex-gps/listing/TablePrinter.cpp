@@ -1,5 +1,6 @@
 #include "listing/TablePrinter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,8 @@ namespace {
 // enough that what waits stays in the processor's cache.
 constexpr std::size_t kHeldBlocks = 128;
 constexpr std::size_t kHeldBytes = std::size_t{64} << 10;
+// How many blocks ahead of the one being written the words' places are fetched.
+constexpr std::size_t kFetchedAhead = 4;
 
 const GroupTextViews kNoTexts;
 
@@ -50,7 +53,11 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
   // A block still open is kept: its rows come once it ends, when all its groups are known.
   void WriteHeld() override {
     const std::size_t ended = Blocks.size() - (BlockOpen ? 1 : 0);
-    for (std::size_t block = 0; block < ended; ++block) WriteBlock(block);
+    for (std::size_t block = 0; block < std::min(ended, kFetchedAhead); ++block) FetchPlaces(block);
+    for (std::size_t block = 0; block < ended; ++block) {
+      if (block + kFetchedAhead < ended) FetchPlaces(block + kFetchedAhead);
+      WriteBlock(block);
+    }
     if (ended == 0) return;
     if (!BlockOpen) {
       Blocks.clear();
@@ -108,6 +115,15 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
       } else {
         AppendTableRow(Text, IdField, property.Name, kNoTexts);
       }
+    }
+  }
+
+  // The processor follows a few such fetches at once: a block's places are asked for while the
+  // blocks just before it are written.
+  void FetchPlaces(std::size_t iBlock) {
+    const std::size_t end = iBlock + 1 < Blocks.size() ? Blocks[iBlock + 1].PropertyBegin : Properties.size();
+    for (std::size_t n = Blocks[iBlock].PropertyBegin; n < end; ++n) {
+      if (Properties[n].Group) Words.FetchPlace({*Properties[n].Group, OctetsOf(n)});
     }
   }
 

@@ -73,9 +73,11 @@ std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctet
   std::array<std::size_t, KELGroupNames.size()> unknown{};
   std::size_t rounds = 0;
   for (std::size_t n = 0; n < iGroups.size(); ++n) {
-    Keys[n] = KeyOf(iGroups[n]);
-    KnownGroup& place = PlaceOf(Keys[n]);
-    if (!Keys[n].Fits || !place.Holds(Keys[n])) {
+    // The key as made, not as stored: read back, its bytes would wait for their stores.
+    const PlaceKey key = KeyOf(iGroups[n]);
+    Keys[n] = key;
+    KnownGroup& place = PlaceOf(key);
+    if (!key.Fits || !place.Holds(key)) {
       Unsaved.push_back(n);
       rounds = std::max(rounds, ++unknown[static_cast<std::size_t>(iGroups[n].Group)]);
       continue;
@@ -92,6 +94,12 @@ std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctet
   if (Blocks.size() < rounds) Blocks.resize(rounds);
   for (std::size_t round = 0; !Unsaved.empty(); ++round) SaveSome(iGroups, round);
   return Each;
+}
+
+void GroupWords::FetchPlace(const GroupOctets& iGroup) {
+  if (Known.empty()) return;
+  const PlaceKey key = KeyOf(iGroup);
+  if (key.Fits) __builtin_prefetch(&PlaceOf(key));
 }
 
 GroupWords::PlaceKey GroupWords::KeyOf(const GroupOctets& iGroup) {

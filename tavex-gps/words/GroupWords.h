@@ -91,6 +91,9 @@ class GroupWords {
   // saved together: a save writes the block's wrapper once for all of them. Valid until the next
   // call.
   std::span<const GroupTextViews> SavedEach(std::span<const GroupOctets> iGroups);
+  // Starts bringing the group's place into the processor's cache, for a SavedEach soon after:
+  // where most groups are new, a place that only memory holds costs a good part of a save.
+  void FetchPlace(const GroupOctets& iGroup);
   std::optional<WordsError> Loaded(KELGroup iGroup, const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets);
 
  private:
