@@ -1,6 +1,7 @@
 #include "listing/CsvFields.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace TavexGps {
@@ -28,6 +29,17 @@ char* PutField(char* oText, std::string_view iField) {
   return oText;
 }
 
+char* PutRow(char* oText, std::string_view iIdField, std::string_view iGroup, const GroupTextViews& iTexts) {
+  char* at = Put(oText, iIdField);
+  *at++ = ',';
+  at = Put(at, iGroup);
+  for (const std::optional<std::string_view>& text : iTexts.Texts) {
+    *at++ = ',';
+    if (text) at = PutField(at, *text);
+  }
+  return Put(at, kCsvRowEnd);
+}
+
 }  // namespace
 
 void AppendCsvField(std::string& oText, std::string_view iField) {
@@ -48,23 +60,20 @@ void AppendTableHeader(std::string& oText, bool iMark) {
 
 void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_view iGroup,
                     const GroupTextViews& iTexts) {
-  // A row is a few dozen bytes: room for the longest it can be is made at once, instead of the
-  // text growing field by field, and what is left over is cut off.
   std::size_t longest = iIdField.size() + 1 + iGroup.size() + kWordCount + kCsvRowEnd.size();
   for (const std::optional<std::string_view>& text : iTexts.Texts) {
     if (text) longest += LongestField(text->size());
   }
+  // A row is a few dozen bytes: put together on the stack, it is appended at once, without the
+  // text's room being cleared first and cut back after. A longer one is written in place.
+  std::array<char, 256> row;
+  if (longest <= row.size()) {
+    oText.append(row.data(), static_cast<std::size_t>(PutRow(row.data(), iIdField, iGroup, iTexts) - row.data()));
+    return;
+  }
   const std::size_t begin = oText.size();
   oText.resize(begin + longest);
-  char* at = Put(oText.data() + begin, iIdField);
-  *at++ = ',';
-  at = Put(at, iGroup);
-  for (const std::optional<std::string_view>& text : iTexts.Texts) {
-    *at++ = ',';
-    if (text) at = PutField(at, *text);
-  }
-  at = Put(at, kCsvRowEnd);
-  oText.resize(static_cast<std::size_t>(at - oText.data()));
+  oText.resize(static_cast<std::size_t>(PutRow(oText.data() + begin, iIdField, iGroup, iTexts) - oText.data()));
 }
 
 }  // namespace TavexGps

@@ -66,6 +66,14 @@ TEST(LoadAsTable, WritesOneRowPerGroupLineInTheSavePathsWords) {
   const ToolResult marked = RunTool({"load", "--format", "csv", "--bom"}, kDocument);
   EXPECT_EQ(marked.Output, "\xEF\xBB\xBF" + kTable);
   EXPECT_EQ(RunTool({"load", "--format", "csv"}, "<empty/>\n").Output, kTable.substr(0, kTable.find('\n') + 1));
+
+  // A row far longer than rows usually are: an id of 120 quotes, each doubled in the table.
+  std::string quotes;
+  for (int n = 0; n < 120; ++n) quotes += "&quot;";
+  const std::string longRow =
+      "<m><o id=\"" + quotes + "\">" TAVEX_BLOCK_START "<plugin:VPMesh Color=\"0000ff\"/></Plugin></o></m>\n";
+  EXPECT_EQ(RunTool({"load", "--format", "csv"}, longRow).Output,
+            kTable.substr(0, kTable.find('\n') + 1) + "\"" + std::string(240, '"') + "\",VPMesh,,,0000ff,,,\r\n");
 }
 
 // The (id, group) of each line of a listing, as the table's rows must follow them: a block without
