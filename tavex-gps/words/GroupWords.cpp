@@ -1,7 +1,6 @@
 #include "words/GroupWords.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -83,11 +82,17 @@ std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctet
       continue;
     }
     place.SeenIn = Call;
-    Each[n] = {};
-    for (unsigned present = place.Present; present != 0; present &= present - 1) {
-      const auto word = static_cast<std::size_t>(std::countr_zero(present));
-      const std::size_t begin = word == 0 ? 0 : place.Ends[word - 1];
-      Each[n].Texts[word].emplace(place.Chars.data() + begin, place.Ends[word] - begin);
+    // Each text set or cleared on its own: clearing them all first takes the processor a string
+    // instruction, slow to start, once a group.
+    std::size_t begin = 0;
+    for (std::size_t word = 0; word < kWordCount; ++word) {
+      std::optional<std::string_view>& text = Each[n].Texts[word];
+      if ((place.Present >> word & 1u) != 0) {
+        text.emplace(place.Chars.data() + begin, place.Ends[word] - begin);
+      } else {
+        text.reset();
+      }
+      begin = place.Ends[word];
     }
   }
   // Made before any is written, so that no block moves while views see it.
