@@ -87,7 +87,7 @@ std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctet
     std::size_t begin = 0;
     for (std::size_t word = 0; word < kWordCount; ++word) {
       std::optional<std::string_view>& text = Each[n].Texts[word];
-      if ((place.Present >> word & 1u) != 0) {
+      if (((unsigned{place.Present} >> word) & 1u) != 0) {
         text.emplace(place.Chars.data() + begin, place.Ends[word] - begin);
       } else {
         text.reset();
