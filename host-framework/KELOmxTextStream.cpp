@@ -14,6 +14,7 @@
 #  include <emmintrin.h>
 #endif
 
+#include "LoadedWord.h"
 #include "StandInHost.h"
 #include "Utf8Character.h"
 
@@ -41,13 +42,6 @@ constexpr std::array<bool, 256> kPlainAscii = [] {
 }();
 
 bool IsPlainAscii(char iCharacter) { return kPlainAscii[static_cast<unsigned char>(iCharacter)]; }
-
-template <class TWord>
-TWord LoadedAt(const char* iText) {
-  TWord word;
-  std::memcpy(&word, iText, sizeof word);
-  return word;
-}
 
 #if defined(__SSE2__)
 constexpr std::size_t kBlock = 16;
@@ -95,8 +89,8 @@ std::size_t CopiedRunOfHalves(char* oAt, const char* iText, std::size_t iSize) {
   const __m128i halves =
       words ? _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(iText)),
                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(iText + iSize - half)))
-            : _mm_unpacklo_epi32(_mm_cvtsi32_si128(LoadedAt<int>(iText)),
-                                 _mm_cvtsi32_si128(LoadedAt<int>(iText + iSize - half)));
+            : _mm_unpacklo_epi32(_mm_cvtsi32_si128(StandIn::LoadedAt<int>(iText)),
+                                 _mm_cvtsi32_si128(StandIn::LoadedAt<int>(iText + iSize - half)));
   const unsigned halfBits = (1u << half) - 1;
   const unsigned notPlain = NotPlainIn(halves);
   if ((notPlain & halfBits) != 0) return FirstBit(notPlain & halfBits);

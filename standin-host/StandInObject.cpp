@@ -1,18 +1,12 @@
 #include "StandInObject.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "LoadedWord.h"
 
 namespace StandIn {
 
 namespace {
-
-template <class TWord>
-TWord LoadedAt(const char* iText) {
-  TWord word;
-  std::memcpy(&word, iText, sizeof word);
-  return word;
-}
 
 template <class TWord>
 bool SameEnds(const char* iLeft, const char* iRight, std::size_t iLength) {

@@ -27,21 +27,19 @@ constexpr std::array<std::string_view, 8> kMaskNames = {"HasColor",     "HasAlph
                                                         "HasThickness", "HasAsmMask", "",          ""};
 static_assert(DecodedRecord::NoPick == 0x20 && DecodedRecord::HasAsmMask == 0x20, "bit names follow the record's bits");
 
-char* Put(char* oText, std::string_view iPart) { return std::copy(iPart.begin(), iPart.end(), oText); }
-
 // The names of the set bits, and the hexadecimal value of bits that have none.
 char* PutBitNames(char* oText, std::uint8_t iBits, const std::array<std::string_view, 8>& iNames) {
   for (std::size_t bit = 0; bit < iNames.size(); ++bit) {
     if ((iBits & (1u << bit)) == 0) continue;
     *oText++ = ' ';
-    oText = iNames[bit].empty() ? PutHexOctet(Put(oText, "0x"), static_cast<std::uint8_t>(1u << bit))
-                                : Put(oText, iNames[bit]);
+    oText = iNames[bit].empty() ? PutHexOctet(PutText(oText, "0x"), static_cast<std::uint8_t>(1u << bit))
+                                : PutText(oText, iNames[bit]);
   }
   return oText;
 }
 
 char* PutNote(char* oText, FieldNote iKind, std::uint8_t iValue) {
-  const auto putName = [&](const char* iName) { return *iName == '\0' ? oText : Put(Put(oText, " "), iName); };
+  const auto putName = [&](const char* iName) { return *iName == '\0' ? oText : PutText(PutText(oText, " "), iName); };
   switch (iKind) {
     case FieldNote::None: return oText;
     case FieldNote::GlobalBits: return PutBitNames(oText, iValue, kGlobalFlagNames);
@@ -74,7 +72,7 @@ void AppendRecord(std::string& oText, const DecodedRecord& iRecord) {
   char* at = lines.data();
   for (const RecordField& field : kRecordFields) {
     const std::uint8_t value = iRecord.*field.Member;
-    at = PutNote(PutHexOctet(Put(Put(Put(at, "  "), field.Name), " 0x"), value), field.Kind, value);
+    at = PutNote(PutHexOctet(PutText(PutText(PutText(at, "  "), field.Name), " 0x"), value), field.Kind, value);
     *at++ = '\n';
   }
   oText.append(lines.data(), at);

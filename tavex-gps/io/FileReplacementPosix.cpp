@@ -162,8 +162,6 @@ bool NameTemporary(int iTemporary, const std::string& iStem, std::string& oPath)
   return false;
 }
 
-// The new file keeps the permissions of the old one (iExisting), or gets those a new file would.
-// False, errno set, when they cannot be set.
 // The process's umask, read without changing it where /proc tells it: setting it to read it would
 // let a file that another thread of the process makes meanwhile (in a script's process, say) be
 // made with no mask at all.
@@ -183,6 +181,8 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// The new file keeps the permissions of the old one (iExisting), or gets those a new file would.
+// False, errno set, when they cannot be set.
 bool SetPermissions(int iTemporary, const std::string& iPath, const struct stat* iExisting) {
   mode_t mode = 0;
   if (iExisting != nullptr) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "listing/ListingFormat.h"
+
 namespace TavexGps {
 
 namespace {
@@ -13,13 +15,11 @@ bool NeedsQuotes(std::string_view iField) {
                      [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-char* Put(char* oText, std::string_view iPart) { return std::copy(iPart.begin(), iPart.end(), oText); }
-
 // The most a field of iSize bytes takes: every byte a quote, doubled, between two quotes.
 std::size_t LongestField(std::size_t iSize) { return 2 * iSize + 2; }
 
 char* PutField(char* oText, std::string_view iField) {
-  if (!NeedsQuotes(iField)) return Put(oText, iField);
+  if (!NeedsQuotes(iField)) return PutText(oText, iField);
   *oText++ = '"';
   for (const char c : iField) {
     if (c == '"') *oText++ = '"';
@@ -30,14 +30,14 @@ char* PutField(char* oText, std::string_view iField) {
 }
 
 char* PutRow(char* oText, std::string_view iIdField, std::string_view iGroup, const GroupTextViews& iTexts) {
-  char* at = Put(oText, iIdField);
+  char* at = PutText(oText, iIdField);
   *at++ = ',';
-  at = Put(at, iGroup);
+  at = PutText(at, iGroup);
   for (const std::optional<std::string_view>& text : iTexts.Texts) {
     *at++ = ',';
     if (text) at = PutField(at, *text);
   }
-  return Put(at, kCsvRowEnd);
+  return PutText(at, kCsvRowEnd);
 }
 
 }  // namespace

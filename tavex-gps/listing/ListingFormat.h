@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,5 +18,7 @@ void AppendOctets(std::string& oText, std::span<const std::uint8_t> iOctets);
 // Two lower-case hexadecimal digits: appended, or written at oText, returning their end.
 void AppendHexOctet(std::string& oText, std::uint8_t iOctet);
 char* PutHexOctet(char* oText, std::uint8_t iOctet);
+// iText written at oText, which has room for it; returns its end. For lines put together in place.
+inline char* PutText(char* oText, std::string_view iText) { return std::copy(iText.begin(), iText.end(), oText); }
 
 }  // namespace TavexGps

@@ -91,10 +91,9 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
   };
 
   void WriteBlock(std::size_t iBlock) {
-    const bool last = iBlock + 1 == Blocks.size();
-    const std::size_t idEnd = last ? Ids.size() : Blocks[iBlock + 1].IdBegin;
-    const std::size_t propertyEnd = last ? Properties.size() : Blocks[iBlock + 1].PropertyBegin;
+    const std::size_t idEnd = iBlock + 1 < Blocks.size() ? Blocks[iBlock + 1].IdBegin : Ids.size();
     const std::size_t propertyBegin = Blocks[iBlock].PropertyBegin;
+    const std::size_t propertyEnd = PropertiesEnd(iBlock);
     IdField.clear();
     AppendCsvField(IdField, std::string_view(Ids).substr(Blocks[iBlock].IdBegin, idEnd - Blocks[iBlock].IdBegin));
     if (propertyBegin == propertyEnd) {
@@ -121,10 +120,15 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
   // The processor follows a few such fetches at once: a block's places are asked for while the
   // blocks just before it are written.
   void FetchPlaces(std::size_t iBlock) {
-    const std::size_t end = iBlock + 1 < Blocks.size() ? Blocks[iBlock + 1].PropertyBegin : Properties.size();
+    const std::size_t end = PropertiesEnd(iBlock);
     for (std::size_t n = Blocks[iBlock].PropertyBegin; n < end; ++n) {
       if (Properties[n].Group) Words.FetchPlace({*Properties[n].Group, OctetsOf(n)});
     }
+  }
+
+  // Where the properties of held block iBlock end in Properties.
+  std::size_t PropertiesEnd(std::size_t iBlock) const {
+    return iBlock + 1 < Blocks.size() ? Blocks[iBlock + 1].PropertyBegin : Properties.size();
   }
 
   std::span<const std::uint8_t> OctetsOf(std::size_t iProperty) const {

@@ -7,6 +7,7 @@
 #include "KELOmxTextStream.h"
 #include "KELTavexNamespace.h"
 #include "KELUnicodeString.h"
+#include "LoadedWord.h"
 #include "RecordingLoader.h"
 #include "words/WordAttributes.h"
 #include "words/WordChecks.h"
@@ -23,6 +24,15 @@ constexpr std::string_view kElementPrefix = KELTavexElementPrefix;
 
 const char* GroupName(KELGroup iGroup) { return KELGroupNames[static_cast<std::size_t>(iGroup)]; }
 
+template <class To, class From>
+To ConvertedTexts(const From& iTexts) {
+  To converted;
+  for (std::size_t n = 0; n < kWordCount; ++n) {
+    if (iTexts.Texts[n]) converted.Texts[n].emplace(*iTexts.Texts[n]);
+  }
+  return converted;
+}
+
 }  // namespace
 
 std::optional<Word> FindWord(std::string_view iName) {
@@ -32,21 +42,9 @@ std::optional<Word> FindWord(std::string_view iName) {
   return static_cast<Word>(word);
 }
 
-GroupTexts OwnedTexts(const GroupTextViews& iViews) {
-  GroupTexts texts;
-  for (std::size_t n = 0; n < kWordCount; ++n) {
-    if (iViews.Texts[n]) texts.Texts[n].emplace(*iViews.Texts[n]);
-  }
-  return texts;
-}
+GroupTexts OwnedTexts(const GroupTextViews& iViews) { return ConvertedTexts<GroupTexts>(iViews); }
 
-GroupTextViews ViewsOf(const GroupTexts& iTexts) {
-  GroupTextViews views;
-  for (std::size_t n = 0; n < kWordCount; ++n) {
-    if (iTexts.Texts[n]) views.Texts[n].emplace(*iTexts.Texts[n]);
-  }
-  return views;
-}
+GroupTextViews ViewsOf(const GroupTexts& iTexts) { return ConvertedTexts<GroupTextViews>(iTexts); }
 
 GroupTexts SavedTexts(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
   return OwnedTexts(GroupWords(ioPlugin).Saved(iGroup, iOctets));
@@ -115,17 +113,13 @@ GroupWords::PlaceKey GroupWords::KeyOf(const GroupOctets& iGroup) {
   if (!key.Fits) return key;
   key.Group = static_cast<std::uint8_t>(static_cast<int>(iGroup.Group) + 1);
   key.Size = static_cast<std::uint8_t>(size);
-  // Loads of a size known when compiling, each one instruction.
-  const auto load = [](const std::uint8_t* iFrom, auto iWord) {
-    std::memcpy(&iWord, iFrom, sizeof(iWord));
-    return static_cast<std::uint64_t>(iWord);
-  };
+  using StandIn::LoadedAt;
   if (size >= 8) {
-    key.Head = load(octets, std::uint64_t{});
-    key.Tail = load(octets + size - 8, std::uint64_t{});
+    key.Head = LoadedAt<std::uint64_t>(octets);
+    key.Tail = LoadedAt<std::uint64_t>(octets + size - 8);
   } else if (size >= 4) {
-    key.Head = load(octets, std::uint32_t{});
-    key.Tail = load(octets + size - 4, std::uint32_t{});
+    key.Head = LoadedAt<std::uint32_t>(octets);
+    key.Tail = LoadedAt<std::uint32_t>(octets + size - 4);
   } else if (size > 0) {
     key.Head = octets[0] | std::uint64_t{octets[size / 2]} << 8 | std::uint64_t{octets[size - 1]} << 16;
   }

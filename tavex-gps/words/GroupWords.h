@@ -29,23 +29,19 @@ inline constexpr std::array<std::string_view, kWordCount> kWordNames = {
 // The attribute named iName, if it is one of the six.
 std::optional<Word> FindWord(std::string_view iName);
 
-// One group's six attributes: each absent (std::nullopt) or present with its text.
-struct GroupTexts {
-  std::array<std::optional<std::string>, kWordCount> Texts;
+// One group's six attributes: each absent (std::nullopt) or present with its text, as a Text of
+// its own (GroupTexts) or seeing texts that are kept elsewhere (GroupTextViews, what GroupWords
+// hands out without copying).
+template <class Text>
+struct WordTexts {
+  std::array<std::optional<Text>, kWordCount> Texts;
 
-  std::optional<std::string>& operator[](Word iWord) { return Texts[static_cast<std::size_t>(iWord)]; }
-  const std::optional<std::string>& operator[](Word iWord) const { return Texts[static_cast<std::size_t>(iWord)]; }
-  bool operator==(const GroupTexts&) const = default;
+  std::optional<Text>& operator[](Word iWord) { return Texts[static_cast<std::size_t>(iWord)]; }
+  const std::optional<Text>& operator[](Word iWord) const { return Texts[static_cast<std::size_t>(iWord)]; }
+  bool operator==(const WordTexts&) const = default;
 };
-
-// The same, seeing texts that are kept elsewhere: what GroupWords hands out without copying.
-struct GroupTextViews {
-  std::array<std::optional<std::string_view>, kWordCount> Texts;
-
-  std::optional<std::string_view>& operator[](Word iWord) { return Texts[static_cast<std::size_t>(iWord)]; }
-  const std::optional<std::string_view>& operator[](Word iWord) const { return Texts[static_cast<std::size_t>(iWord)]; }
-  bool operator==(const GroupTextViews&) const = default;
-};
+using GroupTexts = WordTexts<std::string>;
+using GroupTextViews = WordTexts<std::string_view>;
 
 // The texts seen, copied; and views of texts, valid while iTexts is.
 GroupTexts OwnedTexts(const GroupTextViews& iViews);
