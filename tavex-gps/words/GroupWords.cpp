@@ -11,6 +11,7 @@
 #include "RecordingLoader.h"
 #include "words/WordAttributes.h"
 #include "words/WordChecks.h"
+#include "xml/QualifiedName.h"
 #include "xml/XmlLexicalScanner.h"
 
 namespace TavexGps {
@@ -185,9 +186,9 @@ void GroupWords::ReadBlock(std::string_view iBlock) {
     std::size_t position = 1 + name.size();
     at = tagBegin + position;
     // The group's element is named with the schema's prefix: plugin:VPMesh.
-    if (name.size() <= kElementPrefix.size() || !name.starts_with(kElementPrefix) || name[kElementPrefix.size()] != ':')
-      continue;
-    const std::optional<KELGroup> group = KELFindGroup(name.substr(kElementPrefix.size() + 1));
+    const std::string_view localName = LocalNameOf(name, kElementPrefix);
+    if (localName.empty()) continue;
+    const std::optional<KELGroup> group = KELFindGroup(localName);
     if (!group || InBlock[static_cast<std::size_t>(*group)] == kNotInBlock) continue;
     GroupTextViews& texts = Each[InBlock[static_cast<std::size_t>(*group)]];
     // The save path writes names, hexadecimal digits, numbers and true or false: none holds a
