@@ -47,15 +47,6 @@ GroupTexts OwnedTexts(const GroupTextViews& iViews) { return ConvertedTexts<Grou
 
 GroupTextViews ViewsOf(const GroupTexts& iTexts) { return ConvertedTexts<GroupTextViews>(iTexts); }
 
-GroupTexts SavedTexts(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
-  return OwnedTexts(GroupWords(ioPlugin).Saved(iGroup, iOctets));
-}
-
-std::optional<WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, const GroupTexts& iTexts,
-                                       std::vector<std::uint8_t>& oOctets) {
-  return GroupWords(ioPlugin).Loaded(iGroup, iTexts, oOctets);
-}
-
 const GroupTextViews& GroupWords::Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
   const GroupOctets group{iGroup, iOctets};
   return SavedEach(std::span<const GroupOctets>(&group, 1)).front();
