@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 TOOL = os.environ.get("TAVEX_GPS", "tavex-gps")
+GENERATE = os.environ.get("TAVEX_GENERATE")
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 
 
@@ -67,3 +68,14 @@ def generated(tmp_path_factory):
         document.write_bytes(tool("save", listing))
         documents.append(document)
     return documents
+
+
+@pytest.fixture(scope="session")
+def large(tmp_path_factory):
+    """A generated document of 100,000 objects, the bench model's kind."""
+    if GENERATE is None:
+        pytest.skip("the bench's generator is not built (TAVEX_BUILD_BENCHMARKS)")
+    path = tmp_path_factory.mktemp("large") / "large.xml"
+    with open(path, "wb") as document:
+        subprocess.run([GENERATE, "document", "100000"], stdout=document, check=True)
+    return path
