@@ -86,7 +86,7 @@ py::object EditedDocument::Write(const ApplyEdits& iEdits,
     if (!OutputPath.empty()) turn = std::unique_lock(ReplacementTurn());
     // Begun before the document is opened, so that in place it is read only once it is locked.
     if (OutputPath.empty() || replacement.Begin(OutputPath, applied.Error)) {
-      CommandRun run(options, {.Input = true, .Plugin = true});
+      CommandRun run(options, {.Input = true, .Plugin = true, .Replacing = scratch ? nullptr : &replacement});
       if (!run.Started()) {
         applied.Error = "cannot start the edit";
       } else {

@@ -49,7 +49,7 @@ std::optional<std::vector<GroupEdit>> ReadArguments(const std::vector<std::strin
 int RunSet(const CommandOptions& iOptions) {
   FileReplacement replacement;
   if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
-  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  CommandRun run(iOptions, {.Input = true, .Plugin = true, .Replacing = &replacement});
   if (!run.Started()) return kExitUsage;
   GroupWords words(run.Host().Plugin());
   const std::optional<std::vector<GroupEdit>> edits = ReadArguments(iOptions.Assignments, words);
