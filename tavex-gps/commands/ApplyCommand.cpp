@@ -123,7 +123,7 @@ constexpr std::size_t kTableHeaderLimit = std::size_t{64} << 10;
 int RunApply(const CommandOptions& iOptions) {
   FileReplacement replacement;
   if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
-  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  CommandRun run(iOptions, {.Input = true, .Plugin = true, .Replacing = &replacement});
   if (!run.Started()) return kExitUsage;
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
   if (listingFile == nullptr) return kExitUsage;
