@@ -8,7 +8,7 @@ from pathlib import Path
 import pytest
 
 TOOL = os.environ.get("TAVEX_GPS", "tavex-gps")
-GENERATE = os.environ.get("TAVEX_GENERATE")
+GENERATOR = os.environ.get("TAVEX_BENCH_GENERATE", "tavex-bench-generate")
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 
 
@@ -71,11 +71,8 @@ def generated(tmp_path_factory):
 
 
 @pytest.fixture(scope="session")
-def large(tmp_path_factory):
-    """A generated document of 100,000 objects, the bench model's kind."""
-    if GENERATE is None:
-        pytest.skip("the bench's generator is not built (TAVEX_BUILD_BENCHMARKS)")
-    path = tmp_path_factory.mktemp("large") / "large.xml"
-    with open(path, "wb") as document:
-        subprocess.run([GENERATE, "document", "100000"], stdout=document, check=True)
+def bench_document(tmp_path_factory):
+    """The generated model of 100,000 objects that bench/run measures on."""
+    path = tmp_path_factory.mktemp("bench") / "model.xml"
+    path.write_bytes(subprocess.run([GENERATOR, "document", "100000"], capture_output=True, check=True).stdout)
     return path

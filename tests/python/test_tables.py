@@ -37,20 +37,20 @@ def edited(rows):
     return rows
 
 
-def test_read_table_is_the_tools_csv(generated, large):
-    for document, jobs in [(MODEL, 1), (generated[0], 4), (large, 8)]:
+def test_read_table_is_the_tools_csv(generated, bench_document):
+    for document, jobs in [(MODEL, 1), (generated[0], 4), (bench_document, 8)]:
         expected = tool_rows(document)
         assert tavex_gps.read_table(document, jobs=jobs) == expected
 
 
-def test_an_unchanged_table_gives_the_document_byte_for_byte(generated, large):
-    for document in [MODEL, generated[2], large]:
+def test_an_unchanged_table_gives_the_document_byte_for_byte(generated, bench_document):
+    for document in [MODEL, generated[2], bench_document]:
         rows = tavex_gps.read_table(document)
         assert tavex_gps.apply_table(document, rows, jobs=4) == document.read_bytes()
 
 
-def test_apply_table_writes_what_the_tool_applies_of_the_same_table(generated, large, tmp_path):
-    for document in [generated[0], large]:
+def test_apply_table_writes_what_the_tool_applies_of_the_same_table(generated, bench_document, tmp_path):
+    for document in [generated[0], bench_document]:
         rows = edited(tavex_gps.read_table(document))
         table = tmp_path / "table.csv"
         table.write_bytes(table_text(rows))
@@ -98,8 +98,8 @@ def test_a_data_frame_of_the_table(generated, tmp_path):
         ("*", {"VPLine.LineType": "DASHED"}, ["--id", "*", "VPLine.LineType=DASHED"]),
     ],
 )
-def test_set_writes_what_the_tool_sets(generated, large, ids, changes, arguments):
-    for document in [MODEL, generated[0], large]:
+def test_set_writes_what_the_tool_sets(generated, bench_document, ids, changes, arguments):
+    for document in [MODEL, generated[0], bench_document]:
         run = subprocess.run([TOOL, "set", document, *arguments], capture_output=True, check=False)
         for jobs in (1, 4):
             output = io.BytesIO()
