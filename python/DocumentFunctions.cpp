@@ -91,7 +91,8 @@ py::object Apply(py::handle iDocument, py::handle iChanges, py::handle iOutput, 
     if (!outputPath.empty()) turn = std::unique_lock(ReplacementTurn());
     // Begun before the document is opened, so that in place it is read only once it is locked.
     if (outputPath.empty() || replacement.Begin(outputPath, error)) {
-      CommandRun run(options, {.Input = true, .Plugin = true});
+      CommandRun run(options,
+                     {.Input = true, .Plugin = true, .Replacing = outputPath.empty() ? nullptr : &replacement});
       if (!run.Started()) {
         error = "cannot start apply";
       } else {

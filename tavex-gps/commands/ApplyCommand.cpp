@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/ApplyEdits.h"
+#include "commands/BlockEdits.h"
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
@@ -13,7 +14,6 @@
 #include "commands/EditedDocumentWriter.h"
 #include "commands/ExitStatus.h"
 #include "commands/PieceJobs.h"
-#include "commands/TableEdits.h"
 #include "io/ByteSource.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
@@ -33,9 +33,9 @@ namespace {
 // and saves them with its own plug-in object.
 class PieceLocator final : public PieceWorker {
  public:
-  // iLoadBlocks: for a table in words, whose rows the writer applies to what the blocks define.
-  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iLoadBlocks)
-      : Listed(iListed), LoadBlocks(iLoadBlocks) {
+  // iSaveBlocks: for a listing, whose groups replace the blocks', unlike a table's rows.
+  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iSaveBlocks)
+      : Listed(iListed), SaveBlocks(iSaveBlocks) {
     Saver.Plugin = std::move(iPlugin);
   }
 
@@ -44,7 +44,7 @@ class PieceLocator final : public PieceWorker {
     if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceEdits>();
     EditRecorder recorder(static_cast<PieceEdits&>(*oResult.Findings), Saver, iPiece.Prefix.size(),
                           iPiece.Bytes.View().size());
-    if (LoadBlocks) recorder.LoadBlocks();
+    if (!SaveBlocks) recorder.LeaveBlocksUnsaved();
     PieceBytes input(iPiece);
     DocumentEditor editor(input, Listed, recorder);
     oResult.Failed = !editor.Edit().empty();
@@ -53,7 +53,7 @@ class PieceLocator final : public PieceWorker {
 
  private:
   const ListedObjects& Listed;
-  bool LoadBlocks;
+  bool SaveBlocks;
   JobSaver Saver;
 };
 
@@ -85,16 +85,15 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, const Apply
                   std::uint64_t& oBlocksChanged) {
   ListedObjects& listed = iEdits.Listed;
   EditedDocumentWriter writer(ioRun.Output(), listed);
-  // A table's rows are applied by the writer, to what the jobs found the blocks define.
-  std::optional<TableEdits> table;
-  if (iEdits.Rows != nullptr) table.emplace(writer, listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
-  EditedPieceWriter pieces(ioRun, table ? static_cast<DocumentEdits&>(*table) : writer);
+  // What becomes of a block the writer decides, from what the jobs found it defines.
+  BlockEdits blocks(writer, iEdits, ioRun.Host().Plugin());
+  EditedPieceWriter pieces(ioRun, blocks);
   const auto makeLocator = [&] {
-    return std::make_unique<PieceLocator>(listed, ioRun.Host().NewPlugin(), iEdits.Rows != nullptr);
+    return std::make_unique<PieceLocator>(listed, ioRun.Host().NewPlugin(), iEdits.Rows == nullptr);
   };
   if (!WorkDocumentInPieces(iOptions, kApplyChunkSize, ioRun, makeLocator, pieces)) return false;
   writer.Finish();
-  oBlocksChanged = table ? table->BlocksChanged() : 0;
+  oBlocksChanged = blocks.BlocksChanged();
   return true;
 }
 
@@ -106,12 +105,11 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const
     if (EditInPieces(iOptions, ioRun, iEdits, oBlocksChanged)) return ioRun.InputError({});
     if (std::string error = ioRun.Restart(); !error.empty()) return error;
   }
-  if (iEdits.Rows == nullptr) return EditDocument(ioRun, iEdits.Listed);
-  std::optional<TableEdits> table;
+  std::optional<BlockEdits> blocks;
   std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
-    return table.emplace(ioWriter, iEdits.Listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
+    return blocks.emplace(ioWriter, iEdits, ioRun.Host().Plugin());
   });
-  oBlocksChanged = table ? table->BlocksChanged() : 0;
+  oBlocksChanged = blocks ? blocks->BlocksChanged() : 0;
   return error;
 }
 
@@ -125,7 +123,7 @@ constexpr std::size_t kTableHeaderLimit = std::size_t{64} << 10;
 int RunApply(const CommandOptions& iOptions) {
   FileReplacement replacement;
   if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
-  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  CommandRun run(iOptions, {.Input = true, .Plugin = true, .Replacing = &replacement});
   if (!run.Started()) return kExitUsage;
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
   if (listingFile == nullptr) return kExitUsage;

@@ -70,7 +70,7 @@ std::optional<std::vector<GroupEdit>> ReadAssignments(const std::vector<std::str
 int RunSet(const CommandOptions& iOptions) {
   FileReplacement replacement;
   if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
-  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  CommandRun run(iOptions, {.Input = true, .Plugin = true, .Replacing = &replacement});
   if (!run.Started()) return kExitUsage;
   GroupWords words(run.Host().Plugin());
   const std::optional<std::vector<GroupEdit>> edits = ReadAssignments(iOptions.Assignments, words);
