@@ -316,11 +316,12 @@ TEST(Diff, SaysTheFirstHundredWarningsAndCountsTheRest) {
 // Documents in the same order keep few objects waiting, with objects inserted and deleted too:
 // the peak for documents ten times as large grows by the table of the ids' hashes alone, 8 bytes
 // an object in a table at most half full, 4 MiB for 200,000 objects and 2 more while it grows.
-// Were the objects kept, 200,000 of them would take some 20 MiB more.
+// Were the objects kept, 200,000 of them would take some 20 MiB more. On jobs too, whose pieces
+// in flight, a few for each job, fill already for the smaller documents.
 TEST(Diff, KeepsMemoryFlatForDocumentsInTheSameOrder) {
   TAVEX_SKIP_UNDER_SANITIZERS();
   const ScratchDirectory directory;
-  const auto peakFor = [&](int iObjects) {
+  const auto peakFor = [&](int iObjects, const char* iJobs) {
     // Written line by line, never held whole: the tool begins as a copy of this process, so what
     // the test holds when it starts the tool would count as the tool's.
     const std::string oldPath = directory.Path() + "/old.xml";
@@ -341,15 +342,17 @@ TEST(Diff, KeepsMemoryFlatForDocumentsInTheSameOrder) {
       newDocument << "</m>\n";
     }
     TavexToolTest::ToolCall call;
-    call.Arguments = {"diff", "-q", oldPath, newPath};
+    call.Arguments = {"diff", "-q", "-j", iJobs, oldPath, newPath};
     const ToolResult result = RunTool(call);
     EXPECT_EQ(result.Status, 0) << result.Errors;
     return result.PeakKilobytes;
   };
-  const long small = peakFor(20000);
-  const long large = peakFor(200000);
-  EXPECT_LE(large, small + 7 * 1024 + TavexToolTest::RunToRunPeakKilobytes())
-      << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects";
+  for (const char* jobs : {"1", "8"}) {
+    const long small = peakFor(20000, jobs);
+    const long large = peakFor(200000, jobs);
+    EXPECT_LE(large, small + 7 * 1024 + TavexToolTest::RunToRunPeakKilobytes())
+        << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects, on " << jobs << " jobs";
+  }
 }
 
 // Objects drawn at random, so that apply of OLD and the diff gives NEW's objects: every id stands
