@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "io/HexDigits.h"
 #include "io/HostSystem.h"
 #include "io/Utf8.h"
 
@@ -24,7 +25,6 @@ void ReportError(std::string_view iMessage) {
 }
 
 std::string Quoted(std::string_view iText, std::size_t iLimit) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string text = "\"";
   std::size_t i = 0;
   while (i < iText.size() && i < iLimit) {
@@ -36,8 +36,8 @@ std::string Quoted(std::string_view iText, std::size_t iLimit) {
     }
     const auto byte = static_cast<unsigned char>(iText[i]);
     text.append("\\x");
-    text.push_back(kHexDigits[byte >> 4]);
-    text.push_back(kHexDigits[byte & 0x0F]);
+    text.push_back(HexDigit(byte >> 4u));
+    text.push_back(HexDigit(byte));
     ++i;
   }
   text.push_back('"');

@@ -250,6 +250,39 @@ TEST(Apply, NamesTheListedObjectsThatTheDocumentLacks) {
             "tavex-gps: LISTING:8: object gone is not in DOCUMENT\n");
 }
 
+// A group whose octets the plug-in cannot decode would be left out of its block without a word:
+// the listing is refused at its line before anything is written, on one job and on several.
+TEST(Apply, RefusesGroupsThePluginCannotDecode) {
+  struct Case {
+    const char* Group;
+    const char* Name;
+  };
+  const Case cases[] = {
+      {"VPMesh ff ff", "VPMesh"},
+      {"VPPoint", "VPPoint"},
+      {"VPGlobal 04 03 00", "VPGlobal"},
+      {"VPLine 94 18 02 09", "VPLine"},
+  };
+  const std::string document =
+      "<m>\n  <o id='a'><Plugin name='GraphicPropertySet'><VPMesh Color='ff'/></Plugin></o>\n"
+      "  <o id='b'><Plugin name='GraphicPropertySet'><VPMesh Color='ff'/></Plugin></o>\n</m>\n";
+  for (const Case& bad : cases) {
+    SCOPED_TRACE(bad.Group);
+    const std::string listing = std::string("object a\nVPMesh 84 01 ff 00 00\nobject b\n  ") + bad.Group + "\n";
+    const Applied applied = Apply(document, listing);
+    EXPECT_EQ(applied.Result.Status, 1);
+    EXPECT_EQ(applied.Result.Output, "");
+    EXPECT_EQ(applied.Errors, std::string("tavex-gps: LISTING:4: ") + bad.Name +
+                                  " of object \"b\": the plug-in cannot decode its octets, and would leave the group "
+                                  "out of the block\n");
+    const ScratchDirectory directory;
+    const ToolResult jobs = RunTool({"apply", "--jobs", "4", directory.Write("model.xml", document), "-"}, listing);
+    EXPECT_EQ(jobs.Status, 1);
+    EXPECT_EQ(jobs.Output, "");
+    EXPECT_TRUE(jobs.Errors.starts_with("tavex-gps: <stdin>:4: ")) << jobs.Errors;
+  }
+}
+
 // The scanner looks for markup in the bytes: a document in an encoding where a byte that looks
 // like '<', '>' or a quote may be part of another character is refused, and nothing written.
 // Encodings whose ASCII bytes always stand for themselves, of one byte a character or more, do.
