@@ -350,8 +350,8 @@ TEST(Diff, KeepsMemoryFlatForDocumentsInTheSameOrder) {
     EXPECT_EQ(result.Status, 0) << result.Errors;
     return result.PeakKilobytes;
   };
-  for (const std::vector<std::string>& jobs : {std::vector<std::string>{"-j", "1"},
-                                                std::vector<std::string>{"-j", "8", "--chunk-size", "32768"}}) {
+  for (const std::vector<std::string>& jobs :
+       {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{"-j", "8", "--chunk-size", "32768"}}) {
     const long small = peakFor(20000, jobs);
     const long large = peakFor(200000, jobs);
     const long threadHeaps = jobs[1] == "1" ? 0 : 2 * 1024;

@@ -146,7 +146,8 @@ std::string RevisedDocument(const std::string& iDocument) {
   if (objects.size() > 8) objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(objects.size() / 4));
   if (objects.size() > 2) objects.push_back(objects[2]);
   if (objects.size() > 6) objects.insert(objects.begin() + 5, objects[5]);
-  objects.insert(objects.begin(), "  <Object>\n    " + std::string(kBlock) + "<VPMesh Color=\"ff\"/></Plugin>\n  </Object>\n");
+  objects.insert(objects.begin(),
+                 "  <Object>\n    " + std::string(kBlock) + "<VPMesh Color=\"ff\"/></Plugin>\n  </Object>\n");
   std::string revised = head;
   for (const std::string& object : objects) revised += object;
   return revised + after;
@@ -239,7 +240,8 @@ TEST_P(AnyJobs, GiveTheOutputOfOneJob) {
   }
   if (!std::string_view(corpus.Command).starts_with("diff")) return;
   // NEW cut short and changed too, beside OLD whole.
-  const std::vector<std::string> newVariants = Variants(corpus.Listing, static_cast<std::uint32_t>(corpus.Listing.size()));
+  const std::vector<std::string> newVariants =
+      Variants(corpus.Listing, static_cast<std::uint32_t>(corpus.Listing.size()));
   for (std::size_t i = 1; i < newVariants.size(); ++i) {
     ExpectSameOnAnyJobs(corpus.Command, corpus.Input, "variant " + std::to_string(i) + " of NEW", newVariants[i]);
     if (HasFatalFailure()) return;
@@ -311,12 +313,13 @@ INSTANTIATE_TEST_SUITE_P(
         Corpus{"GeneratedDocumentAppliedTable", "apply", GeneratedDocument(21, 60),
                "id,group,Color,LineType,Width\r\npart-2,VPMesh,123456,,\r\n1,VPLine,,DOTTED,\r\no 5,VPMesh,-,,\r\n"
                "part-7,VPEdge,ff,SOLID,0.5\r\n9,VPLine,,,-\r\npart-30,VPMesh,,,\r\nabsent,VPMesh,80,,\r\n"},
-        Corpus{"GeneratedDocumentRevised", "diff", GeneratedDocument(22, 60), RevisedDocument(GeneratedDocument(22, 60))},
+        Corpus{"GeneratedDocumentRevised", "diff", GeneratedDocument(22, 60),
+               RevisedDocument(GeneratedDocument(22, 60))},
         // OLD has the block without a parent id that NEW lacks, and the id twice.
         Corpus{"GeneratedDocumentRevisedBackwards", "diff --format json", RevisedDocument(GeneratedDocument(23, 50)),
                GeneratedDocument(23, 50)},
-        Corpus{"ExampleModelRevisedInWords", "diff --format csv", RevisedDocument(ReadFile(kExamples + "/model.tavex.xml")),
-               ReadFile(kExamples + "/model.tavex.xml")}));
+        Corpus{"ExampleModelRevisedInWords", "diff --format csv",
+               RevisedDocument(ReadFile(kExamples + "/model.tavex.xml")), ReadFile(kExamples + "/model.tavex.xml")}));
 
 // The report's palette takes colours up to its capacity, in the order of their first use: pieces
 // tallied apart must keep the colours of earlier pieces that come again after the table filled,
@@ -351,14 +354,7 @@ TEST(AnyJobs, ReadWhatSaveWrote) {
 
 // diff of a revision of the benchmarks' model of 100,000 objects with the model.
 TEST(AnyJobs, DiffAGeneratedModel) {
-  std::string model;
-  {
-    std::FILE* const generator = ::popen(TAVEX_BENCH_GENERATE " document 100000", "r");
-    ASSERT_NE(generator, nullptr);
-    char buffer[1 << 16];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, generator)) > 0;) model.append(buffer, count);
-    ASSERT_EQ(::pclose(generator), 0);
-  }
+  const std::string model = TavexToolTest::GeneratedModel(100000);
   ExpectSameOnAnyJobs("diff", RevisedDocument(model), "the model", model, {{4, 65536}, {15, 262144}});
 }
 
