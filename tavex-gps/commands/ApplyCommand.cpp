@@ -192,10 +192,15 @@ int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, cons
   if (status != kExitSuccess) return status;
   for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
   if (!missing.empty()) return kExitBadInput;
+  // Made before the file is replaced: after that, nothing may fail for want of memory.
+  const std::string changed =
+      iEdits.SaysChanged ? NumberString(oBlocksChanged) + (oBlocksChanged == 1 ? " object changed" : " objects changed")
+                         : std::string();
   if (toFile && !ioReplacement.Commit(error)) {
     ReportError(error);
     return kExitBadInput;
   }
+  if (!changed.empty()) ReportError(changed);
   return kExitSuccess;
 }
 

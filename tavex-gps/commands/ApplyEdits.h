@@ -25,6 +25,8 @@ struct ApplyEdits {
   // Whether standard output gets nothing when an object is not found: the output is held back
   // until every one is.
   bool AllOrNothing = false;
+  // Whether the run says on standard error how many objects it changed, once it has written them.
+  bool SaysChanged = false;
 };
 
 // Begins the replacement of the file that --in-place or -o name, if any. Called before the
@@ -42,7 +44,8 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const
 // Writes the run's document with iEdits, to standard output or to the file that --in-place or -o
 // name through ioReplacement, begun by BeginReplacement, which replaces the file only when the
 // whole run succeeds; returns the exit status. With rows, oBlocksChanged counts the blocks they
-// changed.
+// changed. Once the file is replaced, nothing can make the run fail but a failed flush of its
+// directory, which says that the file is replaced.
 int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                          FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged);
 

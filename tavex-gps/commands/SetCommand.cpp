@@ -12,7 +12,6 @@
 #include "commands/ExitStatus.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
-#include "io/WrittenNumber.h"
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
 #include "words/GroupWords.h"
@@ -89,13 +88,10 @@ int RunSet(const CommandOptions& iOptions) {
                                [](const ListedObjects::ObjectLine& iPattern) {
                                  return "no object's id matches " + std::string(iPattern.Id);
                                },
-                           .AllOrNothing = true};
+                           .AllOrNothing = true,
+                           .SaysChanged = !iOptions.Quiet};
   std::uint64_t changed = 0;
-  const int status = WriteAppliedDocument(iOptions, run, applied, replacement, changed);
-  if (status == kExitSuccess && !iOptions.Quiet) {
-    ReportError(NumberString(changed) + (changed == 1 ? " object changed" : " objects changed"));
-  }
-  return status;
+  return WriteAppliedDocument(iOptions, run, applied, replacement, changed);
 }
 
 }  // namespace TavexGps
