@@ -7,15 +7,11 @@
 #include <system_error>
 
 #include "KELTavexNames.h"
+#include "io/HexDigits.h"
 #include "io/Messages.h"
 
 namespace TavexGps {
 namespace {
-
-bool IsHexDigit(char iCharacter) {
-  return (iCharacter >= '0' && iCharacter <= '9') || (iCharacter >= 'a' && iCharacter <= 'f') ||
-         (iCharacter >= 'A' && iCharacter <= 'F');
-}
 
 // "A, B or C", from the module's names iNames[iFirst..iLast].
 template <std::size_t N>
@@ -34,7 +30,7 @@ std::string FlagFault(std::string_view iText) {
 }
 
 std::string ColorFault(std::string_view iText) {
-  const bool digits = std::all_of(iText.begin(), iText.end(), IsHexDigit);
+  const bool digits = std::all_of(iText.begin(), iText.end(), [](char c) { return HexDigitValue(c) >= 0; });
   if (digits && (iText.size() == 2 || iText.size() == 6 || iText.size() == 8)) return {};
   return Quoted(iText) + " is not 2, 6 or 8 hexadecimal digits";
 }
