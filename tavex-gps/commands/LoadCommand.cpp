@@ -6,6 +6,7 @@
 #include "commands/Commands.h"
 #include "commands/DocumentParser.h"
 #include "commands/ExitStatus.h"
+#include "commands/JobWords.h"
 #include "commands/OrderedLoader.h"
 #include "commands/PieceJobs.h"
 #include "commands/PieceRecorder.h"
@@ -18,15 +19,6 @@
 namespace TavexGps {
 
 namespace {
-
-// What a job's printers put groups in words with: a plug-in object of the job's own and the
-// words it keeps.
-struct JobWords {
-  explicit JobWords(const PluginHost& iHost) : Plugin(iHost.NewPlugin()), Words(*Plugin) {}
-
-  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
-  GroupWords Words;
-};
 
 class LoadWriter final : public PieceWriter {
  public:
@@ -65,8 +57,7 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoad
 int RunLoad(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
-  const std::unique_ptr<KELOsmTavex::Plugin> wordsPlugin = run.Host().NewPlugin();
-  GroupWords words(*wordsPlugin);
+  JobWords words(run.Host());
   // The table's header comes first, also before a load that starts again after jobs: that one
   // passes over what was written.
   const auto startTable = [&] {
@@ -78,7 +69,7 @@ int RunLoad(const CommandOptions& iOptions) {
   std::uint64_t unknownElements = 0;
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
     {
-      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
+      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words.Words);
       OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
       if (LoadInPieces(iOptions, run, loader, *printer)) return run.Finish(run.InputError({}));
       warnings = loader.WarningsGiven();
@@ -87,7 +78,7 @@ int RunLoad(const CommandOptions& iOptions) {
     if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
     startTable();
   }
-  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
+  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words.Words);
   OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
   loader.PassOver(warnings, unknownElements);
   return run.Finish(ParseDocument(run, loader.Loader()));
