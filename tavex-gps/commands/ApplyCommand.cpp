@@ -137,28 +137,38 @@ int RunApply(const CommandOptions& iOptions) {
   if (isTable) {
     ReadInto(*listingFile, start, SIZE_MAX, false);
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
-    GroupWords words(run.Host().Plugin());
     WordsTable table;
-    if (!table.Read(start, words)) return run.Finish(listingFile->Name() + ":" + table.Error());
-    table.List(listed, words);
-    for (const WordsTable::Object& object : table.Objects()) rows.push_back(object.Edits);
+    if (!ReadTableEdits(start, run.Host().Plugin(), table, listed, rows)) {
+      return run.Finish(listingFile->Name() + ":" + table.Error());
+    }
   } else {
     PrefixedSource source(start, *listingFile);
     ListingReader reader(source);
     if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
   }
-  const ApplyEdits edits{listed, isTable ? &rows : nullptr, true, [&](const ListedObjects::ObjectLine& iObject) {
-                           // A table's id may hold what would break the message's line: then quoted.
-                           const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
-                             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-                           });
-                           return listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
-                                  (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
-                                  run.Input().Name();
-                         }};
-  std::uint64_t blocksChanged = 0;
-  return WriteAppliedDocument(iOptions, run, edits, replacement, blocksChanged);
+  const ApplyEdits edits{.Listed = listed, .Rows = isTable ? &rows : nullptr};
+  const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
+  return FinishApplied(run, WriteAppliedDocument(iOptions, run, edits, toFile ? &replacement : nullptr),
+                       [&](const ListedObjects::ObjectLine& iObject) {
+                         // A table's id may hold what would break the message's line: then quoted.
+                         const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
+                           return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                         });
+                         return listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
+                                (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
+                                run.Input().Name();
+                       });
+}
+
+bool ReadTableEdits(std::string_view iText, KELOsmTavex::Plugin& ioPlugin, WordsTable& ioTable, ListedObjects& ioListed,
+                    std::vector<std::vector<GroupEdit>>& oRows) {
+  GroupWords words(ioPlugin);
+  if (!ioTable.Read(iText, words)) return false;
+  ioTable.List(ioListed, words);
+  oRows.clear();
+  for (const WordsTable::Object& object : ioTable.Objects()) oRows.push_back(object.Edits);
+  return true;
 }
 
 bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacement) {
@@ -169,32 +179,33 @@ bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacem
   return false;
 }
 
-int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
-                         FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged) {
-  const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
-  if (toFile) {
-    ioRun.Output().WriteTo(ioReplacement.Descriptor());
+AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                                     FileReplacement* ioReplacement) {
+  if (ioReplacement != nullptr) {
+    ioRun.Output().WriteTo(ioReplacement->Descriptor());
   } else if (iEdits.AllOrNothing) {
     ioRun.Output().HoldBackUntil([&iEdits] { return iEdits.Listed.Missing().empty(); });
   }
-  std::string error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
-  const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
+  AppliedDocument applied;
+  applied.Error = WriteEdited(iOptions, ioRun, iEdits, applied.BlocksChanged);
+  applied.Missing = iEdits.Listed.Missing();
   // A run that fails of itself writes what it has, as without holding back.
-  if (error.empty() && !missing.empty()) {
+  if (applied.Error.empty() && !applied.Missing.empty()) {
     ioRun.Output().DropHeld();
   } else {
     ioRun.Output().PassOnHeld();
   }
-  if (!error.empty()) return ioRun.Finish(error);
-  const int status = ioRun.Finish();
+  if (!ioRun.Output().Flush() && applied.Error.empty()) applied.Error = ioRun.Output().Failure();
+  if (applied.Succeeded() && ioReplacement != nullptr) ioReplacement->Commit(applied.Error);
+  return applied;
+}
+
+int FinishApplied(CommandRun& ioRun, const AppliedDocument& iApplied,
+                  const std::function<std::string(const ListedObjects::ObjectLine&)>& iNotFound) {
+  const int status = ioRun.Finish(iApplied.Error);
   if (status != kExitSuccess) return status;
-  for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
-  if (!missing.empty()) return kExitBadInput;
-  if (toFile && !ioReplacement.Commit(error)) {
-    ReportError(error);
-    return kExitBadInput;
-  }
-  return kExitSuccess;
+  for (const ListedObjects::ObjectLine& object : iApplied.Missing) ReportError(iNotFound(object));
+  return iApplied.Missing.empty() ? kExitSuccess : kExitBadInput;
 }
 
 }  // namespace TavexGps

@@ -70,4 +70,9 @@ class CommandRun {
   bool Ready = false;
 };
 
+// load: the run's document printed to the run's output as iOptions.Format says, in pieces on
+// several jobs when it can be. Returns why it stopped early, empty when the whole document was
+// printed.
+std::string WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun);
+
 }  // namespace TavexGps
