@@ -376,14 +376,14 @@ std::string DocumentWithBlocks(std::size_t iObjects, const std::string& iTail) {
   return text + iTail;
 }
 
-std::string GeneratedDocument(int iObjects) {
+std::string GeneratedModel(int iObjects) {
   const std::string command = std::string(TAVEX_BENCH_GENERATE) + " document " + std::to_string(iObjects);
   std::string document;
-  FILE* generator = popen(command.c_str(), "r");
-  if (generator == nullptr) return document;
+  std::FILE* const generator = ::popen(command.c_str(), "r");
+  if (generator == nullptr) throw std::runtime_error("cannot start " + command);
   char buffer[1 << 16];
   for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, generator)) > 0;) document.append(buffer, read);
-  if (pclose(generator) != 0) document.clear();
+  if (::pclose(generator) != 0) throw std::runtime_error(command + " failed");
   return document;
 }
 

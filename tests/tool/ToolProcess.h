@@ -150,6 +150,6 @@ class ScratchDirectory {
 std::string DocumentWithBlocks(std::size_t iObjects, const std::string& iTail = "</m>\n");
 
 // The document of iObjects objects that bench/run's generator writes.
-std::string GeneratedDocument(int iObjects);
+std::string GeneratedModel(int iObjects);
 
 }  // namespace TavexToolTest

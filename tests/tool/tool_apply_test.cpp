@@ -16,7 +16,6 @@
 
 namespace {
 
-using TavexToolTest::GeneratedDocument;
 using TavexToolTest::kWineReadsNoDoctype;
 using TavexToolTest::kWineReadsOnlyUnicode;
 using TavexToolTest::RunTool;
@@ -510,8 +509,7 @@ std::string WithoutIds(const std::string& iDocument) {
 // What load prints of a generated model, applied to it, changes nothing, on one job and on eight:
 // the empty blocks stay, and so do those whose save would write more (LineType="SOLID").
 TEST(Apply, WhatWasLoadedAppliedChangesNothing) {
-  const std::string generated = GeneratedDocument(100000);
-  ASSERT_FALSE(generated.empty());
+  const std::string generated = TavexToolTest::GeneratedModel(100000);
   const ScratchDirectory directory;
   for (const auto& [name, text] : {std::pair{"ids", generated}, std::pair{"numbers", WithoutIds(generated)}}) {
     SCOPED_TRACE(name);

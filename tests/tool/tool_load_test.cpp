@@ -334,8 +334,7 @@ TEST(BadDocuments, ACutBlockIsNotPrinted) {
     ExpectCutBlockUnprinted(whole, whole.find(cut.After) + std::strlen(cut.After), whole.find(cut.BlockBefore));
   }
   // The same halfway through the generated model of 100,000 objects, after a block's first child.
-  const std::string generated = TavexToolTest::GeneratedDocument(100000);
-  ASSERT_FALSE(generated.empty());
+  const std::string generated = TavexToolTest::GeneratedModel(100000);
   const std::size_t block = generated.find("<Object id=", generated.size() / 2);
   const std::size_t child = generated.find("<plugin:", generated.find("\"GraphicPropertySet\"", block));
   ExpectCutBlockUnprinted(generated, generated.find("/>", child) + 2, block);
