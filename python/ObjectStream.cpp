@@ -51,6 +51,8 @@ class StreamReceiver final : public BlockReceiver {
     if (!Skipping) Packer.EndBlock();
     Skipping = false;
   }
+  // A block the input broke off in is not handed on, as the tool does not print it.
+  void BreakOffBlock() override {}
   void EndElement() override {
     Packer.EndElement();
     AfterElement();
