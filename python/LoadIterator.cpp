@@ -6,6 +6,7 @@
 
 #include "LoadedObjects.h"
 #include "ModuleHost.h"
+#include "PluginLines.h"
 #include "listing/GroupForm.h"
 
 namespace py = pybind11;
@@ -75,14 +76,16 @@ py::object LoadIterator::Next() {
       py::gil_scoped_release release;
       step = Stream->Next(Batch, kSignalCheckInterval);
     }
+    // What the plug-in said while the objects so far were read comes before them.
+    WarnPluginLines();
     if (step == ObjectStream::Step::Batch) {
       Reader.emplace(Batch);
     } else if (step == ObjectStream::Step::TimedOut) {
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     } else {
-      const std::string error = Stream->Error();
+      const TavexGps::InputFault& error = Stream->Error();
       std::optional<ModuleError> raised;
-      if (!error.empty()) raised = Source->Error(error);
+      if (!error.Text.empty()) raised = Source->Error(error);
       Release();
       if (raised) throw *raised;
       throw py::stop_iteration();
