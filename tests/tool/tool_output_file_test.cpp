@@ -124,12 +124,12 @@ TEST(ByteOrderMark, GoesWithACsvOutputOnly) {
     EXPECT_EQ(result.Output.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(result.Output.find("\xEF\xBB\xBF", 3), std::string::npos);
   }
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"load", "--bom", document},
-           {"load", "--format", "json", "--bom", document},
-           {"diff", "--bom", document, changed},
-           {"save", "--bom", "-"},
-           {"report", "--bom", document}}) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"load", "--bom", document},
+                                             {"load", "--format", "json", "--bom", document},
+                                             {"diff", "--bom", document, changed},
+                                             {"save", "--bom", "-"},
+                                             {"report", "--bom", document}}) {
     SCOPED_TRACE(arguments.front() + " " + arguments[1] + " " + arguments[2]);
     const ToolResult result = RunTool(arguments);
     EXPECT_EQ(result.Status, 2);
