@@ -23,6 +23,7 @@
 #include "listing/ListingReader.h"
 #include "listing/WordsTable.h"
 #include "words/GroupWords.h"
+#include "words/ObjectEdits.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -87,14 +88,15 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, const Apply
   EditedDocumentWriter writer(ioRun.Output(), listed);
   // A table's rows are applied by the writer, to what the jobs found the blocks define.
   std::optional<TableEdits> table;
-  if (iEdits.Rows != nullptr) table.emplace(writer, listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
+  if (iEdits.Rows != nullptr)
+    table.emplace(writer, listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements, iEdits.Refusals);
   EditedPieceWriter pieces(ioRun, table ? static_cast<DocumentEdits&>(*table) : writer);
   const auto makeLocator = [&] {
     return std::make_unique<PieceLocator>(listed, ioRun.Host().NewPlugin(), iEdits.Rows != nullptr);
   };
   if (!WorkDocumentInPieces(iOptions, kApplyChunkSize, ioRun, makeLocator, pieces)) return false;
   writer.Finish();
-  oBlocksChanged = table ? table->BlocksChanged() : 0;
+  oBlocksChanged = writer.BlocksWritten();
   return true;
 }
 
@@ -105,14 +107,15 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
     if (EditInPieces(iOptions, ioRun, iEdits, oBlocksChanged)) return ioRun.InputError({});
     if (std::string error = ioRun.Restart(); !error.empty()) return error;
+    // What the jobs refused they refuse again.
+    if (iEdits.Refusals != nullptr) iEdits.Refusals->clear();
   }
-  if (iEdits.Rows == nullptr) return EditDocument(ioRun, iEdits.Listed);
+  if (iEdits.Rows == nullptr) return EditDocument(ioRun, iEdits.Listed, oBlocksChanged);
   std::optional<TableEdits> table;
-  std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
-    return table.emplace(ioWriter, iEdits.Listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
+  return EditDocument(ioRun, iEdits.Listed, oBlocksChanged, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
+    return table.emplace(ioWriter, iEdits.Listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements,
+                         iEdits.Refusals);
   });
-  oBlocksChanged = table ? table->BlocksChanged() : 0;
-  return error;
 }
 
 namespace {
@@ -134,33 +137,48 @@ int RunApply(const CommandOptions& iOptions) {
   ListedObjects listed(run.Host().Plugin());
   std::string start;
   ReadInto(*listingFile, start, kTableHeaderLimit, true);
-  std::vector<std::vector<GroupEdit>> rows;
-  const bool isTable = WordsTable::StartsTable(start);
-  if (isTable) {
-    ReadInto(*listingFile, start, SIZE_MAX, false);
+  PrefixedSource source(start, *listingFile);
+  const ListingStart kind = ReadListingStart(start);
+  GroupWords words(run.Host().Plugin());
+  WordsTable table(listed, words);
+  if (kind.IsTable) {
+    const bool read = ReadCsvTable(source, kind.Separator, table);
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
-    GroupWords words(run.Host().Plugin());
-    WordsTable table;
-    if (!table.Read(start, words)) return run.Finish(listingFile->Name() + ":" + table.Error());
-    table.List(listed, words);
-    for (const WordsTable::Object& object : table.Objects()) rows.push_back(object.Edits);
+    if (!read) return run.Finish(CsvErrorText(listingFile->Name(), table.Error()));
   } else {
-    PrefixedSource source(start, *listingFile);
     ListingReader reader(source);
     if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
   }
-  const ApplyEdits edits{listed, isTable ? &rows : nullptr, true, [&](const ListedObjects::ObjectLine& iObject) {
-                           // A table's id may hold what would break the message's line: then quoted.
-                           const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
-                             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-                           });
-                           return listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
-                                  (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
-                                  run.Input().Name();
-                         }};
-  std::uint64_t blocksChanged = 0;
-  return WriteAppliedDocument(iOptions, run, edits, replacement, blocksChanged);
+  if (kind.IsTable) listed.NoteIdsReadAsNumbers();
+  std::vector<EditRefusal> refusals;
+  const ApplyEdits edits{
+      .Listed = listed,
+      .Rows = kind.IsTable ? &table.Edits() : nullptr,
+      .IntoElements = true,
+      .NotFound =
+          [&](const ListedObjects::ObjectLine& iObject) {
+            std::string message = listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
+                                  IdInMessage(iObject.Id) + " is not in " + run.Input().Name();
+            if (const std::string other = listed.IdReadAs(iObject.Id); !other.empty()) {
+              message += "; it has " + IdInMessage(other) + ", which a spreadsheet reads as the number " +
+                         IdInMessage(iObject.Id) + ": format the column as text, or use .xlsx";
+            }
+            return message;
+          },
+      .Refusals = kind.IsTable && table.MayBeRefused() ? &refusals : nullptr,
+      .Refused =
+          [&](const EditRefusal& iRefusal) {
+            return CsvErrorText(listingFile->Name(), {iRefusal.Line, std::nullopt, iRefusal.Column, iRefusal.What});
+          }};
+  std::uint64_t changed = 0;
+  const int status = WriteAppliedDocument(iOptions, run, edits, replacement, changed);
+  if (status == kExitSuccess && !iOptions.Quiet) ReportChanged(changed);
+  return status;
+}
+
+void ReportChanged(std::uint64_t iObjects) {
+  ReportError(NumberString(iObjects) + (iObjects == 1 ? " object changed" : " objects changed"));
 }
 
 bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacement) {
@@ -176,13 +194,17 @@ int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, cons
   const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
   if (toFile) {
     ioRun.Output().WriteTo(ioReplacement.Descriptor());
+  } else if (iEdits.Refusals != nullptr) {
+    // A refusal may come with the last block.
+    ioRun.Output().HoldBackUntil([] { return false; });
   } else if (iEdits.AllOrNothing) {
     ioRun.Output().HoldBackUntil([&iEdits] { return iEdits.Listed.Missing().empty(); });
   }
   std::string error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
   const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
+  const bool refused = iEdits.Refusals != nullptr && !iEdits.Refusals->empty();
   // A run that fails of itself writes what it has, as without holding back.
-  if (error.empty() && !missing.empty()) {
+  if (error.empty() && (refused || (iEdits.AllOrNothing && !missing.empty()))) {
     ioRun.Output().DropHeld();
   } else {
     ioRun.Output().PassOnHeld();
@@ -190,6 +212,12 @@ int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, cons
   if (!error.empty()) return ioRun.Finish(error);
   const int status = ioRun.Finish();
   if (status != kExitSuccess) return status;
+  if (refused) {
+    std::stable_sort(iEdits.Refusals->begin(), iEdits.Refusals->end(),
+                     [](const EditRefusal& iLeft, const EditRefusal& iRight) { return iLeft.Line < iRight.Line; });
+    for (const EditRefusal& refusal : *iEdits.Refusals) ReportError(iEdits.Refused(refusal));
+    return kExitBadInput;
+  }
   for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
   if (!missing.empty()) return kExitBadInput;
   if (toFile && !ioReplacement.Commit(error)) {

@@ -10,6 +10,7 @@
 #include "io/FileReplacement.h"
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
+#include "words/ObjectEdits.h"
 
 namespace TavexGps {
 
@@ -17,7 +18,7 @@ namespace TavexGps {
 // by ListedObjects::Object::Number (null for a listing, whose groups replace the blocks').
 struct ApplyEdits {
   ListedObjects& Listed;
-  const std::vector<std::vector<GroupEdit>>* Rows = nullptr;
+  const ObjectEdits* Rows = nullptr;
   // Whether an element with a listed id that holds no block gets one.
   bool IntoElements = true;
   // What is said of an object that the document does not have.
@@ -25,6 +26,11 @@ struct ApplyEdits {
   // Whether standard output gets nothing when an object is not found: the output is held back
   // until every one is.
   bool AllOrNothing = false;
+  // For a table whose rows are checked against the document's texts: what is refused goes here,
+  // and is said as Refused words it, in the order of the table's lines; then nothing is written,
+  // standard output held back until the whole document is read.
+  std::vector<EditRefusal>* Refusals = nullptr;
+  std::function<std::string(const EditRefusal&)> Refused = nullptr;
 };
 
 // Begins the replacement of the file that --in-place or -o name, if any. Called before the
@@ -45,5 +51,8 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const
 // changed.
 int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                          FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged);
+
+// Says on standard error how many objects an edit changed: "N objects changed".
+void ReportChanged(std::uint64_t iObjects);
 
 }  // namespace TavexGps

@@ -23,7 +23,7 @@ struct CommandOptions {
   OutputFormat Format = OutputFormat::Text;
   std::vector<std::string> IdPatterns;   // set: the ids of the objects changed, as shell wildcards
   std::vector<std::string> Assignments;  // set: GROUP.ATTRIBUTE=VALUE
-  bool ByteOrderMark = false;            // load --format csv: the table starts with a UTF-8 byte-order mark
+  bool ByteOrderMark = false;            // load and diff --format csv: the table starts with a UTF-8 byte-order mark
   std::uint64_t Limit = 1000;            // report: the objects listed one by one
   // Commands that read in pieces: how many jobs share the work, and how much input each takes at a time
   // (0: the command's own default, which keeps a piece's output near a megabyte).

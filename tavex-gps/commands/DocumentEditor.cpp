@@ -102,7 +102,8 @@ void DocumentEditor::EndElement(const LocatedTag* iTag) {
                           {}});
 }
 
-std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough) {
+std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, std::uint64_t& oBlocksWritten,
+                         const EditsThrough& iThrough) {
   EditorInput input(ioRun);
   EditedDocumentWriter writer(ioRun.Output(), ioListed);
   DocumentEditor editor(input, ioListed, iThrough ? iThrough(writer) : writer);
@@ -111,6 +112,7 @@ std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const Edits
   if (!error.empty()) return ioRun.InputError(ioRun.Input().Name() + ":" + error);
   if (!ioRun.Input().ReadError().empty()) return ioRun.Input().ReadError();
   writer.Finish();
+  oBlocksWritten = writer.BlocksWritten();
   return {};
 }
 

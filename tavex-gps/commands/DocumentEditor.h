@@ -66,7 +66,9 @@ class DocumentEditor final : private LocatedElementHandler {
 // ioListed saved anew from their groups, and marks each listed object found in the document, as
 // one job. Returns why it stopped early ("FILE:LINE:COLUMN: ..." or a read error), empty when the
 // whole document was written. With iThrough, the edits pass through what it makes of the writer.
+// oBlocksWritten counts the blocks written anew (EditedDocumentWriter::BlocksWritten).
 using EditsThrough = std::function<DocumentEdits&(DocumentEdits& ioWriter)>;
-std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough = nullptr);
+std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, std::uint64_t& oBlocksWritten,
+                         const EditsThrough& iThrough = nullptr);
 
 }  // namespace TavexGps

@@ -16,6 +16,8 @@
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
 #include "words/GroupWords.h"
+#include "words/ObjectEdits.h"
+#include "words/WordChecks.h"
 
 namespace TavexGps {
 
@@ -52,7 +54,10 @@ std::optional<std::vector<GroupEdit>> ReadAssignments(const std::vector<std::str
     WordEdit& target = edit->Words[static_cast<std::size_t>(*word)];
     if (target.Type != WordEdit::Kind::Keep) return fail("given twice");
     target.Type = value == "-" ? WordEdit::Kind::Drop : WordEdit::Kind::Give;
-    if (target.Type == WordEdit::Kind::Give) target.Text = value;
+    if (target.Type == WordEdit::Kind::Give) {
+      target.Text = value;
+      TakeSpreadsheetText(*word, target.Text);
+    }
   }
   std::vector<std::uint8_t> octets;
   for (const GroupEdit& edit : edits) {
@@ -81,7 +86,9 @@ int RunSet(const CommandOptions& iOptions) {
   for (std::size_t n = 0; n < iOptions.IdPatterns.size(); ++n) listed.Add(iOptions.IdPatterns[n], n + 1);
   listed.Finish();
   listed.MatchIdsByPattern();
-  const std::vector<std::vector<GroupEdit>> rows(iOptions.IdPatterns.size(), *edits);
+  ObjectEdits rows;
+  for (std::size_t n = 0; n < iOptions.IdPatterns.size(); ++n) rows.Editing(n) = *edits;
+  rows.Finish();
   const ApplyEdits applied{.Listed = listed,
                            .Rows = &rows,
                            .IntoElements = false,
@@ -92,9 +99,7 @@ int RunSet(const CommandOptions& iOptions) {
                            .AllOrNothing = true};
   std::uint64_t changed = 0;
   const int status = WriteAppliedDocument(iOptions, run, applied, replacement, changed);
-  if (status == kExitSuccess && !iOptions.Quiet) {
-    ReportError(NumberString(changed) + (changed == 1 ? " object changed" : " objects changed"));
-  }
+  if (status == kExitSuccess && !iOptions.Quiet) ReportChanged(changed);
   return status;
 }
 

@@ -9,15 +9,15 @@
 
 namespace TavexGps {
 
-TableEdits::TableEdits(DocumentEdits& ioWriter, ListedObjects& ioListed,
-                       const std::vector<std::vector<GroupEdit>>& iEdits, KELOsmTavex::Plugin& ioPlugin,
-                       bool iIntoElements)
+TableEdits::TableEdits(DocumentEdits& ioWriter, ListedObjects& ioListed, const ObjectEdits& iEdits,
+                       KELOsmTavex::Plugin& ioPlugin, bool iIntoElements, std::vector<EditRefusal>* oRefusals)
     : Writer(ioWriter),
       Listed(ioListed),
       Edits(iEdits),
       Plugin(ioPlugin),
       Words(ioPlugin),
-      IntoElements(iIntoElements) {
+      IntoElements(iIntoElements),
+      Refusals(oRefusals) {
   Catcher.Groups = &Groups;
 }
 
@@ -63,7 +63,8 @@ void TableEdits::EndBlock(std::uint64_t iEnd) {
   if (Held == nullptr) return;
   const ListedObjects::Object& object = *Held;
   Held = nullptr;
-  if (!ApplyGroupEdits(Words, Edits[object.Number], Groups)) return;
+  Edits.Unpack(object.Number, ObjectRows);
+  if (!ApplyGroupEdits(Words, ObjectRows, Groups, Refusals)) return;
   ++Changed;
   Saving.Groups.clear();
   for (std::size_t group = 0; group < Groups.size(); ++group) {
@@ -79,7 +80,14 @@ void TableEdits::StartListedElement(std::uint64_t iBegin, const ListedObjects::O
 }
 
 void TableEdits::EndListedElement(const ListedElementEnd& iEnd) {
-  if (IntoElements) Writer.EndListedElement(iEnd);
+  if (!IntoElements) return;
+  if (Refusals != nullptr && !iEnd.BlockReplaced) {
+    // The element gets a block made from the rows alone: they are checked against no groups.
+    Edits.Unpack(iEnd.Object->Number, ObjectRows);
+    BlockGroupOctets none;
+    ApplyGroupEdits(Words, ObjectRows, none, Refusals);
+  }
+  Writer.EndListedElement(iEnd);
 }
 
 }  // namespace TavexGps

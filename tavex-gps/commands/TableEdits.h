@@ -11,6 +11,7 @@
 #include "words/GroupEdits.h"
 #include "words/GroupHolder.h"
 #include "words/GroupWords.h"
+#include "words/ObjectEdits.h"
 
 namespace TavexGps {
 
@@ -30,9 +31,10 @@ class TableEdits final : public DocumentEdits {
  public:
   // iEdits: the group edits of each object, by ListedObjects::Object::Number. With
   // iIntoElements false, no block goes into an element that holds none (set changes only the
-  // objects that load lists), and only blocks make an object found.
-  TableEdits(DocumentEdits& ioWriter, ListedObjects& ioListed, const std::vector<std::vector<GroupEdit>>& iEdits,
-             KELOsmTavex::Plugin& ioPlugin, bool iIntoElements);
+  // objects that load lists), and only blocks make an object found. With oRefusals, the edits are
+  // checked against the document's texts (ApplyGroupEdits), and what is refused goes there.
+  TableEdits(DocumentEdits& ioWriter, ListedObjects& ioListed, const ObjectEdits& iEdits, KELOsmTavex::Plugin& ioPlugin,
+             bool iIntoElements, std::vector<EditRefusal>* oRefusals);
 
   void Bytes(std::string_view iBytes, std::uint64_t iBase) override { Writer.Bytes(iBytes, iBase); }
   void CopyTo(std::uint64_t iOffset) override { Writer.CopyTo(iOffset); }
@@ -58,10 +60,12 @@ class TableEdits final : public DocumentEdits {
 
   DocumentEdits& Writer;
   ListedObjects& Listed;
-  const std::vector<std::vector<GroupEdit>>& Edits;
+  const ObjectEdits& Edits;
   KELOsmTavex::Plugin& Plugin;
   GroupWords Words;
   bool IntoElements;
+  std::vector<EditRefusal>* Refusals;
+  std::vector<GroupEdit> ObjectRows;
   const ListedObjects::Object* Held = nullptr;
   std::uint64_t HeldBegin = 0;
   BlockGroupOctets Groups;
