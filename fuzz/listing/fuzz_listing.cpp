@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "KELTavexNames.h"
+#include "ShortReads.h"
 #include "io/ByteSource.h"
 #include "io/Utf8.h"
 #include "listing/ListingFormat.h"
@@ -25,23 +26,6 @@ using TavexGps::ListingReader;
   std::fprintf(stderr, "fuzz_listing: %s: %.*s\n", iWhat, static_cast<int>(iDetail.size()), iDetail.data());
   std::abort();
 }
-
-// Hands the input out in pieces of 1 to 7 bytes, so that lines and line ends straddle reads.
-class PiecemealSource final : public TavexGps::ByteSource {
- public:
-  explicit PiecemealSource(std::string_view iText) : Rest(iText) {}
-  std::size_t Read(std::span<char> oBuffer) override {
-    const std::size_t count = std::min({oBuffer.size(), Rest.size(), Next % 7 + 1});
-    ++Next;
-    std::copy_n(Rest.data(), count, oBuffer.data());
-    Rest.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view Rest;
-  std::size_t Next = 0;
-};
 
 bool IsPrintableLine(std::string_view iText) {
   for (std::size_t i = 0; i < iText.size();) {
@@ -103,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
   TavexGps::MemorySource whole(text);
   const Reading reading = Read(whole, kWholeChunk);
 
-  PiecemealSource pieces(text);
+  // Pieces of 1 to 7 bytes, so that lines and line ends straddle reads.
+  TavexTest::ShortReads pieces(text, 1, 7);
   const Reading piecemeal = Read(pieces, kSmallChunk);
   if (piecemeal.Normalised != reading.Normalised || piecemeal.Failed != reading.Failed ||
       piecemeal.ErrorLine != reading.ErrorLine || piecemeal.ErrorMessage != reading.ErrorMessage) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/ApplyEdits.h"
+#include "commands/BlockEdits.h"
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
@@ -13,7 +14,6 @@
 #include "commands/EditedDocumentWriter.h"
 #include "commands/ExitStatus.h"
 #include "commands/PieceJobs.h"
-#include "commands/TableEdits.h"
 #include "io/ByteSource.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
@@ -23,7 +23,6 @@
 #include "listing/ListingReader.h"
 #include "listing/WordsTable.h"
 #include "words/GroupWords.h"
-#include "words/ObjectEdits.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -34,9 +33,9 @@ namespace {
 // and saves them with its own plug-in object.
 class PieceLocator final : public PieceWorker {
  public:
-  // iLoadBlocks: for a table in words, whose rows the writer applies to what the blocks define.
-  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iLoadBlocks)
-      : Listed(iListed), LoadBlocks(iLoadBlocks) {
+  // iSaveBlocks: for a listing, whose groups replace the blocks', unlike a table's rows.
+  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iSaveBlocks)
+      : Listed(iListed), SaveBlocks(iSaveBlocks) {
     Saver.Plugin = std::move(iPlugin);
   }
 
@@ -45,7 +44,7 @@ class PieceLocator final : public PieceWorker {
     if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceEdits>();
     EditRecorder recorder(static_cast<PieceEdits&>(*oResult.Findings), Saver, iPiece.Prefix.size(),
                           iPiece.Bytes.View().size());
-    if (LoadBlocks) recorder.LoadBlocks();
+    if (!SaveBlocks) recorder.LeaveBlocksUnsaved();
     PieceBytes input(iPiece);
     DocumentEditor editor(input, Listed, recorder);
     oResult.Failed = !editor.Edit().empty();
@@ -54,7 +53,7 @@ class PieceLocator final : public PieceWorker {
 
  private:
   const ListedObjects& Listed;
-  bool LoadBlocks;
+  bool SaveBlocks;
   JobSaver Saver;
 };
 
@@ -86,17 +85,15 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, const Apply
                   std::uint64_t& oBlocksChanged) {
   ListedObjects& listed = iEdits.Listed;
   EditedDocumentWriter writer(ioRun.Output(), listed);
-  // A table's rows are applied by the writer, to what the jobs found the blocks define.
-  std::optional<TableEdits> table;
-  if (iEdits.Rows != nullptr)
-    table.emplace(writer, listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements, iEdits.Refusals);
-  EditedPieceWriter pieces(ioRun, table ? static_cast<DocumentEdits&>(*table) : writer);
+  // What becomes of a block the writer decides, from what the jobs found it defines.
+  BlockEdits blocks(writer, iEdits, ioRun.Host().Plugin());
+  EditedPieceWriter pieces(ioRun, blocks);
   const auto makeLocator = [&] {
-    return std::make_unique<PieceLocator>(listed, ioRun.Host().NewPlugin(), iEdits.Rows != nullptr);
+    return std::make_unique<PieceLocator>(listed, ioRun.Host().NewPlugin(), iEdits.Rows == nullptr);
   };
   if (!WorkDocumentInPieces(iOptions, kApplyChunkSize, ioRun, makeLocator, pieces)) return false;
   writer.Finish();
-  oBlocksChanged = writer.BlocksWritten();
+  oBlocksChanged = blocks.BlocksChanged();
   return true;
 }
 
@@ -107,15 +104,15 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
     if (EditInPieces(iOptions, ioRun, iEdits, oBlocksChanged)) return ioRun.InputError({});
     if (std::string error = ioRun.Restart(); !error.empty()) return error;
-    // What the jobs refused they refuse again.
+    // What the jobs refused the one job refuses again.
     if (iEdits.Refusals != nullptr) iEdits.Refusals->clear();
   }
-  if (iEdits.Rows == nullptr) return EditDocument(ioRun, iEdits.Listed, oBlocksChanged);
-  std::optional<TableEdits> table;
-  return EditDocument(ioRun, iEdits.Listed, oBlocksChanged, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
-    return table.emplace(ioWriter, iEdits.Listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements,
-                         iEdits.Refusals);
+  std::optional<BlockEdits> blocks;
+  std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
+    return blocks.emplace(ioWriter, iEdits, ioRun.Host().Plugin());
   });
+  oBlocksChanged = blocks ? blocks->BlocksChanged() : 0;
+  return error;
 }
 
 namespace {
@@ -128,7 +125,7 @@ constexpr std::size_t kTableHeaderLimit = std::size_t{64} << 10;
 int RunApply(const CommandOptions& iOptions) {
   FileReplacement replacement;
   if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
-  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  CommandRun run(iOptions, {.Input = true, .Plugin = true, .Replacing = &replacement});
   if (!run.Started()) return kExitUsage;
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
   if (listingFile == nullptr) return kExitUsage;
@@ -145,40 +142,32 @@ int RunApply(const CommandOptions& iOptions) {
     const bool read = ReadCsvTable(source, kind.Separator, table);
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
     if (!read) return run.Finish(CsvErrorText(listingFile->Name(), table.Error()));
+    listed.NoteIdsReadAsNumbers();
   } else {
     ListingReader reader(source);
     if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
   }
-  if (kind.IsTable) listed.NoteIdsReadAsNumbers();
   std::vector<EditRefusal> refusals;
   const ApplyEdits edits{
       .Listed = listed,
       .Rows = kind.IsTable ? &table.Edits() : nullptr,
-      .IntoElements = true,
-      .NotFound =
-          [&](const ListedObjects::ObjectLine& iObject) {
-            std::string message = listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
-                                  IdInMessage(iObject.Id) + " is not in " + run.Input().Name();
-            if (const std::string other = listed.IdReadAs(iObject.Id); !other.empty()) {
-              message += "; it has " + IdInMessage(other) + ", which a spreadsheet reads as the number " +
-                         IdInMessage(iObject.Id) + ": format the column as text, or use .xlsx";
-            }
-            return message;
-          },
+      .SaysChanged = !iOptions.Quiet,
       .Refusals = kind.IsTable && table.MayBeRefused() ? &refusals : nullptr,
-      .Refused =
-          [&](const EditRefusal& iRefusal) {
-            return CsvErrorText(listingFile->Name(), {iRefusal.Line, std::nullopt, iRefusal.Column, iRefusal.What});
-          }};
-  std::uint64_t changed = 0;
-  const int status = WriteAppliedDocument(iOptions, run, edits, replacement, changed);
-  if (status == kExitSuccess && !iOptions.Quiet) ReportChanged(changed);
-  return status;
-}
-
-void ReportChanged(std::uint64_t iObjects) {
-  ReportError(NumberString(iObjects) + (iObjects == 1 ? " object changed" : " objects changed"));
+      .Refused = [&](const EditRefusal& iRefusal) {
+        return CsvErrorText(listingFile->Name(), {iRefusal.Line, std::nullopt, iRefusal.Column, iRefusal.What});
+      }};
+  const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
+  return FinishApplied(run, WriteAppliedDocument(iOptions, run, edits, toFile ? &replacement : nullptr),
+                       [&](const ListedObjects::ObjectLine& iObject) {
+                         std::string message = listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
+                                               IdInMessage(iObject.Id) + " is not in " + run.Input().Name();
+                         if (const std::string other = listed.IdReadAs(iObject.Id); !other.empty()) {
+                           message += "; it has " + IdInMessage(other) + ", which a spreadsheet reads as the number " +
+                                      IdInMessage(iObject.Id) + ": format the column as text, or use .xlsx";
+                         }
+                         return message;
+                       });
 }
 
 bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacement) {
@@ -189,41 +178,48 @@ bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacem
   return false;
 }
 
-int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
-                         FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged) {
-  const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
-  if (toFile) {
-    ioRun.Output().WriteTo(ioReplacement.Descriptor());
+AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                                     FileReplacement* ioReplacement) {
+  if (ioReplacement != nullptr) {
+    ioRun.Output().WriteTo(ioReplacement->Descriptor());
   } else if (iEdits.Refusals != nullptr) {
     // A refusal may come with the last block.
     ioRun.Output().HoldBackUntil([] { return false; });
   } else if (iEdits.AllOrNothing) {
     ioRun.Output().HoldBackUntil([&iEdits] { return iEdits.Listed.Missing().empty(); });
   }
-  std::string error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
-  const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
-  const bool refused = iEdits.Refusals != nullptr && !iEdits.Refusals->empty();
+  AppliedDocument applied;
+  applied.Error = WriteEdited(iOptions, ioRun, iEdits, applied.BlocksChanged);
+  applied.Missing = iEdits.Listed.Missing();
+  if (iEdits.Refusals != nullptr) {
+    std::stable_sort(iEdits.Refusals->begin(), iEdits.Refusals->end(),
+                     [](const EditRefusal& iLeft, const EditRefusal& iRight) { return iLeft.Line < iRight.Line; });
+    for (const EditRefusal& refusal : *iEdits.Refusals) applied.Refused.push_back(iEdits.Refused(refusal));
+  }
   // A run that fails of itself writes what it has, as without holding back.
-  if (error.empty() && (refused || (iEdits.AllOrNothing && !missing.empty()))) {
+  if (applied.Error.empty() && (!applied.Refused.empty() || (iEdits.AllOrNothing && !applied.Missing.empty()))) {
     ioRun.Output().DropHeld();
   } else {
     ioRun.Output().PassOnHeld();
   }
-  if (!error.empty()) return ioRun.Finish(error);
-  const int status = ioRun.Finish();
+  if (!ioRun.Output().Flush() && applied.Error.empty()) applied.Error = ioRun.Output().Failure();
+  if (applied.Succeeded() && iEdits.SaysChanged) {
+    const std::uint64_t changed = applied.BlocksChanged;
+    applied.Changed = NumberString(changed) + (changed == 1 ? " object changed" : " objects changed");
+  }
+  if (applied.Succeeded() && ioReplacement != nullptr) ioReplacement->Commit(applied.Error);
+  return applied;
+}
+
+int FinishApplied(CommandRun& ioRun, const AppliedDocument& iApplied,
+                  const std::function<std::string(const ListedObjects::ObjectLine&)>& iNotFound) {
+  const int status = ioRun.Finish(iApplied.Error);
   if (status != kExitSuccess) return status;
-  if (refused) {
-    std::stable_sort(iEdits.Refusals->begin(), iEdits.Refusals->end(),
-                     [](const EditRefusal& iLeft, const EditRefusal& iRight) { return iLeft.Line < iRight.Line; });
-    for (const EditRefusal& refusal : *iEdits.Refusals) ReportError(iEdits.Refused(refusal));
-    return kExitBadInput;
-  }
-  for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
-  if (!missing.empty()) return kExitBadInput;
-  if (toFile && !ioReplacement.Commit(error)) {
-    ReportError(error);
-    return kExitBadInput;
-  }
+  for (const std::string& refused : iApplied.Refused) ReportError(refused);
+  if (!iApplied.Refused.empty()) return kExitBadInput;
+  for (const ListedObjects::ObjectLine& object : iApplied.Missing) ReportError(iNotFound(object));
+  if (!iApplied.Missing.empty()) return kExitBadInput;
+  if (!iApplied.Changed.empty()) ReportError(iApplied.Changed);
   return kExitSuccess;
 }
 

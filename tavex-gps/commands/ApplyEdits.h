@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "io/FileReplacement.h"
 #include "listing/ListedObjects.h"
+#include "listing/WordsTable.h"
 #include "words/GroupEdits.h"
 #include "words/ObjectEdits.h"
 
@@ -21,16 +23,33 @@ struct ApplyEdits {
   const ObjectEdits* Rows = nullptr;
   // Whether an element with a listed id that holds no block gets one.
   bool IntoElements = true;
-  // What is said of an object that the document does not have.
-  std::function<std::string(const ListedObjects::ObjectLine&)> NotFound;
   // Whether standard output gets nothing when an object is not found: the output is held back
   // until every one is.
   bool AllOrNothing = false;
-  // For a table whose rows are checked against the document's texts: what is refused goes here,
-  // and is said as Refused words it, in the order of the table's lines; then nothing is written,
-  // standard output held back until the whole document is read.
+  // Whether the run says on standard error how many objects it changed, once it has written them.
+  bool SaysChanged = false;
+  // For a table whose rows are checked against the document's texts (WordsTable::MayBeRefused):
+  // what is refused goes here, and is said as Refused words it, in the order of the table's
+  // lines; then nothing is written, standard output held back until the whole document is read.
   std::vector<EditRefusal>* Refusals = nullptr;
   std::function<std::string(const EditRefusal&)> Refused = nullptr;
+};
+
+// What writing an edited document came to.
+struct AppliedDocument {
+  // Why the run stopped early, or the output could not be written or replaced; empty when none.
+  std::string Error;
+  // The listed objects the document does not have, in listing order: the file is not replaced.
+  std::vector<ListedObjects::ObjectLine> Missing;
+  // With rows: how many blocks they changed.
+  std::uint64_t BlocksChanged = 0;
+  // What the run says of them (ApplyEdits::SaysChanged), made before the file is replaced: after
+  // that, nothing may fail for want of memory.
+  std::string Changed;
+  // The rows refused once the document's texts were known, as ApplyEdits::Refused words them.
+  std::vector<std::string> Refused;
+
+  bool Succeeded() const { return Error.empty() && Missing.empty() && Refused.empty(); }
 };
 
 // Begins the replacement of the file that --in-place or -o name, if any. Called before the
@@ -45,14 +64,17 @@ bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacem
 std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                         std::uint64_t& oBlocksChanged);
 
-// Writes the run's document with iEdits, to standard output or to the file that --in-place or -o
-// name through ioReplacement, begun by BeginReplacement, which replaces the file only when the
-// whole run succeeds; returns the exit status. With rows, oBlocksChanged counts the blocks they
-// changed.
-int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
-                         FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged);
+// Writes the run's document with iEdits, to the run's output or, when ioReplacement is given
+// (begun), to its file, which it replaces only when the whole run succeeds. The output is
+// flushed; the caller says what went wrong.
+AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                                     FileReplacement* ioReplacement);
 
-// Says on standard error how many objects an edit changed: "N objects changed".
-void ReportChanged(std::uint64_t iObjects);
+// Ends the tool's run of apply or set: reports what went wrong, each missing object as
+// iNotFound says it, or what changed, and returns the exit status. Once the file is replaced,
+// nothing can make the run fail but a failed flush of its directory, which says that the file is
+// replaced.
+int FinishApplied(CommandRun& ioRun, const AppliedDocument& iApplied,
+                  const std::function<std::string(const ListedObjects::ObjectLine&)>& iNotFound);
 
 }  // namespace TavexGps

@@ -37,7 +37,6 @@ void EditedDocumentWriter::EndBlock(std::uint64_t iEnd) {
   SkipTo(iEnd);
   Copier.EndReplacedBlock(ReplacingSaved ? *ReplacingSaved : Listed.SavedBlock(*Replacing));
   Replacing = nullptr;
-  ++Written;
 }
 
 void EditedDocumentWriter::StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) {
@@ -52,7 +51,6 @@ void EditedDocumentWriter::EndListedElement(const ListedElementEnd& iEnd) {
   if (iEnd.BlockReplaced) return;
   const std::string_view block = iEnd.Saved ? *iEnd.Saved : Listed.SavedBlock(*iEnd.Object);
   if (block.empty()) return;
-  ++Written;
   if (iEnd.EmptyTag) {
     CopyTo(iEnd.End - 2);
     SkipTo(iEnd.End);

@@ -32,9 +32,6 @@ class EditedDocumentWriter final : public DocumentEdits {
 
   // Writes whatever the copier holds back; the document is written.
   void Finish() { Copier.Finish(); }
-  // How many blocks it wrote in place of others (or of none, into an element), or removed: the
-  // objects changed.
-  std::uint64_t BlocksWritten() const { return Written; }
 
  private:
   // Passes over the document's bytes up to iOffset, written or not.
@@ -47,7 +44,6 @@ class EditedDocumentWriter final : public DocumentEdits {
   std::uint64_t Done = 0;                            // the document offset up to which bytes are written or passed over
   const ListedObjects::Object* Replacing = nullptr;  // the object of the block being replaced
   SavedBlockText ReplacingSaved;
-  std::uint64_t Written = 0;
   // The blanks that start the line of each open listed element's start tag.
   std::vector<std::string> Indents;
 };

@@ -3,20 +3,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "io/HexDigits.h"
 #include "io/HostSystem.h"
 #include "io/Utf8.h"
 
 namespace TavexGps {
 
 void ReportError(std::string_view iMessage) {
-  std::string line = "tavex-gps: ";
-  line.append(iMessage);
-  line.push_back('\n');
+  static constexpr std::string_view kStart = "tavex-gps: ";
+  char room[4096];
+  const std::size_t size = kStart.size() + iMessage.size() + 1;
+  std::string longer;
+  if (size > sizeof room) longer.resize(size);
+  char* const line = size > sizeof room ? longer.data() : room;
+  std::memcpy(line, kStart.data(), kStart.size());
+  if (!iMessage.empty()) std::memcpy(line + kStart.size(), iMessage.data(), iMessage.size());
+  line[size - 1] = '\n';
   // One write, so that the line stays whole beside the plug-in's own messages.
   std::size_t written = 0;
-  while (written < line.size()) {
-    const std::ptrdiff_t result = WriteSome(STDERR_FILENO, line.data() + written, line.size() - written);
+  while (written < size) {
+    const std::ptrdiff_t result = WriteSome(STDERR_FILENO, line + written, size - written);
     if (result < 0 && errno == EINTR) continue;
     if (result <= 0) return;
     written += static_cast<std::size_t>(result);
@@ -24,7 +32,6 @@ void ReportError(std::string_view iMessage) {
 }
 
 std::string Quoted(std::string_view iText, std::size_t iLimit) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string text = "\"";
   std::size_t i = 0;
   while (i < iText.size() && i < iLimit) {
@@ -36,8 +43,8 @@ std::string Quoted(std::string_view iText, std::size_t iLimit) {
     }
     const auto byte = static_cast<unsigned char>(iText[i]);
     text.append("\\x");
-    text.push_back(kHexDigits[byte >> 4]);
-    text.push_back(kHexDigits[byte & 0x0F]);
+    text.push_back(HexDigit(byte >> 4u));
+    text.push_back(HexDigit(byte));
     ++i;
   }
   text.push_back('"');

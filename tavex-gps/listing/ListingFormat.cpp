@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "io/HexDigits.h"
+
 namespace TavexGps {
 
 void AppendObjectLine(std::string& oText, std::string_view iId) {
@@ -11,8 +13,6 @@ void AppendObjectLine(std::string& oText, std::string_view iId) {
 }
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 // Each octet with a blank before it, from oOut on; returns where the text ends.
 char* WriteOctets(char* oOut, std::span<const std::uint8_t> iOctets) {
@@ -54,8 +54,8 @@ void AppendOctets(std::string& oText, std::span<const std::uint8_t> iOctets) {
 }
 
 char* PutHexOctet(char* oText, std::uint8_t iOctet) {
-  oText[0] = kHexDigits[iOctet >> 4];
-  oText[1] = kHexDigits[iOctet & 0x0F];
+  oText[0] = HexDigit(iOctet >> 4u);
+  oText[1] = HexDigit(iOctet);
   return oText + 2;
 }
 

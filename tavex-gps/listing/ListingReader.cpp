@@ -1,6 +1,7 @@
 #include "listing/ListingReader.h"
 
 #include "KELTavexNames.h"
+#include "io/HexDigits.h"
 #include "io/Messages.h"
 #include "io/Utf8.h"
 #include "io/WrittenNumber.h"
@@ -24,13 +25,6 @@ void Tokenize(std::string_view iLine, std::vector<std::string_view>& oTokens) {
     while (i < iLine.size() && !IsBlank(iLine[i])) ++i;
     if (i > start) oTokens.push_back(iLine.substr(start, i - start));
   }
-}
-
-int HexDigitValue(char iCharacter) {
-  if (iCharacter >= '0' && iCharacter <= '9') return iCharacter - '0';
-  if (iCharacter >= 'a' && iCharacter <= 'f') return iCharacter - 'a' + 10;
-  if (iCharacter >= 'A' && iCharacter <= 'F') return iCharacter - 'A' + 10;
-  return -1;
 }
 
 // What is wrong with an object's id, or nothing; the line it is on is UTF-8 text.

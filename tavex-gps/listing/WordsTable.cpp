@@ -78,7 +78,9 @@ ListingStart ReadListingStart(std::string_view iStart) {
 std::string CsvErrorText(std::string_view iFile, const TableError& iError) {
   std::string text = std::string(iFile) + ":" + NumberString(iError.Line) + ": ";
   if (!iError.Column.empty()) text += "column " + iError.Column + ": ";
-  return text + iError.What;
+  text += iError.What;
+  if (iError.Repeated != 0) text += ", on line " + NumberString(iError.Repeated);
+  return text;
 }
 
 std::string ColumnLetters(std::size_t iCell) {
@@ -196,9 +198,9 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
   }
   for (const GroupEdit& earlier : edits) {
     if (earlier.Group == *group) {
-      return Fail(
-          iLine, groupCell, "group",
-          "object " + Quoted(id) + " has a " + groupName + " row already, on line " + NumberString(earlier.Line));
+      Fail(iLine, groupCell, "group", "object " + Quoted(id) + " has a " + groupName + " row already");
+      Failure.Repeated = earlier.Line;
+      return false;
     }
   }
   edit.Group = *group;
@@ -253,8 +255,10 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   }
   WordEdit& wordEdit = edit->Words[static_cast<std::size_t>(*word)];
   if (wordEdit.Expected != WordEdit::Before::Any) {
-    return fail(kAttributeColumn, "object " + Quoted(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
-                                      cells[kAttributeColumn] + " row already, on line " + NumberString(wordEdit.Line));
+    fail(kAttributeColumn, "object " + Quoted(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
+                               cells[kAttributeColumn] + " row already");
+    Failure.Repeated = wordEdit.Line;
+    return false;
   }
   wordEdit.Line = iLine;
   wordEdit.Expected = added ? WordEdit::Before::Absent : WordEdit::Before::Text;

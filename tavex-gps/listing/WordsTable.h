@@ -30,6 +30,7 @@ struct TableError {
   std::optional<std::size_t> Cell;
   std::string Column;
   std::string What;
+  std::size_t Repeated = 0;  // the line of the row this one repeats, if any
 };
 // "FILE:LINE: column NAME: what is wrong", without the column where none is at fault.
 std::string CsvErrorText(std::string_view iFile, const TableError& iError);

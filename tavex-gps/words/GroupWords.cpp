@@ -11,6 +11,7 @@
 #include "RecordingLoader.h"
 #include "words/WordAttributes.h"
 #include "words/WordChecks.h"
+#include "xml/QualifiedName.h"
 #include "xml/XmlLexicalScanner.h"
 
 namespace TavexGps {
@@ -45,15 +46,6 @@ std::optional<Word> FindWord(std::string_view iName) {
 GroupTexts OwnedTexts(const GroupTextViews& iViews) { return ConvertedTexts<GroupTexts>(iViews); }
 
 GroupTextViews ViewsOf(const GroupTexts& iTexts) { return ConvertedTexts<GroupTextViews>(iTexts); }
-
-GroupTexts SavedTexts(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
-  return OwnedTexts(GroupWords(ioPlugin).Saved(iGroup, iOctets));
-}
-
-std::optional<WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, const GroupTexts& iTexts,
-                                       std::vector<std::uint8_t>& oOctets) {
-  return GroupWords(ioPlugin).Loaded(iGroup, iTexts, oOctets);
-}
 
 const GroupTextViews& GroupWords::Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
   const GroupOctets group{iGroup, iOctets};
@@ -185,9 +177,9 @@ void GroupWords::ReadBlock(std::string_view iBlock) {
     std::size_t position = 1 + name.size();
     at = tagBegin + position;
     // The group's element is named with the schema's prefix: plugin:VPMesh.
-    if (name.size() <= kElementPrefix.size() || !name.starts_with(kElementPrefix) || name[kElementPrefix.size()] != ':')
-      continue;
-    const std::optional<KELGroup> group = KELFindGroup(name.substr(kElementPrefix.size() + 1));
+    const std::string_view localName = LocalNameOf(name, kElementPrefix);
+    if (localName.empty()) continue;
+    const std::optional<KELGroup> group = KELFindGroup(localName);
     if (!group || InBlock[static_cast<std::size_t>(*group)] == kNotInBlock) continue;
     GroupTextViews& texts = Each[InBlock[static_cast<std::size_t>(*group)]];
     // The save path writes names, hexadecimal digits, numbers and true or false: none holds a

@@ -53,19 +53,6 @@ struct WordsError {
   std::string What;
 };
 
-// The attributes that SaveProperties writes for an object that has the one group iGroup with
-// iOctets; all absent when it writes no element for it.
-GroupTexts SavedTexts(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, std::span<const std::uint8_t> iOctets);
-
-// The octets that the load path makes of the group's element with the present texts (an empty
-// text counts as absent): ResetValues, ReadElement and DefineElement under the group's name.
-// Where a text is one the load path cannot read (an attribute the element does not read, a
-// Show or Pick other than true or false, a Color other than 2, 6 or 8 hexadecimal digits, an
-// unknown line type or symbol, a Width that is not a number or that no line width is near),
-// it returns the first such attribute, in table order, and leaves oOctets empty.
-std::optional<WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, const GroupTexts& iTexts,
-                                       std::vector<std::uint8_t>& oOctets);
-
 // One group of an object and its octets.
 struct GroupOctets {
   KELGroup Group = KELGroup::Global;
@@ -80,7 +67,8 @@ class GroupWords {
  public:
   explicit GroupWords(KELOsmTavex::Plugin& ioPlugin) : Plugin(ioPlugin) {}
 
-  // Valid until the next call.
+  // The attributes that SaveProperties writes for an object that has the one group iGroup with
+  // iOctets; all absent when it writes no element for it. Valid until the next call.
   const GroupTextViews& Saved(KELGroup iGroup, std::span<const std::uint8_t> iOctets);
   // The texts of each of an object's groups, in order, as Saved gives them; a group given twice, or
   // two groups that share a place, each have their own. The groups whose texts are not known are
@@ -90,6 +78,12 @@ class GroupWords {
   // Starts bringing the group's place into the processor's cache, for a SavedEach soon after:
   // where most groups are new, a place that only memory holds costs a good part of a save.
   void FetchPlace(const GroupOctets& iGroup);
+  // The octets that the load path makes of the group's element with the present texts (an empty
+  // text counts as absent): ResetValues, ReadElement and DefineElement under the group's name.
+  // Where a text is one the load path cannot read (an attribute the element does not read, a
+  // Show or Pick other than true or false, a Color other than 2, 6 or 8 hexadecimal digits, an
+  // unknown line type or symbol, a Width that is not a number or that no line width is near),
+  // it returns the first such attribute, in table order, and leaves oOctets empty.
   std::optional<WordsError> Loaded(KELGroup iGroup, const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets);
 
  private:

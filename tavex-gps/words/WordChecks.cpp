@@ -9,6 +9,7 @@
 #include "KELHostServices.h"
 #include "KELTavexNames.h"
 #include "StandInHost.h"
+#include "io/HexDigits.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
 
@@ -16,11 +17,6 @@ namespace TavexGps {
 namespace {
 
 bool IsDecimalDigit(char iCharacter) { return iCharacter >= '0' && iCharacter <= '9'; }
-
-bool IsHexDigit(char iCharacter) {
-  return (iCharacter >= '0' && iCharacter <= '9') || (iCharacter >= 'a' && iCharacter <= 'f') ||
-         (iCharacter >= 'A' && iCharacter <= 'F');
-}
 
 // "A, B or C", from the module's names iNames[iFirst..iLast].
 template <std::size_t N>
@@ -54,7 +50,7 @@ std::string FlagFault(std::string_view iText) {
 }
 
 std::string ColorFault(std::string_view iText) {
-  const bool digits = std::all_of(iText.begin(), iText.end(), IsHexDigit);
+  const bool digits = std::all_of(iText.begin(), iText.end(), [](char c) { return HexDigitValue(c) >= 0; });
   if (digits && (iText.size() == 2 || iText.size() == 6 || iText.size() == 8)) return {};
   return Quoted(iText) + " is not 2, 6 or 8 hexadecimal digits";
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "xml/EncodingProbe.h"
+#include "xml/QualifiedName.h"
 
 namespace TavexGps {
 
@@ -13,13 +14,6 @@ constexpr std::size_t kChunkSize = std::size_t{256} << 10;
 
 bool IsTag(XmlMarkup::Kind iKind) {
   return iKind == XmlMarkup::Kind::StartTag || iKind == XmlMarkup::Kind::EmptyTag || iKind == XmlMarkup::Kind::EndTag;
-}
-
-// Whether iName is the qualified name of iPrefix and iLocalName.
-bool IsQualifiedName(std::string_view iName, std::string_view iPrefix, std::string_view iLocalName) {
-  if (iPrefix.empty()) return iName == iLocalName;
-  return iName.size() == iPrefix.size() + 1 + iLocalName.size() && iName.starts_with(iPrefix) &&
-         iName[iPrefix.size()] == ':' && iName.ends_with(iLocalName);
 }
 
 }  // namespace
@@ -102,7 +96,7 @@ const LocatedElementReader::FoundTag* LocatedElementReader::PairTag(bool iStart,
   const bool found = TagsPaired < Tags.size();
   const FoundTag* tag = found ? &Tags[TagsPaired++] : nullptr;
   const bool agrees =
-      found && (iStart ? tag->Tag.Type != XmlMarkup::Kind::EndTag && IsQualifiedName(NameOf(*tag), iPrefix, iLocalName)
+      found && (iStart ? tag->Tag.Type != XmlMarkup::Kind::EndTag && LocalNameOf(NameOf(*tag), iPrefix) == iLocalName
                        : tag->Tag.Type == XmlMarkup::Kind::EndTag);
   if (!agrees) {
     Parser->Stop(Handler.ElementUnlocated());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "io/HexDigits.h"
 #include "xml/ExpansionBudget.h"
 
 namespace TavexGps {
@@ -101,9 +102,8 @@ std::string XmlLiteErrorText(std::uint32_t iCode) {
   for (const ErrorText& entry : kErrorTexts) {
     if (entry.Code == iCode) return std::string(entry.Text);
   }
-  static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string text = "malformed XML (XmlLite error 0x";
-  for (int shift = 28; shift >= 0; shift -= 4) text.push_back(kHexDigits[(iCode >> shift) & 0xF]);
+  for (int shift = 28; shift >= 0; shift -= 4) text.push_back(HexDigit(iCode >> shift));
   text.push_back(')');
   return text;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ShortReads.h"
 #include "xml/LocatedElementReader.h"
 
 namespace {
@@ -17,23 +18,6 @@ using TavexGps::LocatedElementReader;
 using TavexGps::LocatedStart;
 using TavexGps::LocatedTag;
 using TavexGps::XmlMarkup;
-
-// Input that comes in reads of at most Step bytes, as a pipe's may. The parser takes the document's
-// encoding from its first bytes, which it must get at once: a step is 7 bytes at least.
-class SteppedSource final : public TavexGps::ByteSource {
- public:
-  SteppedSource(std::string_view iText, std::size_t iStep) : Rest(iText), Step(iStep) {}
-  std::size_t Read(std::span<char> oBuffer) override {
-    const std::size_t count = std::min({oBuffer.size(), Rest.size(), Step});
-    std::memcpy(oBuffer.data(), Rest.data(), count);
-    Rest.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view Rest;
-  std::size_t Step;
-};
 
 // Each element as one line: its name as the parser and the scanner give it, and its tag's bytes
 // at the offsets reported; and the settled bytes copied, as a writer copies them.
@@ -97,7 +81,9 @@ class Locating : public testing::TestWithParam<ReadCase> {};
 TEST_P(Locating, PairsEachElementWithItsTag) {
   const ReadCase& readCase = GetParam();
   for (const std::size_t step : {std::size_t{7}, std::size_t{8}, std::size_t{11}, readCase.Document.size()}) {
-    SteppedSource input(readCase.Document, step);
+    // The parser takes the document's encoding from its first bytes, which it must get at once:
+    // a step is 7 bytes at least.
+    TavexTest::ShortReads input(readCase.Document, step, step);
     ElementLog log;
     LocatedElementReader reader(input, log);
     EXPECT_EQ(reader.ReadDocument(), "") << "reads of " << step;
@@ -127,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and nothing of it settled; a malformed one is settled up to the tag the parser could not pair.
 TEST(LocatingRefused, SettlesNothingOfAnEncodingItCannotLocateIn) {
   const std::string utf16(std::string("\xff\xfe<\0m\0/\0>\0", 10));
-  SteppedSource input(utf16, utf16.size());
+  TavexTest::ShortReads input(utf16, utf16.size(), utf16.size());
   ElementLog log;
   LocatedElementReader reader(input, log);
   const std::string error = reader.ReadDocument();
@@ -138,7 +124,7 @@ TEST(LocatingRefused, SettlesNothingOfAnEncodingItCannotLocateIn) {
 
 TEST(LocatingRefused, SettlesAMalformedDocumentUpToItsFirstUnpairedTag) {
   const std::string document = "<root><a>text</b></root>";
-  SteppedSource input(document, document.size());
+  TavexTest::ShortReads input(document, document.size(), document.size());
   ElementLog log;
   LocatedElementReader reader(input, log);
   EXPECT_NE(reader.ReadDocument(), "");

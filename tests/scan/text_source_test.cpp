@@ -4,27 +4,13 @@
 
 #include <string>
 
+#include "ShortReads.h"
 #include "io/ByteSource.h"
 #include "io/TextSource.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// Hands its text over one byte a read, so that every unit and byte order mark comes in parts.
-class ByteByByte final : public TavexGps::ByteSource {
- public:
-  explicit ByteByByte(std::string iText) : Text(std::move(iText)) {}
-  std::size_t Read(std::span<char> oBuffer) override {
-    if (At == Text.size() || oBuffer.empty()) return 0;
-    oBuffer[0] = Text[At++];
-    return 1;
-  }
-
- private:
-  std::string Text;
-  std::size_t At = 0;
-};
 
 std::string ReadAll(TavexGps::ByteSource& ioSource) {
   std::string text;
@@ -35,7 +21,8 @@ std::string ReadAll(TavexGps::ByteSource& ioSource) {
 
 std::string AsText(const std::string& iBytes, bool iByteByByte) {
   TavexGps::MemorySource whole(iBytes);
-  ByteByByte parts(iBytes);
+  // One byte a read, so that every unit and byte order mark comes in parts.
+  TavexTest::ShortReads parts(iBytes, 1, 1);
   TavexGps::TextSource text(iByteByByte ? static_cast<TavexGps::ByteSource&>(parts) : whole);
   return ReadAll(text);
 }

@@ -6,10 +6,13 @@
 // first call, the last and a spread of the calls between them fail.
 //
 // Then apply --in-place on a large document is killed with SIGKILL at moments spread over its run:
-// the document is the old bytes or the new ones every time, and nothing is left beside it.
+// the document is the old bytes or the new ones every time, and nothing is left beside it; and
+// what a run killed just before its rename leaves, the next run on the document removes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -48,9 +51,9 @@ struct FailingFunction {
 };
 
 const FailingFunction kFunctions[] = {
-    {"read", EIO},      {"write", ENOSPC}, {"open", EMFILE},  {"close", EIO},     {"fsync", EIO},
-    {"fdatasync", EIO}, {"rename", EIO},   {"fchmod", EPERM}, {"fchown", EPERM},  {"mkostemp", ENOSPC},
-    {"linkat", EIO},    {"flock", ENOLCK}, {"stat", EIO},     {"malloc", ENOMEM},
+    {"read", EIO},      {"write", ENOSPC}, {"open", EMFILE},   {"close", EIO},    {"fsync", EIO},
+    {"fdatasync", EIO}, {"rename", EIO},   {"fchmod", EPERM},  {"fchown", EPERM}, {"linkat", EIO},
+    {"flock", ENOLCK},  {"stat", EIO},     {"malloc", ENOMEM},
 };
 
 // The owner, group and permissions of a file, as a replacement must keep them.
@@ -139,6 +142,8 @@ class RunFiles {
     return iWord;
   }
   const std::string& Root() const { return Directory.Path(); }
+  // An empty file of iName beside the run's files.
+  void Write(const std::string& iName) const { Directory.Write(iName, ""); }
 
  private:
   ScratchDirectory Directory;
@@ -283,6 +288,62 @@ TEST(Faults, AFailedFlushOfTheDirectoryIsSaid) {
   EXPECT_EQ(ReadFile(files.Path("DOCUMENT")), expected);
 }
 
+// The last allocations of set come once its output is written: the check of the output held back,
+// the replacement, what is said. Each of them failing must leave the run failed with the document
+// as it was or succeeded with it new, never new with status 1, and standard output must get each
+// byte at most once. The document's output is some blocks of the output buffer long, and the
+// pattern matches its last object, so that the check of the held output asks at every block.
+TEST(Faults, TheLastAllocationsOfSetNeitherWriteTwiceNorFailAChangeMade) {
+  constexpr std::uint64_t kLastCalls = 200;
+  struct Case {
+    const char* Name;
+    bool InPlace;
+  };
+  const Case cases[] = {{"set --in-place", true}, {"set to standard output, held back", false}};
+  const ScratchDirectory directory;
+  const std::string document = directory.Path() + "/model.xml";
+  const std::string original = Document(3000);
+  const ScratchDirectory counts;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::string> arguments = {"set", document, "--id", "o2998", "VPMesh.Color=00ff00"};
+    if (row.InPlace) arguments.insert(arguments.begin() + 1, "--in-place");
+    directory.Write("model.xml", original);
+    const ToolResult clean = RunTool(arguments);
+    ASSERT_EQ(clean.Status, 0) << clean.Errors;
+    const std::string edited = row.InPlace ? ReadFile(document) : clean.Output;
+    ASSERT_NE(edited, original);
+    ToolCall call;
+    call.Arguments = arguments;
+    call.Environment = Injecting({"malloc", ENOMEM}, 0, counts.Path() + "/count", false);
+    directory.Write("model.xml", original);
+    ASSERT_EQ(RunTool(call).Status, 0);
+    std::uint64_t count = 0;
+    std::ifstream(counts.Path() + "/count") >> count;
+    ASSERT_GT(count, kLastCalls);
+    for (std::uint64_t failing = count - kLastCalls + 1; failing <= count; ++failing) {
+      SCOPED_TRACE("malloc call " + std::to_string(failing) + " of " + std::to_string(count));
+      directory.Write("model.xml", original);
+      call.Environment = Injecting({"malloc", ENOMEM}, failing, counts.Path() + "/count", false);
+      const ToolResult result = RunTool(call);
+      ASSERT_GE(result.Status, 0) << "ended by SIG" << sigabbrev_np(result.Signal) << ": " << result.Errors;
+      EXPECT_EQ(clean.Output.compare(0, result.Output.size(), result.Output), 0)
+          << "standard output is not a part of what it should be: " << result.Output.size() << " bytes of "
+          << clean.Output.size();
+      if (result.Status == 0) {
+        EXPECT_EQ(result.Output, clean.Output);
+        EXPECT_EQ(result.Errors, clean.Errors);
+      } else {
+        EXPECT_NE(result.Errors.find("tavex-gps: "), std::string::npos);
+      }
+      if (row.InPlace) {
+        EXPECT_TRUE(ReadFile(document) == (result.Status == 0 ? edited : original))
+            << "the document is not what status " << result.Status << " says";
+      }
+    }
+  }
+}
+
 // A document large enough that the run lasts a while, killed with SIGKILL at moments spread
 // over its whole run, the last past its end.
 TEST(Crash, AKilledRunLeavesTheOldDocumentOrTheNewOne) {
@@ -313,6 +374,71 @@ TEST(Crash, AKilledRunLeavesTheOldDocumentOrTheNewOne) {
     EXPECT_EQ(FilesIn(directory.Path()), before);
   }
   std::cout << kKills << " runs killed: " << oldSeen << " left the old document, " << newSeen << " the new one\n";
+}
+
+// A process id that no process has now: that of a child that has ended.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// A run killed between naming its temporary file and the rename leaves it, a whole document,
+// beside the file; the next run on the document removes such files of processes that are gone,
+// when they are the caller's, and nothing else.
+TEST(Crash, WhatARunKilledBeforeItsRenameLeftTheNextRunRemoves) {
+  const RunFiles files;
+  const std::string document = files.Path("DOCUMENT");
+  const std::vector<std::string> arguments = files.Arguments({"apply", "--in-place", "DOCUMENT", "LISTING"});
+  const std::string original = ReadFile(document);
+  const std::set<std::string> before = FilesIn(files.Root());
+  const ScratchDirectory counts;
+  ToolCall killed;
+  killed.Arguments = arguments;
+  killed.Environment = Injecting({"rename", EIO}, 1, counts.Path() + "/count", false);
+  killed.Environment.push_back("TAVEX_FAULT_SIGNAL=" + std::to_string(SIGKILL));
+  const ToolResult result = RunTool(killed);
+  ASSERT_EQ(result.Signal, SIGKILL) << result.Errors;
+  EXPECT_EQ(ReadFile(document), original);
+  std::set<std::string> left = FilesIn(files.Root());
+  for (const std::string& name : before) left.erase(name);
+  ASSERT_EQ(left.size(), 1u) << "the killed run's temporary file";
+  const std::string leftName = *left.begin();
+  EXPECT_EQ(leftName.rfind(".model.xml.tavex-gps-", 0), 0u) << leftName;
+
+  struct Leftover {
+    const char* Name;
+    std::string File;
+    uid_t Owner;
+    bool Removed;
+  };
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string living = std::to_string(::getpid());
+  const Leftover leftovers[] = {
+      {"the killed run's", leftName, ::geteuid(), true},
+      {"another ended process's", ".model.xml.tavex-gps-" + ended + "-abcXYZ", ::geteuid(), true},
+      {"a living process's", ".model.xml.tavex-gps-" + living + "-abcXYZ", ::geteuid(), false},
+      {"another user's", ".model.xml.tavex-gps-" + ended + "-abcXY0", 65534, false},
+      {"another document's", ".other.xml.tavex-gps-" + ended + "-abcXYZ", ::geteuid(), false},
+      {"a name without a process", ".model.xml.tavex-gps-abcXYZ", ::geteuid(), false},
+      {"a name with more after it", ".model.xml.tavex-gps-" + ended + "-abcXYZ.kept", ::geteuid(), false},
+  };
+  for (const Leftover& leftover : leftovers) {
+    if (leftover.File != leftName) files.Write(leftover.File);
+    if (leftover.Owner != ::geteuid() && ::geteuid() == 0) {
+      ASSERT_EQ(::chown((files.Root() + "/" + leftover.File).c_str(), leftover.Owner, leftover.Owner), 0);
+    }
+  }
+
+  ASSERT_EQ(RunTool(arguments).Status, 0);
+  const std::set<std::string> after = FilesIn(files.Root());
+  for (const Leftover& leftover : leftovers) {
+    SCOPED_TRACE(leftover.Name);
+    if (leftover.Owner != ::geteuid() && ::geteuid() != 0) continue;
+    EXPECT_EQ(after.count(leftover.File), leftover.Removed ? 0u : 1u);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,15 @@ std::vector<GroupTexts> OwnedTexts(std::span<const TavexGps::GroupTextViews> iVi
   return texts;
 }
 
+GroupTexts SavedTexts(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
+  return TavexGps::OwnedTexts(TavexGps::GroupWords(ioPlugin).Saved(iGroup, iOctets));
+}
+
+std::optional<TavexGps::WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup,
+                                                 const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets) {
+  return TavexGps::GroupWords(ioPlugin).Loaded(iGroup, iTexts, oOctets);
+}
+
 class GroupWordsTest : public ::testing::Test {
  protected:
   PluginUnderTest Host;
@@ -68,7 +77,7 @@ const std::vector<SavedCase> kSavedCases = {
 TEST_F(GroupWordsTest, SavedTextsAreWhatTheSavePathWrites) {
   for (const SavedCase& c : kSavedCases) {
     SCOPED_TRACE(std::string(KELGroupNames[static_cast<int>(c.Group)]) + " " + c.Octets);
-    EXPECT_EQ(TavexGps::SavedTexts(Host.Plugin(), c.Group, Octets(c.Octets)), TextsOf(c.Texts));
+    EXPECT_EQ(SavedTexts(Host.Plugin(), c.Group, Octets(c.Octets)), TextsOf(c.Texts));
   }
 }
 
@@ -136,17 +145,17 @@ TEST_F(GroupWordsTest, LoadedOctetsAreWhatTheLoadPathDefines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(KELGroupNames[static_cast<int>(c.Group)]) + " " + c.Octets);
     std::vector<std::uint8_t> octets;
-    const auto error = TavexGps::LoadedOctets(Host.Plugin(), c.Group, TextsOf(c.Texts), octets);
+    const auto error = LoadedOctets(Host.Plugin(), c.Group, TextsOf(c.Texts), octets);
     EXPECT_FALSE(error) << error->What;
     EXPECT_EQ(Hex(octets), Hex(Octets(c.Octets)));
   }
 }
 
 TEST_F(GroupWordsTest, AWidthTheSavePathWroteLoadsBackToItsThickness) {
-  const GroupTexts saved = TavexGps::SavedTexts(Host.Plugin(), KELGroup::Line, Octets("84 18 03 04"));
+  const GroupTexts saved = SavedTexts(Host.Plugin(), KELGroup::Line, Octets("84 18 03 04"));
   ASSERT_TRUE(saved[Word::Width]);
   std::vector<std::uint8_t> octets;
-  EXPECT_FALSE(TavexGps::LoadedOctets(Host.Plugin(), KELGroup::Line, saved, octets));
+  EXPECT_FALSE(LoadedOctets(Host.Plugin(), KELGroup::Line, saved, octets));
   EXPECT_EQ(Hex(octets), "84 18 03 04");
 }
 
@@ -202,7 +211,7 @@ TEST_F(GroupWordsTest, TextsTheLoadPathCannotReadAreRefusedWithTheirAttribute) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     std::vector<std::uint8_t> octets = {1};
-    const auto error = TavexGps::LoadedOctets(Host.Plugin(), c.Group, TextsOf(c.Texts), octets);
+    const auto error = LoadedOctets(Host.Plugin(), c.Group, TextsOf(c.Texts), octets);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->Attribute, c.Attribute);
     EXPECT_EQ(error->What, c.What);
