@@ -113,6 +113,7 @@ const SweptRun kRuns[] = {
     {"save", {"save", "LISTING"}, nullptr, false},
     {"report", {"report", "-j", "1", "DOCUMENT"}, nullptr, false},
     {"diff", {"diff", "-j", "1", "DOCUMENT", "NEW"}, nullptr, false},
+    {"diff, 4 jobs", {"diff", "-j", "4", "--chunk-size", "512", "DOCUMENT", "NEW"}, nullptr, false},
 };
 
 // The files of one run, written afresh before each.
