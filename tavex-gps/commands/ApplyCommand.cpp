@@ -216,9 +216,8 @@ int FinishApplied(CommandRun& ioRun, const AppliedDocument& iApplied,
   const int status = ioRun.Finish(iApplied.Error);
   if (status != kExitSuccess) return status;
   for (const std::string& refused : iApplied.Refused) ReportError(refused);
-  if (!iApplied.Refused.empty()) return kExitBadInput;
   for (const ListedObjects::ObjectLine& object : iApplied.Missing) ReportError(iNotFound(object));
-  if (!iApplied.Missing.empty()) return kExitBadInput;
+  if (!iApplied.Refused.empty() || !iApplied.Missing.empty()) return kExitBadInput;
   if (!iApplied.Changed.empty()) ReportError(iApplied.Changed);
   return kExitSuccess;
 }

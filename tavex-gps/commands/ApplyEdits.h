@@ -10,7 +10,6 @@
 #include "commands/Commands.h"
 #include "io/FileReplacement.h"
 #include "listing/ListedObjects.h"
-#include "listing/WordsTable.h"
 #include "words/GroupEdits.h"
 #include "words/ObjectEdits.h"
 

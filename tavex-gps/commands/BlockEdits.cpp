@@ -115,11 +115,15 @@ void BlockEdits::StartListedElement(std::uint64_t iBegin, const ListedObjects::O
 
 void BlockEdits::EndListedElement(const ListedElementEnd& iEnd) {
   if (!IntoElements) return;
-  if (Rows != nullptr && Refusals != nullptr && !iEnd.BlockReplaced) {
-    // The element gets a block made from the rows alone: they are checked against no groups.
-    Rows->Unpack(iEnd.Object->Number, ObjectRows);
-    BlockGroupOctets none;
-    ApplyGroupEdits(Words, ObjectRows, none, Refusals);
+  if (!iEnd.BlockReplaced) {
+    // The element gets a block made from the object's groups, when it has any: for a table,
+    // those its rows make alone, which are checked against no groups.
+    if (Rows != nullptr && Refusals != nullptr) {
+      Rows->Unpack(iEnd.Object->Number, ObjectRows);
+      BlockGroupOctets none;
+      ApplyGroupEdits(Words, ObjectRows, none, Refusals);
+    }
+    if (!iEnd.Object->Groups.empty()) ++Changed;
   }
   Writer.EndListedElement(iEnd);
 }

@@ -794,3 +794,36 @@ TEST(ApplyChangesTable, RefusesAConflictWithItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// apply says how many objects it changed, as set does, unless --quiet: blocks replaced, removed or
+// put into elements that had none, not those whose rows or groups change nothing.
+TEST(Apply, SaysHowManyObjectsChanged) {
+  const std::string document = "<m>\n <o id=\"a\">" TAVEX_BLOCK_START
+                               "<plugin:VPMesh Color=\"ff0000\"/></Plugin></o>\n <o id=\"b\">" TAVEX_BLOCK_START
+                               "<plugin:VPMesh Color=\"00ff00\"/></Plugin></o>\n <o id=\"c\"/>\n</m>\n";
+  struct Case {
+    std::string Changes;
+    const char* Said;
+  };
+  const Case cases[] = {
+      {"object a\nVPMesh 84 01 ff 00 00\n", "0 objects changed"},
+      {"object a\nVPMesh 84 01 00 00 ff\nobject b\n", "2 objects changed"},
+      {"id,group,Color\na,VPMesh,ff0000\nb,VPMesh,0000ff\nc,VPMesh,0000ff\n", "2 objects changed"},
+      {"change,id,group,attribute,old,new\nremoved,a,VPMesh,Color,ff0000,\n", "1 object changed"},
+  };
+  for (const Case& c : cases) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(c.Changes + jobs);
+      const ToolResult said = ApplyTable(document, c.Changes, {"-j", jobs, "--chunk-size", "30"});
+      EXPECT_EQ(said.Status, 0) << said.Errors;
+      EXPECT_EQ(said.Errors, std::string("tavex-gps: ") + c.Said + "\n");
+      const ToolResult quiet = ApplyTable(document, c.Changes, {"--quiet", "-j", jobs});
+      EXPECT_EQ(quiet.Errors, "");
+      EXPECT_TRUE(quiet.Output == said.Output);
+    }
+  }
+}
+
+}  // namespace

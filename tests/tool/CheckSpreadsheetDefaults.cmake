@@ -1,0 +1,65 @@
+# A table in words through LibreOffice's default CSV import and export, as a user who opens it
+# without typing any column as text does: ids that are formulas stay as they were (load writes
+# them with a ' in front), and every id and colour that the spreadsheet reads as a number is
+# refused with its line, never applied: nothing is written.
+#   cmake -DTOOL=<tavex-gps> -DSOFFICE=<soffice> -DDOCUMENT=<document> -DWORK=<directory> -P CheckSpreadsheetDefaults.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOFFICE)
+  message("skipped: soffice (Debian's libreoffice-calc-nogui) was not found when the build was configured")
+  return()
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/ods ${WORK}/csv)
+set(profile -env:UserInstallation=file://${WORK}/profile)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN}: status ${status}\n${output}${errors}")
+  endif()
+endfunction()
+
+execute_process(COMMAND ${TOOL} load --format csv ${DOCUMENT} OUTPUT_FILE ${WORK}/table.csv RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "load --format csv ${DOCUMENT}: status ${status}")
+endif()
+run(${SOFFICE} --headless ${profile} --convert-to ods --outdir ${WORK}/ods ${WORK}/table.csv)
+run(${SOFFICE} --headless ${profile} --convert-to csv --outdir ${WORK}/csv ${WORK}/ods/table.ods)
+
+# The formula ids came through as they were.
+file(STRINGS ${WORK}/table.csv written)
+file(STRINGS ${WORK}/csv/table.csv saved)
+foreach(line 1 2 3 5 6)
+  list(GET written ${line} before)
+  list(GET saved ${line} after)
+  string(REGEX REPLACE ",.*" "" before "${before}")
+  string(REGEX REPLACE ",.*" "" after "${after}")
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "the spreadsheet changed the id ${before} to ${after}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${TOOL} apply -o ${WORK}/applied.xml ${DOCUMENT} ${WORK}/csv/table.csv
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+set(hint "read as a number by a spreadsheet; format the column as text, or use .xlsx")
+set(table ${WORK}/csv/table.csv)
+set(expected "")
+foreach(refused "2:80:000080" "3:123456:00123456" "4:100000:001e05")
+  string(REPLACE ":" ";" refused "${refused}")
+  list(GET refused 0 line)
+  list(GET refused 1 cell)
+  list(GET refused 2 text)
+  string(APPEND expected "tavex-gps: ${table}:${line}: column Color: \"${cell}\" looks like ${text} ${hint}\n")
+endforeach()
+foreach(missing "5:0:0e1234" "8:7:007" "9:80:000080")
+  string(REPLACE ":" ";" missing "${missing}")
+  list(GET missing 0 line)
+  list(GET missing 1 id)
+  list(GET missing 2 own)
+  string(APPEND expected "tavex-gps: ${table}:${line}: object ${id} is not in ${DOCUMENT}; it has ${own}, which a "
+         "spreadsheet reads as the number ${id}: format the column as text, or use .xlsx\n")
+endforeach()
+if(NOT status EQUAL 1 OR NOT errors STREQUAL expected OR EXISTS ${WORK}/applied.xml)
+  file(READ ${table} text)
+  message(FATAL_ERROR "apply of the spreadsheet's table: status ${status}\n${errors}\nwanted:\n${expected}\n${text}")
+endif()
