@@ -40,7 +40,7 @@ void ReadText(std::string_view iPacked, std::size_t& ioAt, std::string& oText) {
 std::vector<GroupEdit>& ObjectEdits::Editing(std::size_t iNumber) {
   if (Unpacking && UnpackedNumber == iNumber) return Unpacked;
   Finish();
-  if (Packed.size() <= iNumber) Packed.resize(iNumber + 1);
+  if (Places.size() <= iNumber) Places.resize(iNumber + 1);
   Unpack(iNumber, Unpacked);
   UnpackedNumber = iNumber;
   Unpacking = true;
@@ -49,31 +49,33 @@ std::vector<GroupEdit>& ObjectEdits::Editing(std::size_t iNumber) {
 
 void ObjectEdits::Finish() {
   if (!Unpacking) return;
-  Pack(Unpacked, Packed[UnpackedNumber]);
+  Pack(Unpacked);
   Unpacking = false;
 }
 
-void ObjectEdits::Pack(const std::vector<GroupEdit>& iEdits, std::string& oPacked) {
-  oPacked.clear();
+void ObjectEdits::Pack(const std::vector<GroupEdit>& iEdits) {
+  Place& place = Places[UnpackedNumber];
+  // The object's bytes packed last are packed again in their place.
+  if (place.Size != 0 && place.Begin + place.Size == Packed.size()) Packed.resize(place.Begin);
+  place.Begin = Packed.size();
   for (const GroupEdit& edit : iEdits) {
-    oPacked.push_back(static_cast<char>(edit.Group));
-    AppendCount(oPacked, edit.Line);
+    Packed.push_back(static_cast<char>(edit.Group));
+    AppendCount(Packed, edit.Line);
     for (const WordEdit& word : edit.Words) {
-      oPacked.push_back(
-          static_cast<char>(static_cast<unsigned>(word.Type) | static_cast<unsigned>(word.Expected) << 2));
+      Packed.push_back(static_cast<char>(static_cast<unsigned>(word.Type) | static_cast<unsigned>(word.Expected) << 2));
       if (word.Type == WordEdit::Kind::Keep && word.Expected == WordEdit::Before::Any) continue;
-      AppendCount(oPacked, word.Line);
-      if (word.Type == WordEdit::Kind::Give) AppendText(oPacked, word.Text);
-      if (word.Expected == WordEdit::Before::Text) AppendText(oPacked, word.Old);
+      AppendCount(Packed, word.Line);
+      if (word.Type == WordEdit::Kind::Give) AppendText(Packed, word.Text);
+      if (word.Expected == WordEdit::Before::Text) AppendText(Packed, word.Old);
     }
   }
-  oPacked.shrink_to_fit();
+  place.Size = static_cast<std::uint32_t>(Packed.size() - place.Begin);
 }
 
 void ObjectEdits::Unpack(std::size_t iNumber, std::vector<GroupEdit>& oEdits) const {
   oEdits.clear();
-  if (iNumber >= Packed.size()) return;
-  const std::string_view packed = Packed[iNumber];
+  if (iNumber >= Places.size()) return;
+  const std::string_view packed = std::string_view(Packed).substr(Places[iNumber].Begin, Places[iNumber].Size);
   for (std::size_t at = 0; at < packed.size();) {
     GroupEdit& edit = oEdits.emplace_back();
     edit.Group = static_cast<KELGroup>(packed[at++]);
