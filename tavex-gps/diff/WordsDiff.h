@@ -8,8 +8,7 @@
 namespace TavexGps {
 
 // diff in words: a CSV table (as load --format csv writes one) of the attributes whose texts
-// differ between the two sides of an object.
-// The header, after a byte-order mark when iMark.
+// differ between the two sides of an object. The header, after a byte-order mark when iMark.
 void AppendWordsDiffHeader(std::string& oText, bool iMark);
 
 // One row per attribute, for each group of either form (BlockGroups) in group order, whose text
