@@ -56,7 +56,7 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoad
 
 int RunLoad(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   return run.Finish(WriteLoaded(iOptions, run));
 }
 
