@@ -24,7 +24,7 @@ std::string Summary(const DiffCounts& iCounts) {
 
 int RunDiff(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   const std::unique_ptr<InputFile> newFile = OpenSecondInput(iOptions.NewPath);
   if (newFile == nullptr) return kExitUsage;
   HeldOutput held;

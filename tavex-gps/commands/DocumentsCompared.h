@@ -43,7 +43,7 @@ class DocumentsCompared {
     DocumentComparer comparer(
         iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
     if (iOptions.Format == OutputFormat::Csv) {
-      AppendWordsDiffHeader(Held.Pending());
+      AppendWordsDiffHeader(Held.Pending(), iOptions.ByteOrderMark);
       comparer.PrintWordsWith(Words);
     }
     const std::size_t chunkSize = iOptions.ChunkSizeOr(kDiffChunkSize);

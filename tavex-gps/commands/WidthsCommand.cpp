@@ -10,7 +10,7 @@ namespace TavexGps {
 
 int RunWidths(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = false, .Plugin = true});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   const std::array<float, 256> table = run.Host().ThicknessTable();
   std::string& text = run.Output().Pending();
   for (int number = 0; number < StandIn::kThicknessNumbers; ++number) {

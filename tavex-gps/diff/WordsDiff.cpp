@@ -26,7 +26,8 @@ std::array<std::optional<std::span<const std::uint8_t>>, KELGroupNames.size()> G
 
 }  // namespace
 
-void AppendWordsDiffHeader(std::string& oText) {
+void AppendWordsDiffHeader(std::string& oText, bool iMark) {
+  if (iMark) oText.append(kUtf8ByteOrderMark);
   oText.append("change,id,group,attribute,old,new");
   oText.append(kCsvRowEnd);
 }

@@ -8,8 +8,8 @@
 namespace TavexGps {
 
 // diff in words: a CSV table (as load --format csv writes one) of the attributes whose texts
-// differ between the two sides of an object.
-void AppendWordsDiffHeader(std::string& oText);
+// differ between the two sides of an object. The header, after a byte-order mark when iMark.
+void AppendWordsDiffHeader(std::string& oText, bool iMark);
 
 // One row per attribute, for each group of either form (BlockGroups) in group order, whose text
 // the save path writes otherwise for the two: "changed" when both have the attribute, "added" when
