@@ -9,9 +9,11 @@
 #include "commands/OrderedLoader.h"
 #include "commands/PieceJobs.h"
 #include "commands/PieceRecorder.h"
+#include "commands/WorkbookOutput.h"
 #include "jobs/PieceRunner.h"
 #include "listing/CsvFields.h"
 #include "listing/ObjectPrinter.h"
+#include "listing/TableForm.h"
 #include "plugin/PluginHost.h"
 #include "words/GroupWords.h"
 
@@ -63,14 +65,17 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoad
 }  // namespace
 
 int RunLoad(const CommandOptions& iOptions) {
+  if (!WorkbookOutput::MayStart(iOptions)) return kExitUsage;
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
+  WorkbookOutput workbook(iOptions, run, "properties");
   const std::unique_ptr<KELOsmTavex::Plugin> wordsPlugin = run.Host().NewPlugin();
   GroupWords words(*wordsPlugin);
   // The table's header comes first, also before a load that starts again after jobs: that one
   // passes over what was written.
   const auto startTable = [&] {
     if (iOptions.Format == OutputFormat::Csv) AppendTableHeader(run.Output().Pending(), iOptions.ByteOrderMark);
+    if (iOptions.Format == OutputFormat::Xlsx) AppendFormRow(run.Output().Pending(), kCellsForm, kTableColumnNames);
   };
   startTable();
   // What the jobs put on standard error, which a load as one job after them passes over.
@@ -80,17 +85,17 @@ int RunLoad(const CommandOptions& iOptions) {
     {
       const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
       OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
-      if (LoadInPieces(iOptions, run, loader, *printer)) return run.Finish(run.InputError({}));
+      if (LoadInPieces(iOptions, run, loader, *printer)) return workbook.Finish(run.InputError({}));
       warnings = loader.WarningsGiven();
       unknownElements = loader.UnknownElementsGiven();
     }
-    if (const std::string error = run.Restart(); !error.empty()) return run.Finish(error);
+    if (const std::string error = run.Restart(); !error.empty()) return workbook.Finish(error);
     startTable();
   }
   const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
   OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
   loader.PassOver(warnings, unknownElements);
-  return run.Finish(ParseDocument(run, loader.Loader()));
+  return workbook.Finish(ParseDocument(run, loader.Loader()));
 }
 
 }  // namespace TavexGps

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "KELTavexNames.h"
-#include "listing/CsvFields.h"
 #include "listing/PrinterTarget.h"
 
 namespace TavexGps {
@@ -27,8 +26,8 @@ const GroupTextViews kNoTexts;
 
 class TablePrinter final : public BlockReceiver, private PrinterTarget {
  public:
-  TablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords)
-      : PrinterTarget(oText, ioOutput), Words(ioWords) {}
+  TablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords, const TableForm& iForm)
+      : PrinterTarget(oText, ioOutput), Words(ioWords), Form(iForm) {}
 
   bool StartBlock(std::string_view iId, bool) override {
     Blocks.push_back({Ids.size(), Properties.size()});
@@ -95,9 +94,9 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
     const std::size_t propertyBegin = Blocks[iBlock].PropertyBegin;
     const std::size_t propertyEnd = PropertiesEnd(iBlock);
     IdField.clear();
-    AppendCsvField(IdField, std::string_view(Ids).substr(Blocks[iBlock].IdBegin, idEnd - Blocks[iBlock].IdBegin));
+    Form.AppendField(IdField, std::string_view(Ids).substr(Blocks[iBlock].IdBegin, idEnd - Blocks[iBlock].IdBegin));
     if (propertyBegin == propertyEnd) {
-      AppendTableRow(Text, IdField, {}, kNoTexts);
+      Form.AppendRow(Text, IdField, {}, kNoTexts);
       return;
     }
     // The words of all the block's groups come from one save.
@@ -110,9 +109,9 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
     for (std::size_t n = propertyBegin; n < propertyEnd; ++n) {
       const Property& property = Properties[n];
       if (property.Group) {
-        AppendTableRow(Text, IdField, KELGroupNameViews[static_cast<std::size_t>(*property.Group)], texts[saved++]);
+        Form.AppendRow(Text, IdField, KELGroupNameViews[static_cast<std::size_t>(*property.Group)], texts[saved++]);
       } else {
-        AppendTableRow(Text, IdField, property.Name, kNoTexts);
+        Form.AppendRow(Text, IdField, property.Name, kNoTexts);
       }
     }
   }
@@ -138,6 +137,7 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
   }
 
   GroupWords& Words;
+  const TableForm& Form;
   std::vector<Block> Blocks;
   std::string Ids;
   std::vector<Property> Properties;
@@ -149,8 +149,9 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
 
 }  // namespace
 
-std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords) {
-  return std::make_unique<TablePrinter>(oText, ioOutput, ioWords);
+std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords,
+                                                const TableForm& iForm) {
+  return std::make_unique<TablePrinter>(oText, ioOutput, ioWords, iForm);
 }
 
 }  // namespace TavexGps

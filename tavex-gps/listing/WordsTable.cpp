@@ -9,6 +9,7 @@
 #include "io/Utf8.h"
 #include "io/WrittenNumber.h"
 #include "listing/CsvFields.h"
+#include "listing/TableForm.h"
 
 namespace TavexGps {
 namespace {
@@ -17,9 +18,7 @@ constexpr std::size_t kIdColumn = 0;
 constexpr std::size_t kGroupColumn = 1;
 constexpr std::size_t kFirstWordColumn = 2;
 
-// The names of the columns, by column number.
-constexpr std::array<std::string_view, kFirstWordColumn + kWordCount> kColumnNames = {
-    "id", "group", kWordNames[0], kWordNames[1], kWordNames[2], kWordNames[3], kWordNames[4], kWordNames[5]};
+constexpr const auto& kColumnNames = kTableColumnNames;
 
 // "A, B, C" of the names.
 template <std::size_t N>
