@@ -39,7 +39,7 @@ void ChangeListing::ListNext() {
   const LoadedObject object = ObjectOf(*Objects);
   ++Objects;
   const std::string id = object.Id.cast<std::string>();
-  ObjectLines.push_back(++Lines);
+  ObjectLines.Start(++Lines);
   try {
     CheckToken(id, "the object id");
     TavexGps::AppendObjectLine(Text, id);
@@ -53,13 +53,8 @@ void ChangeListing::ListNext() {
       ++Lines;
     }
   } catch (ModuleError& error) {
-    throw ModuleError("objects[" + TavexGps::NumberString(ObjectLines.size() - 1) + "]: " + error.what());
+    throw ModuleError("objects[" + TavexGps::NumberString(ObjectLines.Count() - 1) + "]: " + error.what());
   }
-}
-
-std::size_t ChangeListing::ObjectAt(std::size_t iLine) const {
-  const auto after = std::upper_bound(ObjectLines.begin(), ObjectLines.end(), iLine);
-  return static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - ObjectLines.begin(), 1) - 1);
 }
 
 ModuleError ChangeListing::Error(const TavexGps::ListingReader& iReader) const {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <span>
 #include <string>
-#include <vector>
 
+#include "ItemLines.h"
 #include "ModuleErrors.h"
 #include "io/ByteSource.h"
 #include "listing/ListingReader.h"
@@ -26,7 +26,7 @@ class ChangeListing final : public TavexGps::ByteSource {
   // The error of what the reader found wrong, named by the object's place in the iterable.
   ModuleError Error(const TavexGps::ListingReader& iReader) const;
   // The place in the iterable of the object that line iLine of the listing belongs to.
-  std::size_t ObjectAt(std::size_t iLine) const;
+  std::size_t ObjectAt(std::size_t iLine) const { return ObjectLines.ItemAt(iLine); }
 
  private:
   void ListNext();
@@ -35,8 +35,7 @@ class ChangeListing final : public TavexGps::ByteSource {
   std::string Text;
   std::size_t TextAt = 0;
   std::size_t Lines = 0;
-  // The first line of each object, in order.
-  std::vector<std::size_t> ObjectLines;
+  ItemLines ObjectLines;
 };
 
 }  // namespace TavexGpsPython

@@ -47,13 +47,9 @@ py::object Diff(py::handle iOld, py::handle iNew) {
   const ModuleSource newSource(iNew, kFileChunkSize);
   if (oldSource.IsPath()) oldSource.Open();
   if (newSource.IsPath()) newSource.Open();
-  CommandOptions options;
-  options.InputPath = oldSource.Path();
-  options.PluginPath = ModulePluginPath();
-  options.Quiet = true;
-  options.Format = OutputFormat::Json;
   // Each document is read on a thread of its own.
-  options.Jobs = 2;
+  CommandOptions options = ModuleRunOptions(oldSource.Path(), 2);
+  options.Format = OutputFormat::Json;
   auto lines = std::make_unique<ScratchFile>();
   std::string error;
   {

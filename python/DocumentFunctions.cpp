@@ -15,6 +15,7 @@
 #include "commands/CommandSetup.h"
 #include "commands/DocumentEditor.h"
 #include "commands/DocumentSaver.h"
+#include "commands/SetEdits.h"
 #include "io/FileReplacement.h"
 #include "io/WrittenNumber.h"
 #include "listing/ListedObjects.h"
@@ -59,63 +60,106 @@ py::object Save(py::handle iObjects, py::handle iFile) {
   return output.Result();
 }
 
-py::object Apply(py::handle iDocument, py::handle iChanges, py::handle iOutput, bool iInPlace, unsigned iJobs) {
-  if (iInPlace && !iOutput.is_none()) throw py::value_error("apply takes output= or in_place=True, not both");
-  const bool toPath = !iOutput.is_none() && (py::isinstance<py::str>(iOutput) || py::hasattr(iOutput, "__fspath__"));
-  const ModuleSource source(iDocument, kFileChunkSize);
-  if (iInPlace && !source.IsPath()) throw py::value_error("in_place=True needs the document as a path");
+EditedDocument::EditedDocument(py::handle iDocument, py::handle iOutput, bool iInPlace, unsigned iJobs)
+    : Output(py::reinterpret_borrow<py::object>(iOutput)), Document(iDocument, kFileChunkSize), Jobs(iJobs) {
+  if (iInPlace && !iOutput.is_none()) throw py::value_error("output= or in_place=True, not both");
+  if (iInPlace && !Document.IsPath()) throw py::value_error("in_place=True needs the document as a path");
+  if (iInPlace) {
+    OutputPath = Document.Path();
+  } else if (!iOutput.is_none() && (py::isinstance<py::str>(iOutput) || py::hasattr(iOutput, "__fspath__"))) {
+    OutputPath = py::module_::import("os").attr("fsdecode")(iOutput).cast<std::string>();
+  }
+}
 
+py::object EditedDocument::Write(const ApplyEdits& iEdits,
+                                 const std::function<ModuleError(const ListedObjects::ObjectLine&)>& iNotFound,
+                                 std::uint64_t& oBlocksChanged) {
+  if (Document.IsPath()) Document.Open();
+  const CommandOptions options = ModuleRunOptions(Document.Path(), Jobs);
+  std::optional<ScratchFile> scratch;
+  if (OutputPath.empty()) scratch.emplace();
+  std::unique_lock<std::mutex> turn;
+  FileReplacement replacement;
+  AppliedDocument applied;
+  {
+    py::gil_scoped_release release;
+    if (!OutputPath.empty()) turn = std::unique_lock(ReplacementTurn());
+    // Begun before the document is opened, so that in place it is read only once it is locked.
+    if (OutputPath.empty() || replacement.Begin(OutputPath, applied.Error)) {
+      CommandRun run(options, {.Input = true, .Plugin = true, .Replacing = scratch ? nullptr : &replacement});
+      if (!run.Started()) {
+        applied.Error = "cannot start the edit";
+      } else {
+        if (scratch) run.Output().WriteTo(scratch->Descriptor());
+        applied = WriteAppliedDocument(options, run, iEdits, scratch ? nullptr : &replacement);
+      }
+    }
+  }
+  if (!applied.Error.empty()) throw Document.Error(applied.Error);
+  if (!applied.Missing.empty()) throw iNotFound(applied.Missing.front());
+  oBlocksChanged = applied.BlocksChanged;
+  if (!scratch) return py::none();
+  DocumentOutput output(Output);
+  scratch->PassTo(output);
+  return output.Result();
+}
+
+py::object Apply(py::handle iDocument, py::handle iChanges, py::handle iOutput, bool iInPlace, unsigned iJobs) {
+  EditedDocument edited(iDocument, iOutput, iInPlace, iJobs);
   // The changes are read whole, and any mistake in them raised, before a byte is written.
   const std::unique_ptr<KELOsmTavex::Plugin> plugin = ModulePlugin().NewPlugin();
   ListedObjects listed(*plugin);
   ChangeListing listing(iChanges);
   ListingReader reader(listing);
   if (!listed.Read(reader)) throw listing.Error(reader);
-  if (source.IsPath()) source.Open();
+  std::uint64_t blocksChanged = 0;
+  return edited.Write(
+      {.Listed = listed},
+      [&](const ListedObjects::ObjectLine& iObject) {
+        return ModuleError("objects[" + NumberString(listing.ObjectAt(iObject.Line)) + "]: object " +
+                           std::string(iObject.Id) + " is not in " + edited.Source().ShownName());
+      },
+      blocksChanged);
+}
 
-  CommandOptions options;
-  options.InputPath = source.Path();
-  options.PluginPath = ModulePluginPath();
-  options.Quiet = true;
-  options.Jobs = iJobs;
-  const std::string outputPath = iInPlace ? source.Path()
-                                 : toPath ? py::module_::import("os").attr("fsdecode")(iOutput).cast<std::string>()
-                                          : "";
-  std::optional<ScratchFile> scratch;
-  if (outputPath.empty()) scratch.emplace();
-  std::unique_lock<std::mutex> turn;
-  FileReplacement replacement;
-  std::string error;
-  {
-    py::gil_scoped_release release;
-    if (!outputPath.empty()) turn = std::unique_lock(ReplacementTurn());
-    // Begun before the document is opened, so that in place it is read only once it is locked.
-    if (outputPath.empty() || replacement.Begin(outputPath, error)) {
-      CommandRun run(options, {.Input = true, .Plugin = true});
-      if (!run.Started()) {
-        error = "cannot start apply";
-      } else {
-        run.Output().WriteTo(scratch ? scratch->Descriptor() : replacement.Descriptor());
-        std::uint64_t blocksChanged = 0;
-        const ApplyEdits edits{.Listed = listed, .Rows = nullptr, .IntoElements = true, .NotFound = {}};
-        error = WriteEdited(options, run, edits, blocksChanged);
-        if (error.empty() && !run.Output().Flush()) error = run.Output().Failure();
-      }
-    }
+std::uint64_t Set(py::handle iDocument, py::handle iIds, const py::dict& iChanges, py::handle iOutput, bool iInPlace,
+                  unsigned iJobs) {
+  if (iOutput.is_none() && !iInPlace) {
+    throw py::value_error(
+        "set writes to output= (a path or a binary file object such as io.BytesIO()) or in_place=True");
   }
-  if (!error.empty()) throw source.Error(error);
-  const std::vector<ListedObjects::ObjectLine> missing = listed.Missing();
-  if (!missing.empty()) {
-    throw ModuleError("objects[" + TavexGps::NumberString(listing.ObjectAt(missing.front().Line)) + "]: object " +
-                      std::string(missing.front().Id) + " is not in " + source.ShownName());
+  EditedDocument edited(iDocument, iOutput, iInPlace, iJobs);
+  std::vector<std::string> patterns;
+  if (py::isinstance<py::str>(iIds)) {
+    patterns.push_back(iIds.cast<std::string>());
+  } else {
+    for (const py::handle id : iIds) patterns.push_back(py::cast<std::string>(id));
   }
-  if (!outputPath.empty()) {
-    if (!replacement.Commit(error)) throw ModuleError(error);
-    return py::none();
+  if (patterns.empty()) throw py::value_error("ids names no pattern");
+  std::vector<std::string> texts;  // the names and values, which the assignments see
+  std::vector<py::handle> keys;
+  for (const auto& [key, value] : iChanges) {
+    texts.push_back(py::cast<std::string>(key));
+    texts.push_back(py::cast<std::string>(value));
+    keys.push_back(key);
   }
-  DocumentOutput output(iOutput);
-  scratch->PassTo(output);
-  return output.Result();
+  std::vector<Assignment> assignments;
+  for (std::size_t at = 0; at < texts.size(); at += 2) assignments.push_back({texts[at], texts[at + 1]});
+  std::vector<GroupEdit> edits;
+  if (const std::optional<AssignmentFault> fault = ReadAssignments(assignments, ModuleWords(), edits)) {
+    throw ModuleError("changes[" + std::string(py::repr(keys[fault->Index])) + "]: " + fault->What);
+  }
+  const std::unique_ptr<KELOsmTavex::Plugin> plugin = ModulePlugin().NewPlugin();
+  ListedObjects listed(*plugin);
+  std::vector<std::vector<GroupEdit>> rows;
+  std::uint64_t changed = 0;
+  edited.Write(
+      SetEdits(patterns, edits, listed, rows),
+      [](const ListedObjects::ObjectLine& iPattern) {
+        return ModuleError("no object's id matches " + std::string(iPattern.Id));
+      },
+      changed);
+  return changed;
 }
 
 }  // namespace TavexGpsPython

@@ -1,5 +1,7 @@
 #include "DocumentOutput.h"
 
+#include <array>
+
 #include "ModuleErrors.h"
 
 namespace py = pybind11;
@@ -64,6 +66,15 @@ void ScratchFile::PassTo(DocumentOutput& ioOutput) {
     std::string bytes = block.substr(0, count);
     ioOutput.Put(bytes);
   }
+}
+
+std::string ScratchFile::ReadAll() {
+  Rewind();
+  std::string text;
+  std::array<char, kOutputBlockSize> block;
+  for (std::size_t count; (count = std::fread(block.data(), 1, block.size(), File)) != 0;)
+    text.append(block.data(), count);
+  return text;
 }
 
 }  // namespace TavexGpsPython

@@ -48,6 +48,8 @@ class ScratchFile {
   bool ReadLine(std::string& oLine);
   // Hands all that was written to ioOutput, a block at a time.
   void PassTo(DocumentOutput& ioOutput);
+  // All that was written.
+  std::string ReadAll();
 
  private:
   std::FILE* File;

@@ -11,9 +11,9 @@
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
 #include "StandInHost.h"
-#include "commands/GroupDecoding.h"
 #include "commands/RecordFields.h"
 #include "io/Messages.h"
+#include "listing/GroupDecoding.h"
 #include "words/GroupWords.h"
 
 namespace py = pybind11;

@@ -6,6 +6,7 @@
 
 #include "LoadedObjects.h"
 #include "ModuleHost.h"
+#include "listing/GroupForm.h"
 
 namespace py = pybind11;
 
@@ -53,11 +54,12 @@ void LoadIterator::CloseAll() {
 py::object LoadIterator::Next() {
   RefuseWhile(Waiting);
   for (;;) {
-    std::string_view id;
-    if (Reader && Reader->NextObject(id)) {
-      LoadedObject object = StartObject(id);
-      PackedGroup group;
-      while (Reader->NextGroup(group)) AddGroup(object, group.Group, group.Octets);
+    PackedObject packed;
+    if (Reader && Reader->Next(packed)) {
+      LoadedObject object = StartObject(packed.Id);
+      TavexGps::ForEachFormGroup(packed.Form, [&object](std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
+        AddGroup(object, iGroup, iOctets);
+      });
       return py::cast(std::move(object));
     }
     Reader.reset();

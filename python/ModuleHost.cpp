@@ -17,6 +17,15 @@ std::string ModulePluginPath() {
   return directory + "/../lib/" TAVEX_PLUGIN_FILE_NAME;
 }
 
+TavexGps::CommandOptions ModuleRunOptions(const std::string& iInputPath, unsigned iJobs) {
+  TavexGps::CommandOptions options;
+  options.InputPath = iInputPath;
+  options.PluginPath = ModulePluginPath();
+  options.Quiet = true;
+  options.Jobs = iJobs;
+  return options;
+}
+
 const TavexGps::PluginHost& ModulePlugin() {
   static const std::unique_ptr<TavexGps::PluginHost> host = [] {
     auto opened = std::make_unique<TavexGps::PluginHost>();

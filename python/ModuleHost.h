@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "commands/Commands.h"
 #include "plugin/PluginHost.h"
 #include "words/GroupWords.h"
 
@@ -14,6 +15,10 @@ namespace TavexGpsPython {
 // Where the plug-in lies for the module: in ../lib/ from the directory of the module's file
 // (links followed), as the program finds it from its own.
 std::string ModulePluginPath();
+
+// The options of a run of a command of the tool's on the module's input iInputPath: the
+// module's plug-in, quiet, iJobs jobs.
+TavexGps::CommandOptions ModuleRunOptions(const std::string& iInputPath, unsigned iJobs);
 
 // The plug-in, opened once on import; its objects serve one thread each. Throws
 // std::runtime_error with the tool's message when it cannot be opened.

@@ -8,10 +8,10 @@
 #include "commands/Commands.h"
 #include "commands/OrderedLoader.h"
 #include "commands/PieceRecorder.h"
-#include "diff/BlockGroups.h"
 #include "io/BlockedSource.h"
 #include "io/OutputBuffer.h"
 #include "jobs/PieceRunner.h"
+#include "listing/GroupForm.h"
 #include "plugin/BlockLoader.h"
 #include "xml/DocumentSplitter.h"
 #include "xml/XmlDocumentParser.h"
@@ -22,16 +22,15 @@ using namespace TavexGps;
 
 namespace {
 
-constexpr char kObjectMark = 'O';
-constexpr char kGroupMark = 'G';
 // A batch goes on once it holds this much, at the end of an element.
 constexpr std::size_t kBatchSize = std::size_t{64} << 10;
 constexpr std::size_t kBatchesQueued = 4;
 // As the tool parses one job: small enough to stay in the processor's cache.
 constexpr std::size_t kParseBlockSize = std::size_t{64} << 10;
 
-// Writes the blocks a loader hands on in packed form. The first iSkip blocks are passed over:
-// after jobs that broke off, a load as one job from the start passes over what was handed on.
+// Writes the blocks a loader hands on in packed form, each once it has ended. The first iSkip
+// blocks are passed over: after jobs that broke off, a load as one job from the start passes over
+// what was handed on.
 class PackingReceiver final : public BlockReceiver {
  public:
   explicit PackingReceiver(std::string& oText, std::function<void()> iAfterElement = {}, std::uint64_t iSkip = 0)
@@ -39,22 +38,21 @@ class PackingReceiver final : public BlockReceiver {
 
   bool StartBlock(std::string_view iId, bool) override {
     Skipping = Skip > 0;
-    if (Skipping) {
-      --Skip;
-      return true;
-    }
-    Text.push_back(kObjectMark);
-    AppendLength(Text, iId.size());
-    Text.append(iId);
+    if (Skipping) --Skip;
+    Id.assign(iId);
+    Form.clear();
     return true;
   }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
-    if (Skipping) return;
-    Text.push_back(kGroupMark);
     // The plug-in defines groups under the names of KELGroupNames alone.
-    Text.push_back(static_cast<char>(*KELFindGroup(iName)));
-    AppendLength(Text, iOctets.size());
-    Text.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
+    if (!Skipping) AppendFormGroup(Form, static_cast<std::size_t>(*KELFindGroup(iName)), iOctets);
+  }
+  void EndBlock() override {
+    if (Skipping) return;
+    AppendLength(Text, Id.size());
+    Text.append(Id);
+    AppendLength(Text, Form.size());
+    Text.append(Form);
   }
   void EndElement() override {
     if (AfterElement) AfterElement();
@@ -65,6 +63,9 @@ class PackingReceiver final : public BlockReceiver {
   std::function<void()> AfterElement;
   std::uint64_t Skip;
   bool Skipping = false;
+  // The open block's object, written out at the block's end.
+  std::string Id;
+  std::string Form;
 };
 
 // The stream's input, which ends where the stream is stopped.
@@ -133,23 +134,14 @@ PiecesDone LoadInPieces(InputFile& ioInput, const PluginHost& iHost, unsigned iJ
 
 }  // namespace
 
-bool PackedObjectReader::NextObject(std::string_view& oId) {
-  PackedGroup passed;
-  while (NextGroup(passed)) {
-  }
+bool PackedObjectReader::Next(PackedObject& oObject) {
   if (At >= Batch.size()) return false;
-  const std::uint32_t length = ReadLength(Batch, At + 1);
-  oId = Batch.substr(At + 5, length);
-  At += 5 + length;
-  return true;
-}
-
-bool PackedObjectReader::NextGroup(PackedGroup& oGroup) {
-  if (At >= Batch.size() || Batch[At] != kGroupMark) return false;
-  oGroup.Group = static_cast<unsigned char>(Batch[At + 1]);
-  const std::uint32_t length = ReadLength(Batch, At + 2);
-  oGroup.Octets = std::span(reinterpret_cast<const std::uint8_t*>(Batch.data() + At + 6), length);
-  At += 6 + length;
+  const std::uint32_t idLength = ReadLength(Batch, At);
+  oObject.Id = Batch.substr(At + 4, idLength);
+  At += 4 + idLength;
+  const std::uint32_t formLength = ReadLength(Batch, At);
+  oObject.Form = Batch.substr(At + 4, formLength);
+  At += 4 + formLength;
   return true;
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,22 +18,21 @@
 namespace TavexGpsPython {
 
 // The objects of a document in packed form, in load's order, one for each block: for each
-// object, 'O', the length of its id as four bytes and the id; then for each group it defines,
-// 'G', the group's index in KELGroupNames as one byte, the count of its octets as four bytes and
-// the octets.
-struct PackedGroup {
-  std::size_t Group = 0;
-  std::span<const std::uint8_t> Octets;
+// object, the length of its id as four bytes and the id, then the length of its groups' form
+// (listing/GroupForm.h) as four bytes and the form. An object goes into a batch whole, once its
+// block has ended: a batch handed on at the end of an element inside a block would leave the
+// block's later groups to the next batch.
+struct PackedObject {
+  std::string_view Id;
+  std::string_view Form;
 };
 
 // Reads packed objects one at a time from a batch.
 class PackedObjectReader {
  public:
   explicit PackedObjectReader(std::string_view iBatch) : Batch(iBatch) {}
-  // The next object's id; false at the batch's end.
-  bool NextObject(std::string_view& oId);
-  // The open object's next group; false after its last.
-  bool NextGroup(PackedGroup& oGroup);
+  // The next object; false at the batch's end.
+  bool Next(PackedObject& oObject);
 
  private:
   std::string_view Batch;

@@ -14,6 +14,7 @@
 #include "LoadedObjects.h"
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
+#include "TableFunctions.h"
 
 namespace py = pybind11;
 
@@ -130,6 +131,48 @@ Returns the document as bytes; with output= (a path or a binary file object) wri
 with in_place=True over document, which must be a path. A path is replaced only once the whole
 document is written without error, through a temporary file beside it, as the tool does. An object
 that the document does not have raises Error, and a path is then left as it was.)");
+  m.def(
+      "set",
+      [](py::handle iDocument, py::handle iIds, const py::dict& iChanges, py::handle iOutput, bool iInPlace,
+         int iJobs) { return Set(iDocument, iIds, iChanges, iOutput, iInPlace, JobsOf(iJobs)); },
+      py::arg("document"), py::arg("ids"), py::arg("changes"), py::kw_only(), py::arg("output") = py::none(),
+      py::arg("in_place") = false, py::arg("jobs") = 1,
+      R"(Sets attributes of every object whose id matches a pattern, as tavex-gps set does.
+
+ids: a shell wildcard (*, ?, [...]) or a list of them, as set --id; an object is one whose
+    element holds a block, as load lists them.
+changes: {"GROUP.ATTRIBUTE": text}, e.g. {"VPMesh.Color": "ff0000", "VPLine.Width": "0.5"};
+    "-" drops the attribute. A group an object lacks is added.
+output: a path or a binary file object (io.BytesIO() for bytes) to write the document to; or
+    in_place=True over document, which must be a path. A path is replaced only once the whole
+    document is written and every pattern has matched.
+Returns how many objects changed. A pattern that no id matches raises Error and writes nothing;
+so does a change that the plug-in's load path cannot read ("changes['VPMesh.Color']: ...").)");
+  m.def(
+      "read_table",
+      [](py::handle iSource, int iJobs, bool iAsFrame) { return ReadTable(iSource, JobsOf(iJobs), iAsFrame); },
+      py::arg("source"), py::kw_only(), py::arg("jobs") = 1, py::arg("as_frame") = false,
+      R"(The table of load --format csv: one dict for each row, the eight columns id, group, Show, Pick,
+Color, LineType, Width and Symbol, each a str ("" for an empty cell).
+
+source: a document as for load. With as_frame=True, a pandas DataFrame of the same strings
+(empty cells "", never NaN). A malformed document raises Error.)");
+  m.def(
+      "apply_table",
+      [](py::handle iDocument, py::handle iRows, py::handle iOutput, bool iInPlace, int iJobs) {
+        return ApplyTable(iDocument, iRows, iOutput, iInPlace, JobsOf(iJobs));
+      },
+      py::arg("document"), py::arg("rows"), py::kw_only(), py::arg("output") = py::none(), py::arg("in_place") = false,
+      py::arg("jobs") = 1,
+      R"(The document with a table in words applied, as tavex-gps apply DOCUMENT TABLE applies it.
+
+rows: an iterable of dicts with "id", "group" and any of the six attributes, or a pandas
+    DataFrame of such columns (what read_table gives). A cell "" (or None, or NaN) keeps the
+    attribute, "-" drops it, any other str replaces it; a block whose rows change nothing keeps
+    its bytes, so the unchanged table gives the document byte for byte.
+Returns the document as bytes, or writes it as apply does (output=, in_place=True). Every cell
+is checked before a byte is written; a mistake raises Error naming its row and column
+("rows[7]: column Color: ..."), and an object the document lacks raises Error.)");
   m.def("words", &Words, py::arg("group"), py::arg("octets"),
         R"(The group's properties in words: {attribute: text}, the texts the plug-in's save path writes
 for the octets (the cells of load --format csv's table), absent attributes left out.)");

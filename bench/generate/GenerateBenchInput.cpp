@@ -1,8 +1,9 @@
 // Writes the inputs of the end-to-end benchmark to standard output, the same for the same
 // arguments on every machine:
-//   tavex-bench-generate listing N    a property listing of N objects
-//   tavex-bench-generate document N   a Tavex document of N objects, each with a graphic-property
-//                                     block among other blocks and foreign elements
+//   tavex-bench-generate listing N [SEED]    a property listing of N objects
+//   tavex-bench-generate document N [SEED]   a Tavex document of N objects, each with a graphic-
+//                                            property block among other blocks and foreign elements
+// SEED (a number, 0 when left out) draws other objects, for tests that compare on many documents.
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -20,6 +21,10 @@ using Record = KELGraphicPropertyValues;
 // xorshift64*: small, fast and identical everywhere, unlike the standard distributions.
 class Random {
  public:
+  // Seeds other than 0 move the state by a multiple of an odd constant, so that it is never zero.
+  explicit Random(std::uint64_t iSeed) : state(0x9E3779B97F4A7C15ULL + iSeed * 0xD1B54A32D192ED03ULL) {
+    if (state == 0) state = 1;
+  }
   std::uint64_t Next() {
     state ^= state >> 12;
     state ^= state << 25;
@@ -31,7 +36,7 @@ class Random {
   bool Percent(unsigned iChance) { return Below(100) < iChance; }
 
  private:
-  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t state;
 };
 
 class Output {
@@ -123,8 +128,8 @@ ObjectGroups PickGroups(Random& ioRandom) {
 // Calls iWrite(number, groups) for each object, numbered from 1, with its groups; listing and
 // document draw the same objects.
 template <class TWrite>
-void ForEachObject(unsigned iObjects, TWrite iWrite) {
-  Random random;
+void ForEachObject(unsigned iObjects, std::uint64_t iSeed, TWrite iWrite) {
+  Random random(iSeed);
   for (unsigned object = 1; object <= iObjects; ++object) iWrite(object, PickGroups(random));
 }
 
@@ -146,9 +151,9 @@ void PutGroupLine(Output& ioOut, std::string_view iName, const Record& iRecord, 
   delete[] sequence;
 }
 
-void WriteListing(Output& ioOut, unsigned iObjects) {
+void WriteListing(Output& ioOut, unsigned iObjects, std::uint64_t iSeed) {
   ioOut.Put("# generated benchmark listing\n");
-  ForEachObject(iObjects, [&](unsigned iObject, const ObjectGroups& iGroups) {
+  ForEachObject(iObjects, iSeed, [&](unsigned iObject, const ObjectGroups& iGroups) {
     ioOut.Put("object ");
     PutObjectId(ioOut, iObject);
     ioOut.Put("\n");
@@ -220,9 +225,9 @@ void PutElement(Output& ioOut, std::size_t iGroup, const Record& iRecord) {
   }
 }
 
-void WriteDocument(Output& ioOut, unsigned iObjects) {
+void WriteDocument(Output& ioOut, unsigned iObjects, std::uint64_t iSeed) {
   ioOut.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tavex version=\"1.0\">\n  <Objects>\n");
-  ForEachObject(iObjects, [&](unsigned iObject, const ObjectGroups& iGroups) {
+  ForEachObject(iObjects, iSeed, [&](unsigned iObject, const ObjectGroups& iGroups) {
     ioOut.Put("  <Object id=\"");
     PutObjectId(ioOut, iObject);
     ioOut.Put("\">\n    <Geometry ref=\"mesh-");
@@ -244,21 +249,27 @@ void WriteDocument(Output& ioOut, unsigned iObjects) {
 
 }  // namespace
 
+// Reads all of iText as a number; false when it is not one.
+template <class Number>
+bool ReadNumber(std::string_view iText, Number& oNumber) {
+  const auto parsed = std::from_chars(iText.data(), iText.data() + iText.size(), oNumber);
+  return parsed.ec == std::errc() && parsed.ptr == iText.data() + iText.size();
+}
+
 int main(int argc, char** argv) {
   unsigned objects = 0;
-  const std::string_view kind = argc == 3 ? argv[1] : "";
-  const std::string_view count = argc == 3 ? argv[2] : "";
-  const auto parsed = std::from_chars(count.data(), count.data() + count.size(), objects);
-  if ((kind != "listing" && kind != "document") || parsed.ec != std::errc() ||
-      parsed.ptr != count.data() + count.size()) {
-    std::fputs("usage: tavex-bench-generate listing|document OBJECTS\n", stderr);
+  std::uint64_t seed = 0;
+  const std::string_view kind = argc == 3 || argc == 4 ? argv[1] : "";
+  if ((kind != "listing" && kind != "document") || !ReadNumber(argv[2], objects) ||
+      (argc == 4 && !ReadNumber(argv[3], seed))) {
+    std::fputs("usage: tavex-bench-generate listing|document OBJECTS [SEED]\n", stderr);
     return 2;
   }
   Output out;
   if (kind == "listing") {
-    WriteListing(out, objects);
+    WriteListing(out, objects, seed);
   } else {
-    WriteDocument(out, objects);
+    WriteDocument(out, objects, seed);
   }
   return 0;
 }

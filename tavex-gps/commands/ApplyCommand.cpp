@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/ApplyEdits.h"
+#include "commands/BlockEdits.h"
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/DocumentEditor.h"
@@ -13,7 +14,6 @@
 #include "commands/EditedDocumentWriter.h"
 #include "commands/ExitStatus.h"
 #include "commands/PieceJobs.h"
-#include "commands/TableEdits.h"
 #include "io/ByteSource.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
@@ -33,9 +33,9 @@ namespace {
 // and saves them with its own plug-in object.
 class PieceLocator final : public PieceWorker {
  public:
-  // iLoadBlocks: for a table in words, whose rows the writer applies to what the blocks define.
-  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iLoadBlocks)
-      : Listed(iListed), LoadBlocks(iLoadBlocks) {
+  // iSaveBlocks: for a listing, whose groups replace the blocks', unlike a table's rows.
+  PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iSaveBlocks)
+      : Listed(iListed), SaveBlocks(iSaveBlocks) {
     Saver.Plugin = std::move(iPlugin);
   }
 
@@ -44,7 +44,7 @@ class PieceLocator final : public PieceWorker {
     if (oResult.Findings == nullptr) oResult.Findings = std::make_unique<PieceEdits>();
     EditRecorder recorder(static_cast<PieceEdits&>(*oResult.Findings), Saver, iPiece.Prefix.size(),
                           iPiece.Bytes.View().size());
-    if (LoadBlocks) recorder.LoadBlocks();
+    if (!SaveBlocks) recorder.LeaveBlocksUnsaved();
     PieceBytes input(iPiece);
     DocumentEditor editor(input, Listed, recorder);
     oResult.Failed = !editor.Edit().empty();
@@ -53,7 +53,7 @@ class PieceLocator final : public PieceWorker {
 
  private:
   const ListedObjects& Listed;
-  bool LoadBlocks;
+  bool SaveBlocks;
   JobSaver Saver;
 };
 
@@ -85,16 +85,15 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, const Apply
                   std::uint64_t& oBlocksChanged) {
   ListedObjects& listed = iEdits.Listed;
   EditedDocumentWriter writer(ioRun.Output(), listed);
-  // A table's rows are applied by the writer, to what the jobs found the blocks define.
-  std::optional<TableEdits> table;
-  if (iEdits.Rows != nullptr) table.emplace(writer, listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
-  EditedPieceWriter pieces(ioRun, table ? static_cast<DocumentEdits&>(*table) : writer);
+  // What becomes of a block the writer decides, from what the jobs found it defines.
+  BlockEdits blocks(writer, iEdits, ioRun.Host().Plugin());
+  EditedPieceWriter pieces(ioRun, blocks);
   const auto makeLocator = [&] {
-    return std::make_unique<PieceLocator>(listed, ioRun.Host().NewPlugin(), iEdits.Rows != nullptr);
+    return std::make_unique<PieceLocator>(listed, ioRun.Host().NewPlugin(), iEdits.Rows == nullptr);
   };
   if (!WorkDocumentInPieces(iOptions, kApplyChunkSize, ioRun, makeLocator, pieces)) return false;
   writer.Finish();
-  oBlocksChanged = table ? table->BlocksChanged() : 0;
+  oBlocksChanged = blocks.BlocksChanged();
   return true;
 }
 
@@ -106,12 +105,11 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const
     if (EditInPieces(iOptions, ioRun, iEdits, oBlocksChanged)) return ioRun.InputError({});
     if (std::string error = ioRun.Restart(); !error.empty()) return error;
   }
-  if (iEdits.Rows == nullptr) return EditDocument(ioRun, iEdits.Listed);
-  std::optional<TableEdits> table;
+  std::optional<BlockEdits> blocks;
   std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
-    return table.emplace(ioWriter, iEdits.Listed, *iEdits.Rows, ioRun.Host().Plugin(), iEdits.IntoElements);
+    return blocks.emplace(ioWriter, iEdits, ioRun.Host().Plugin());
   });
-  oBlocksChanged = table ? table->BlocksChanged() : 0;
+  oBlocksChanged = blocks ? blocks->BlocksChanged() : 0;
   return error;
 }
 
@@ -125,7 +123,7 @@ constexpr std::size_t kTableHeaderLimit = std::size_t{64} << 10;
 int RunApply(const CommandOptions& iOptions) {
   FileReplacement replacement;
   if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
-  CommandRun run(iOptions, {.Input = true, .Plugin = true});
+  CommandRun run(iOptions, {.Input = true, .Plugin = true, .Replacing = &replacement});
   if (!run.Started()) return kExitUsage;
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
   if (listingFile == nullptr) return kExitUsage;
@@ -139,28 +137,38 @@ int RunApply(const CommandOptions& iOptions) {
   if (isTable) {
     ReadInto(*listingFile, start, SIZE_MAX, false);
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
-    GroupWords words(run.Host().Plugin());
     WordsTable table;
-    if (!table.Read(start, words)) return run.Finish(listingFile->Name() + ":" + table.Error());
-    table.List(listed, words);
-    for (const WordsTable::Object& object : table.Objects()) rows.push_back(object.Edits);
+    if (!ReadTableEdits(start, run.Host().Plugin(), table, listed, rows)) {
+      return run.Finish(listingFile->Name() + ":" + table.Error());
+    }
   } else {
     PrefixedSource source(start, *listingFile);
     ListingReader reader(source);
     if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
   }
-  const ApplyEdits edits{listed, isTable ? &rows : nullptr, true, [&](const ListedObjects::ObjectLine& iObject) {
-                           // A table's id may hold what would break the message's line: then quoted.
-                           const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
-                             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-                           });
-                           return listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
-                                  (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
-                                  run.Input().Name();
-                         }};
-  std::uint64_t blocksChanged = 0;
-  return WriteAppliedDocument(iOptions, run, edits, replacement, blocksChanged);
+  const ApplyEdits edits{.Listed = listed, .Rows = isTable ? &rows : nullptr};
+  const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
+  return FinishApplied(run, WriteAppliedDocument(iOptions, run, edits, toFile ? &replacement : nullptr),
+                       [&](const ListedObjects::ObjectLine& iObject) {
+                         // A table's id may hold what would break the message's line: then quoted.
+                         const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
+                           return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                         });
+                         return listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
+                                (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
+                                run.Input().Name();
+                       });
+}
+
+bool ReadTableEdits(std::string_view iText, KELOsmTavex::Plugin& ioPlugin, WordsTable& ioTable, ListedObjects& ioListed,
+                    std::vector<std::vector<GroupEdit>>& oRows) {
+  GroupWords words(ioPlugin);
+  if (!ioTable.Read(iText, words)) return false;
+  ioTable.List(ioListed, words);
+  oRows.clear();
+  for (const WordsTable::Object& object : ioTable.Objects()) oRows.push_back(object.Edits);
+  return true;
 }
 
 bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacement) {
@@ -171,32 +179,33 @@ bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacem
   return false;
 }
 
-int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
-                         FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged) {
-  const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
-  if (toFile) {
-    ioRun.Output().WriteTo(ioReplacement.Descriptor());
+AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                                     FileReplacement* ioReplacement) {
+  if (ioReplacement != nullptr) {
+    ioRun.Output().WriteTo(ioReplacement->Descriptor());
   } else if (iEdits.AllOrNothing) {
     ioRun.Output().HoldBackUntil([&iEdits] { return iEdits.Listed.Missing().empty(); });
   }
-  std::string error = WriteEdited(iOptions, ioRun, iEdits, oBlocksChanged);
-  const std::vector<ListedObjects::ObjectLine> missing = iEdits.Listed.Missing();
+  AppliedDocument applied;
+  applied.Error = WriteEdited(iOptions, ioRun, iEdits, applied.BlocksChanged);
+  applied.Missing = iEdits.Listed.Missing();
   // A run that fails of itself writes what it has, as without holding back.
-  if (error.empty() && !missing.empty()) {
+  if (applied.Error.empty() && !applied.Missing.empty()) {
     ioRun.Output().DropHeld();
   } else {
     ioRun.Output().PassOnHeld();
   }
-  if (!error.empty()) return ioRun.Finish(error);
-  const int status = ioRun.Finish();
+  if (!ioRun.Output().Flush() && applied.Error.empty()) applied.Error = ioRun.Output().Failure();
+  if (applied.Succeeded() && ioReplacement != nullptr) ioReplacement->Commit(applied.Error);
+  return applied;
+}
+
+int FinishApplied(CommandRun& ioRun, const AppliedDocument& iApplied,
+                  const std::function<std::string(const ListedObjects::ObjectLine&)>& iNotFound) {
+  const int status = ioRun.Finish(iApplied.Error);
   if (status != kExitSuccess) return status;
-  for (const ListedObjects::ObjectLine& object : missing) ReportError(iEdits.NotFound(object));
-  if (!missing.empty()) return kExitBadInput;
-  if (toFile && !ioReplacement.Commit(error)) {
-    ReportError(error);
-    return kExitBadInput;
-  }
-  return kExitSuccess;
+  for (const ListedObjects::ObjectLine& object : iApplied.Missing) ReportError(iNotFound(object));
+  return iApplied.Missing.empty() ? kExitSuccess : kExitBadInput;
 }
 
 }  // namespace TavexGps

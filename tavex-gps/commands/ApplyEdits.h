@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "io/FileReplacement.h"
 #include "listing/ListedObjects.h"
+#include "listing/WordsTable.h"
 #include "words/GroupEdits.h"
 
 namespace TavexGps {
@@ -20,11 +22,28 @@ struct ApplyEdits {
   const std::vector<std::vector<GroupEdit>>* Rows = nullptr;
   // Whether an element with a listed id that holds no block gets one.
   bool IntoElements = true;
-  // What is said of an object that the document does not have.
-  std::function<std::string(const ListedObjects::ObjectLine&)> NotFound;
   // Whether standard output gets nothing when an object is not found: the output is held back
   // until every one is.
   bool AllOrNothing = false;
+};
+
+// Reads a table in words whole, every cell checked through the load path with ioPlugin, into
+// ioListed (each object with the groups its rows make alone, for an element that holds no block)
+// and oRows (each object's rows, by number): apply's edits of a table. False at the first mistake,
+// which ioTable then gives.
+bool ReadTableEdits(std::string_view iText, KELOsmTavex::Plugin& ioPlugin, WordsTable& ioTable, ListedObjects& ioListed,
+                    std::vector<std::vector<GroupEdit>>& oRows);
+
+// What writing an edited document came to.
+struct AppliedDocument {
+  // Why the run stopped early, or the output could not be written or replaced; empty when none.
+  std::string Error;
+  // The listed objects the document does not have, in listing order: the file is not replaced.
+  std::vector<ListedObjects::ObjectLine> Missing;
+  // With rows: how many blocks they changed.
+  std::uint64_t BlocksChanged = 0;
+
+  bool Succeeded() const { return Error.empty() && Missing.empty(); }
 };
 
 // Begins the replacement of the file that --in-place or -o name, if any. Called before the
@@ -39,11 +58,15 @@ bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacem
 std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
                         std::uint64_t& oBlocksChanged);
 
-// Writes the run's document with iEdits, to standard output or to the file that --in-place or -o
-// name through ioReplacement, begun by BeginReplacement, which replaces the file only when the
-// whole run succeeds; returns the exit status. With rows, oBlocksChanged counts the blocks they
-// changed.
-int WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
-                         FileReplacement& ioReplacement, std::uint64_t& oBlocksChanged);
+// Writes the run's document with iEdits, to the run's output or, when ioReplacement is given
+// (begun), to its file, which it replaces only when the whole run succeeds. The output is
+// flushed; the caller says what went wrong.
+AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                                     FileReplacement* ioReplacement);
+
+// Ends the tool's run of apply or set: reports what went wrong, each missing object as
+// iNotFound says it, and returns the exit status.
+int FinishApplied(CommandRun& ioRun, const AppliedDocument& iApplied,
+                  const std::function<std::string(const ListedObjects::ObjectLine&)>& iNotFound);
 
 }  // namespace TavexGps

@@ -9,7 +9,10 @@ namespace TavexGps {
 CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) {
   std::string error;
   if (iNeeds.Input) {
-    File = InputFile::Open(iOptions.InputPath, error);
+    const bool inPlace =
+        iNeeds.Replacing != nullptr && (iOptions.InPlace || iNeeds.Replacing->Replaces(iOptions.InputPath));
+    File = inPlace ? iNeeds.Replacing->OpenOriginal(iOptions.InputPath, error)
+                   : InputFile::Open(iOptions.InputPath, error);
     if (File == nullptr) {
       ReportError(error);
       return;

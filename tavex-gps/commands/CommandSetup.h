@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/Commands.h"
+#include "io/FileReplacement.h"
 #include "io/InputFile.h"
 #include "io/OutputBuffer.h"
 #include "io/Progress.h"
@@ -30,6 +31,9 @@ class CommandRun {
   struct Needs {
     bool Input = true;
     bool Plugin = true;
+    // The replacement of the file that the run writes, begun: where that file is the input (in
+    // place, or -o naming the input), the input is read from the very file it checked and locked.
+    const FileReplacement* Replacing = nullptr;
   };
 
   CommandRun(const CommandOptions& iOptions, Needs iNeeds);
@@ -65,5 +69,10 @@ class CommandRun {
   std::optional<Progress> Bar;
   bool Ready = false;
 };
+
+// load: the run's document printed to the run's output as iOptions.Format says, in pieces on
+// several jobs when it can be. Returns why it stopped early, empty when the whole document was
+// printed.
+std::string WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun);
 
 }  // namespace TavexGps

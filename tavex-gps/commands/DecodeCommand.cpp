@@ -10,10 +10,10 @@
 #include "commands/CommandSetup.h"
 #include "commands/Commands.h"
 #include "commands/ExitStatus.h"
-#include "commands/GroupDecoding.h"
 #include "commands/PieceJobs.h"
 #include "commands/RecordFields.h"
 #include "io/WrittenNumber.h"
+#include "listing/GroupDecoding.h"
 #include "listing/JsonLines.h"
 #include "listing/ListingFormat.h"
 

@@ -105,7 +105,7 @@ void DocumentEditor::EndElement(const LocatedTag* iTag) {
 std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough) {
   EditorInput input(ioRun);
   EditedDocumentWriter writer(ioRun.Output(), ioListed);
-  DocumentEditor editor(input, ioListed, iThrough ? iThrough(writer) : writer);
+  DocumentEditor editor(input, ioListed, iThrough(writer));
   input.Follow(editor);
   const std::string error = editor.Edit();
   if (!error.empty()) return ioRun.InputError(ioRun.Input().Name() + ":" + error);

@@ -65,8 +65,8 @@ class DocumentEditor final : private LocatedElementHandler {
 // Writes the run's document to its output as it is, but with the blocks of the objects in
 // ioListed saved anew from their groups, and marks each listed object found in the document, as
 // one job. Returns why it stopped early ("FILE:LINE:COLUMN: ..." or a read error), empty when the
-// whole document was written. With iThrough, the edits pass through what it makes of the writer.
+// whole document was written. The edits pass through what iThrough makes of the writer.
 using EditsThrough = std::function<DocumentEdits&(DocumentEdits& ioWriter)>;
-std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough = nullptr);
+std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough);
 
 }  // namespace TavexGps

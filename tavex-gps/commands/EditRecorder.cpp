@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "KELTavexNames.h"
-#include "commands/TableEdits.h"
+#include "commands/BlockEdits.h"
 
 namespace TavexGps {
 
@@ -34,11 +34,11 @@ void EditRecorder::StartListedBlock(std::uint64_t iBegin, const ListedObjects::O
   Edit& edit = Add(Edit::Kind::StartListedBlock, iBegin);
   edit.Object = &iObject;
   BlockAt = iBegin;
-  if (!Loading) Save(edit, iObject);
+  if (SavesBlocks) Save(edit, iObject);
 }
 
 void EditRecorder::BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
-  if (Loading) LoadBlockChild(*Saver.Plugin, iLocalName, iAttributes, Properties);
+  LoadBlockChild(*Saver.Plugin, iLocalName, iAttributes, Properties);
 }
 
 void EditRecorder::PropertyRecorder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {

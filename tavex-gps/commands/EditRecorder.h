@@ -52,14 +52,15 @@ struct JobSaver {
 
 // Keeps the edits of a piece that a DocumentEditor finds in the piece's parse, which reads the
 // piece after its prefix: the edits of the elements that the prefix opens or that the suffix
-// closes belong to the pieces where their tags stand. The blocks of objects known here are saved
-// here; those of numbered blocks only the writer knows.
+// closes belong to the pieces where their tags stand. The children of the blocks to edit are
+// loaded here, so that the writer knows what each block defines; the blocks of objects known
+// here are saved here, those of numbered blocks only the writer knows.
 class EditRecorder final : public DocumentEdits {
  public:
   EditRecorder(PieceEdits& oEdits, JobSaver& ioSaver, std::size_t iPrefixSize, std::size_t iBytesSize);
-  // For a table in words, whose rows the writer applies to what each block defines: the blocks'
-  // children are loaded here, and the blocks are not saved, which the writer decides.
-  void LoadBlocks() { Loading = true; }
+  // For a table in words, whose rows the writer applies to what each block defines: the blocks
+  // are not saved here, as only the writer knows what they become.
+  void LeaveBlocksUnsaved() { SavesBlocks = false; }
 
   void Bytes(std::string_view, std::uint64_t) override {}
   void CopyTo(std::uint64_t) override {}
@@ -88,7 +89,7 @@ class EditRecorder final : public DocumentEdits {
   JobSaver& Saver;
   std::uint64_t PrefixSize;
   std::uint64_t BytesEnd;  // in the parse: where the suffix begins
-  bool Loading = false;
+  bool SavesBlocks = true;
   std::uint64_t BlockAt = 0;  // where the block of the children being loaded begins
   PropertyRecorder Properties{*this};
 };

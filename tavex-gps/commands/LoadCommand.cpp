@@ -69,33 +69,37 @@ int RunLoad(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return kExitUsage;
   WorkbookOutput workbook(iOptions, run, "properties");
-  const std::unique_ptr<KELOsmTavex::Plugin> wordsPlugin = run.Host().NewPlugin();
+  return workbook.Finish(WriteLoaded(iOptions, run));
+}
+
+std::string WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun) {
+  const std::unique_ptr<KELOsmTavex::Plugin> wordsPlugin = ioRun.Host().NewPlugin();
   GroupWords words(*wordsPlugin);
   // The table's header comes first, also before a load that starts again after jobs: that one
   // passes over what was written.
   const auto startTable = [&] {
-    if (iOptions.Format == OutputFormat::Csv) AppendTableHeader(run.Output().Pending(), iOptions.ByteOrderMark);
-    if (iOptions.Format == OutputFormat::Xlsx) AppendFormRow(run.Output().Pending(), kCellsForm, kTableColumnNames);
+    if (iOptions.Format == OutputFormat::Csv) AppendTableHeader(ioRun.Output().Pending(), iOptions.ByteOrderMark);
+    if (iOptions.Format == OutputFormat::Xlsx) AppendFormRow(ioRun.Output().Pending(), kCellsForm, kTableColumnNames);
   };
   startTable();
   // What the jobs put on standard error, which a load as one job after them passes over.
   std::uint64_t warnings = 0;
   std::uint64_t unknownElements = 0;
-  if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
+  if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
     {
-      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
-      OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
-      if (LoadInPieces(iOptions, run, loader, *printer)) return workbook.Finish(run.InputError({}));
+      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, ioRun.Output(), words);
+      OrderedLoader loader(ioRun.Host().Plugin(), *printer, ioRun.Input().Name());
+      if (LoadInPieces(iOptions, ioRun, loader, *printer)) return ioRun.InputError({});
       warnings = loader.WarningsGiven();
       unknownElements = loader.UnknownElementsGiven();
     }
-    if (const std::string error = run.Restart(); !error.empty()) return workbook.Finish(error);
+    if (std::string error = ioRun.Restart(); !error.empty()) return error;
     startTable();
   }
-  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, run.Output(), words);
-  OrderedLoader loader(run.Host().Plugin(), *printer, run.Input().Name());
+  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, ioRun.Output(), words);
+  OrderedLoader loader(ioRun.Host().Plugin(), *printer, ioRun.Input().Name());
   loader.PassOver(warnings, unknownElements);
-  return workbook.Finish(ParseDocument(run, loader.Loader()));
+  return ParseDocument(ioRun, loader.Loader());
 }
 
 }  // namespace TavexGps

@@ -1,6 +1,6 @@
 #include "commands/ReportCollector.h"
 
-#include "commands/GroupDecoding.h"
+#include "listing/GroupDecoding.h"
 
 namespace TavexGps {
 

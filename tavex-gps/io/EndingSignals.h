@@ -15,9 +15,9 @@ namespace TavexGps {
 // Called once, before any other thread starts.
 void HandleEndingSignals();
 
-// The file that an ending signal removes from now on (a path of up to PATH_MAX bytes), or none
-// for null. Call with the ending signals held.
-void RemoveOnEndingSignal(const char* iPath);
+// The file that an ending signal removes from now on: iName (of up to NAME_MAX bytes) in the
+// directory open at iDirectory, or none for null. Call with the ending signals held.
+void RemoveOnEndingSignal(int iDirectory, const char* iName);
 
 // The ending signals held back on this thread for its lifetime, while a temporary file changes
 // hands.

@@ -1,5 +1,6 @@
 #include "io/EndingSignals.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -25,9 +26,10 @@ constexpr EndingSignal kEndingSignals[] = {
     {SIGPROF, "tavex-gps: interrupted by SIGPROF\n"},
 };
 
-// The file that the handler removes: a path in storage of its own, since a handler may call
-// nothing that allocates.
-char PathToRemove[PATH_MAX + 1];
+// The file that the handler removes: a name in storage of its own, since a handler may call
+// nothing that allocates, in a directory held open.
+int DirectoryOfRemoved = -1;
+char NameToRemove[NAME_MAX + 1];
 std::atomic<bool> RemoveOnSignal{false};
 
 sigset_t EndingSet() {
@@ -38,7 +40,7 @@ sigset_t EndingSet() {
 }
 
 extern "C" void EndRun(int iSignal) {
-  if (RemoveOnSignal.load()) ::unlink(PathToRemove);
+  if (RemoveOnSignal.load()) ::unlinkat(DirectoryOfRemoved, NameToRemove, 0);
   for (const EndingSignal& signal : kEndingSignals) {
     if (signal.Number == iSignal && signal.Message != nullptr) {
       const ssize_t written = ::write(STDERR_FILENO, signal.Message, std::strlen(signal.Message));
@@ -68,11 +70,12 @@ void HandleEndingSignals() {
   }
 }
 
-void RemoveOnEndingSignal(const char* iPath) {
-  // Another thread's handler may run meanwhile: it never sees a path half written.
+void RemoveOnEndingSignal(int iDirectory, const char* iName) {
+  // Another thread's handler may run meanwhile: it never sees a name half written.
   RemoveOnSignal.store(false);
-  if (iPath == nullptr) return;
-  std::strncpy(PathToRemove, iPath, sizeof PathToRemove - 1);
+  if (iName == nullptr) return;
+  DirectoryOfRemoved = iDirectory;
+  std::strncpy(NameToRemove, iName, sizeof NameToRemove - 1);
   RemoveOnSignal.store(true);
 }
 

@@ -1,15 +1,19 @@
 #include "io/FileReplacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "io/EndingSignals.h"
@@ -45,14 +49,9 @@ bool SharedDirectory(const struct stat& iDirectory) {
 
 // Whether the caller may follow, or write into, a file of iOwner in iDirectory: anywhere but in
 // a shared directory, and there only when the file is the caller's or the directory owner's.
-// Else, or when the directory cannot be looked at, false with the reason (iWhat and why).
-bool MayUse(const std::string& iDirectory, uid_t iOwner, const std::string& iWhat, std::string& oError) {
-  struct stat directory {};
-  if (::stat(iDirectory.c_str(), &directory) != 0) {
-    oError = Reason(iWhat + ": cannot read the directory " + iDirectory, errno);
-    return false;
-  }
-  if (!SharedDirectory(directory) || iOwner == ::geteuid() || iOwner == directory.st_uid) return true;
+// Else false with the reason (iWhat and why).
+bool MayUse(const struct stat& iDirectory, uid_t iOwner, const std::string& iWhat, std::string& oError) {
+  if (!SharedDirectory(iDirectory) || iOwner == ::geteuid() || iOwner == iDirectory.st_uid) return true;
   oError = iWhat + ": " + "it belongs to another user, in a directory that others may write";
   return false;
 }
@@ -84,9 +83,13 @@ bool ResolveTarget(const std::string& iPath, std::string& oTarget, struct stat& 
     }
     const std::string directory = DirectoryOf(path);
     const std::string link = path == iPath ? "the symbolic link" : "the symbolic link " + path;
-    if (!MayUse(directory, oStatus.st_uid, "cannot write " + iPath + ": " + link + " is not followed", oError)) {
+    const std::string notFollowed = "cannot write " + iPath + ": " + link + " is not followed";
+    struct stat directoryStatus {};
+    if (::stat(directory.c_str(), &directoryStatus) != 0) {
+      oError = Reason(notFollowed + ": cannot read the directory " + directory, errno);
       return false;
     }
+    if (!MayUse(directoryStatus, oStatus.st_uid, notFollowed, oError)) return false;
     std::vector<char> leads(PATH_MAX + 1);
     const ssize_t length = ::readlink(path.c_str(), leads.data(), leads.size());
     if (length < 0 || static_cast<std::size_t>(length) >= leads.size()) {
@@ -102,63 +105,131 @@ bool SameFile(const struct stat& iOne, const struct stat& iOther) {
   return iOne.st_dev == iOther.st_dev && iOne.st_ino == iOther.st_ino;
 }
 
+// The directory iPath lies in, open for what Begin does there: for reading where the caller may
+// read it (to flush the rename to disk, and to find what killed runs left), else only as a place
+// (oReadable false). -1, errno set, when it cannot be opened.
+int OpenDirectory(const std::string& iPath, bool& oReadable) {
+  oReadable = true;
+  const int readable = ::open(iPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable >= 0 || errno != EACCES) return readable;
+  oReadable = false;
+  return ::open(iPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+std::string DescriptorPath(int iDescriptor) { return "/proc/self/fd/" + NumberString(iDescriptor); }
+
+// Whether the caller may write the file open at iFile, as the kernel decides for the process's
+// effective ids; false, errno set, when not.
+bool MayWrite(int iFile) {
+  if (::faccessat(iFile, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return true;
+  // Kernels before 5.8 take no AT_EMPTY_PATH here; /proc names the same file.
+  if (errno != EINVAL) return false;
+  return ::faccessat(AT_FDCWD, DescriptorPath(iFile).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The start of the names of this process's temporary files beside iName: ".NAME.tavex-gps-PID-".
+constexpr std::string_view kTemporaryMark = ".tavex-gps-";
+constexpr std::size_t kTemporaryLetters = 6;
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+std::string TemporaryStem(const std::string& iName) { return "." + iName + std::string(kTemporaryMark); }
+
 // A name for the temporary file that no other file is likely to have.
-std::string TemporaryName(const std::string& iStem, unsigned iAttempt) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+std::string TemporaryName(const std::string& iName, unsigned iAttempt) {
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
   unsigned long long mixed = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^
                              static_cast<unsigned long long>(::getpid()) ^ (0x9E3779B97F4A7C15ULL * (iAttempt + 1));
-  std::string name = iStem;
-  for (int i = 0; i < 6; ++i) {
+  std::string name = TemporaryStem(iName);
+  AppendNumber(name, static_cast<unsigned long long>(::getpid()));
+  name.push_back('-');
+  for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
     name.push_back(kLetters[mixed % (sizeof kLetters - 1)]);
     mixed /= sizeof kLetters - 1;
   }
   return name;
 }
 
-std::string DescriptorPath(int iDescriptor) { return "/proc/self/fd/" + NumberString(iDescriptor); }
-
-// A file for the new content in iDirectory, oPath empty when it has no name: where the file system
-// makes one and /proc can name it later, an unnamed file, which nothing can leave behind, named
-// only once it is whole. Elsewhere iStem with six letters, removed on an ending signal. -1, errno
-// set, when neither can be made.
-int MakeTemporary(const std::string& iDirectory, const std::string& iStem, std::string& oPath) {
-  if (iStem.size() + 6 >= PATH_MAX) {
-    errno = ENAMETOOLONG;
-    return -1;
+// The process that made the temporary file iEntry beside the file whose stem is iStem, 0 when
+// iEntry is no such file's name.
+pid_t TemporaryMaker(std::string_view iEntry, std::string_view iStem) {
+  if (!iEntry.starts_with(iStem)) return 0;
+  const std::string_view rest = iEntry.substr(iStem.size());
+  pid_t process = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), process);
+  const std::string_view letters(end, static_cast<std::size_t>(rest.data() + rest.size() - end));
+  if (error != std::errc() || end == rest.data() || rest.front() == '0' || letters.size() != kTemporaryLetters + 1 ||
+      letters.front() != '-' ||
+      letters.substr(1).find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) != std::string_view::npos) {
+    return 0;
   }
-  const int unnamed = ::open(iDirectory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  return process;
+}
+
+// Removes what runs killed between naming their temporary file and the rename (SIGKILL, a power
+// cut) left beside the file iName in iDirectory: the temporary files of processes that are gone,
+// which are the caller's own. What cannot be listed or removed stays, unsaid.
+void RemoveLeftovers(int iDirectory, const std::string& iName) {
+  const int listed = ::openat(iDirectory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* entries = ::fdopendir(listed);
+  if (entries == nullptr) {
+    ::close(listed);
+    return;
+  }
+  const std::string stem = TemporaryStem(iName);
+  while (const dirent* entry = ::readdir(entries)) {
+    const pid_t maker = TemporaryMaker(entry->d_name, stem);
+    if (maker <= 0 || ::kill(maker, 0) == 0 || errno != ESRCH) continue;
+    struct stat status {};
+    if (::fstatat(iDirectory, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == ::geteuid()) {
+      ::unlinkat(iDirectory, entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
+}
+
+// A file for the new content in iDirectory, oName empty when it has no name: where the file system
+// makes one and /proc can name it later, an unnamed file, which nothing can leave behind, named
+// only once it is whole. Elsewhere a name made from iName, removed on an ending signal. -1, errno
+// set, when neither can be made.
+int MakeTemporary(int iDirectory, const std::string& iName, std::string& oName) {
+  const int unnamed = ::openat(iDirectory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (unnamed >= 0) {
     if (::access(DescriptorPath(unnamed).c_str(), F_OK) == 0) return unnamed;
     ::close(unnamed);
   }
   const EndingSignalsHeld held;
-  std::vector<char> path(iStem.begin(), iStem.end());
-  path.insert(path.end(), {'X', 'X', 'X', 'X', 'X', 'X', '\0'});
-  // Room for the name before the file exists, so that keeping the name cannot fail.
-  oPath.reserve(path.size());
-  const int named = ::mkostemp(path.data(), O_CLOEXEC);
-  if (named < 0) return -1;
-  oPath.assign(path.data());
-  RemoveOnEndingSignal(oPath.c_str());
-  return named;
-}
-
-// Gives the unnamed file iTemporary a name from iStem, in oPath, removed on an ending signal from
-// then on; false, errno set and oPath empty, when it cannot be named. The name is in oPath before
-// it exists, so that nothing can leave it behind unknown. Call with the ending signals held.
-bool NameTemporary(int iTemporary, const std::string& iStem, std::string& oPath) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    oPath = TemporaryName(iStem, attempt);
-    RemoveOnEndingSignal(oPath.c_str());
-    if (::linkat(AT_FDCWD, DescriptorPath(iTemporary).c_str(), AT_FDCWD, oPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return true;
-    }
-    RemoveOnEndingSignal(nullptr);
+    // The name is kept before the file exists, so that nothing can leave it behind unknown.
+    oName = TemporaryName(iName, attempt);
+    RemoveOnEndingSignal(iDirectory, oName.c_str());
+    const int named =
+        ::openat(iDirectory, oName.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (named >= 0) return named;
+    RemoveOnEndingSignal(iDirectory, nullptr);
     if (errno != EEXIST) break;
   }
-  oPath.clear();
+  oName.clear();
+  return -1;
+}
+
+// Gives the unnamed file iTemporary a name made from iName in iDirectory, in oName, removed on
+// an ending signal from then on; false, errno set and oName empty, when it cannot be named. The
+// name is in oName before it exists, so that nothing can leave it behind unknown. Call with the
+// ending signals held.
+bool NameTemporary(int iTemporary, int iDirectory, const std::string& iName, std::string& oName) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    oName = TemporaryName(iName, attempt);
+    RemoveOnEndingSignal(iDirectory, oName.c_str());
+    if (::linkat(AT_FDCWD, DescriptorPath(iTemporary).c_str(), iDirectory, oName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    RemoveOnEndingSignal(iDirectory, nullptr);
+    if (errno != EEXIST) break;
+  }
+  oName.clear();
   return false;
 }
 
@@ -204,74 +275,148 @@ bool SetPermissions(int iTemporary, const std::string& iPath, const struct stat*
   return ::fchmod(iTemporary, mode) == 0;
 }
 
+std::string ReplacedWhileEdited(const std::string& iPath) {
+  return iPath + " was replaced while being edited; nothing was written";
+}
+
+// Whether iName in iDirectory is still what Begin found there: the file iOriginal was opened on,
+// or no file when iOriginal is -1.
+bool StillThere(int iDirectory, const std::string& iName, int iOriginal) {
+  struct stat now {};
+  const bool named = ::fstatat(iDirectory, iName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+  if (iOriginal < 0) return !named && errno == ENOENT;
+  struct stat original {};
+  return named && ::fstat(iOriginal, &original) == 0 && SameFile(now, original);
+}
+
 }  // namespace
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
 bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
+  Given = iPath;
   struct stat existing {};
   bool exists = false;
   // A run that waited for another one's lock finds the path replaced, and starts again from it.
   for (;;) {
+    Abandon();
     if (!ResolveTarget(iPath, Target, existing, exists, oError)) return false;
-    if (!exists) break;
-    if (!S_ISREG(existing.st_mode)) {
+    if (exists && !S_ISREG(existing.st_mode)) {
       oError = "cannot replace " + iPath + ": it is not a regular file";
       return false;
     }
-    if (!MayUse(DirectoryOf(Target), existing.st_uid, "cannot write " + iPath, oError)) return false;
-    if (::faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0) {
-      oError = Reason("cannot write " + iPath, errno);
+    const std::string directory = DirectoryOf(Target);
+    Name = NameOf(Target);
+    Directory = OpenDirectory(directory, DirectoryFlushed);
+    struct stat directoryStatus {};
+    if (Directory < 0 || ::fstat(Directory, &directoryStatus) != 0) {
+      oError = Reason("cannot write " + iPath + ": cannot read the directory " + directory, errno);
       return false;
     }
-    // Locked from before the document is read until its new content is in place, so that runs on
-    // one file take turns. A file the caller may write but not read is replaced unlocked.
-    Locked = ::open(Target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Locked < 0) {
-      if (errno == EACCES) break;
-      oError = Reason("cannot write " + iPath, errno);
-      return false;
-    }
-    int locked = 0;
-    do {
-      locked = ::flock(Locked, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    // Where the file system has no such locks (an NFS client takes an exclusive one only on a file
-    // open for writing), the file is replaced unlocked, as before there were locks.
-    if (locked != 0 && (errno == EBADF || errno == ENOLCK || errno == EOPNOTSUPP)) {
-      ::close(Locked);
-      Locked = -1;
+    // Opened once, where the name leads now; a link put there since it was looked at is not
+    // followed. A file the caller may write but not read is only marked, and replaced unlocked.
+    Original = ::openat(Directory, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    OriginalRead = Original >= 0;
+    OriginalError = OriginalRead ? 0 : errno;
+    if (Original < 0 && errno == EACCES) Original = ::openat(Directory, Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (Original < 0) {
+      if (errno == ELOOP) {
+        oError = ReplacedWhileEdited(Given);
+        return false;
+      }
+      if (errno != ENOENT) {
+        oError = Reason("cannot write " + iPath, errno);
+        return false;
+      }
+      exists = false;
       break;
     }
-    struct stat now {};
-    if (locked != 0 || ::fstat(Locked, &existing) != 0) {
+    exists = true;
+    if (::fstat(Original, &existing) != 0) {
+      oError = Reason("cannot write " + iPath, errno);
+      return false;
+    }
+    if (!S_ISREG(existing.st_mode)) {
+      oError = S_ISLNK(existing.st_mode) ? ReplacedWhileEdited(Given)
+                                         : "cannot replace " + iPath + ": it is not a regular file";
+      return false;
+    }
+    if (!MayUse(directoryStatus, existing.st_uid, "cannot write " + iPath, oError)) return false;
+    if (!MayWrite(Original)) {
+      oError = Reason("cannot write " + iPath, errno);
+      return false;
+    }
+    if (!OriginalRead) break;
+    // Locked from before the document is read until its new content is in place, so that runs on
+    // one file take turns.
+    int locked = ::flock(Original, LOCK_EX | LOCK_NB);
+    const bool waited = locked != 0 && (errno == EWOULDBLOCK || errno == EINTR);
+    if (waited) {
+      do {
+        locked = ::flock(Original, LOCK_EX);
+      } while (locked != 0 && errno == EINTR);
+    }
+    // Where the file system has no such locks (an NFS client takes an exclusive one only on a file
+    // open for writing), the file is replaced unlocked, as before there were locks.
+    if (locked != 0 && errno != EBADF && errno != ENOLCK && errno != EOPNOTSUPP) {
       oError = Reason("cannot lock " + iPath, errno);
       return false;
     }
-    if (::lstat(Target.c_str(), &now) == 0 && SameFile(now, existing)) break;
-    ::close(Locked);
-    Locked = -1;
+    // What the lock's holder did meanwhile: the owner and permissions it gave the file, or another
+    // file in its place, which a run that waited starts again from and any other refuses.
+    if (::fstat(Original, &existing) != 0) {
+      oError = Reason("cannot write " + iPath, errno);
+      return false;
+    }
+    if (!StillThere(Directory, Name, Original)) {
+      if (waited) continue;
+      oError = ReplacedWhileEdited(Given);
+      return false;
+    }
+    break;
   }
   if (exists && existing.st_nlink > 1) {
     ReportError(iPath + " has " + NumberString(existing.st_nlink) +
                 " hard links: only this name gets the new content, the others keep the old");
   }
-  const std::string directory = DirectoryOf(Target);
-  TemporaryStem = (directory == "/" ? "" : directory) + "/." + NameOf(Target) + ".tavex-gps-";
-  Temporary = MakeTemporary(directory, TemporaryStem, TemporaryPath);
+  RemoveLeftovers(Directory, Name);
+  Temporary = MakeTemporary(Directory, Name, TemporaryName);
   if (Temporary < 0) {
-    oError = Reason("cannot make a temporary file in " + directory + " to write " + iPath, errno);
+    oError = Reason("cannot make a temporary file in " + DirectoryOf(Target) + " to write " + iPath, errno);
     Abandon();
     return false;
   }
-  // For the rename's flush; a directory that the caller may not read is not flushed.
-  Directory = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (!SetPermissions(Temporary, iPath, exists ? &existing : nullptr)) {
     oError = Reason("cannot set the permissions of a temporary file beside " + iPath, errno);
     Abandon();
     return false;
   }
   return true;
+}
+
+bool FileReplacement::Replaces(const std::string& iPath) const {
+  std::string target;
+  struct stat status {};
+  bool exists = false;
+  std::string error;
+  if (Original < 0) return false;
+  if (iPath == Given) return true;
+  if (!ResolveTarget(iPath, target, status, exists, error) || NameOf(target) != Name) return false;
+  struct stat directory {};
+  struct stat original {};
+  return ::stat(DirectoryOf(target).c_str(), &directory) == 0 && ::fstat(Directory, &original) == 0 &&
+         SameFile(directory, original);
+}
+
+std::unique_ptr<InputFile> FileReplacement::OpenOriginal(const std::string& iName, std::string& oError) const {
+  const int descriptor = OriginalRead ? ::fcntl(Original, F_DUPFD_CLOEXEC, 0) : -1;
+  if (descriptor < 0) {
+    oError = Reason("cannot read " + iName, OriginalRead ? errno : OriginalError);
+    return nullptr;
+  }
+  // The descriptor shares its offset with Original, which is not read.
+  ::lseek(descriptor, 0, SEEK_SET);
+  return InputFile::Adopt(descriptor, iName, oError);
 }
 
 bool FileReplacement::Commit(std::string& oError) {
@@ -282,24 +427,34 @@ bool FileReplacement::Commit(std::string& oError) {
   }
   {
     const EndingSignalsHeld held;
-    if (TemporaryPath.empty() && !NameTemporary(Temporary, TemporaryStem, TemporaryPath)) {
+    if (TemporaryName.empty() && !NameTemporary(Temporary, Directory, Name, TemporaryName)) {
       oError = Reason("cannot write " + Target, errno);
       Abandon();
       return false;
     }
     const int closed = ::close(Temporary);
     Temporary = -1;
-    if (closed != 0 || ::rename(TemporaryPath.c_str(), Target.c_str()) != 0) {
+    if (closed != 0) {
       oError = Reason("cannot write " + Target, errno);
       Abandon();
       return false;
     }
-    RemoveOnEndingSignal(nullptr);
-    TemporaryPath.clear();
+    if (!StillThere(Directory, Name, Original)) {
+      oError = ReplacedWhileEdited(Given);
+      Abandon();
+      return false;
+    }
+    if (::renameat(Directory, TemporaryName.c_str(), Directory, Name.c_str()) != 0) {
+      oError = Reason("cannot write " + Target, errno);
+      Abandon();
+      return false;
+    }
+    RemoveOnEndingSignal(Directory, nullptr);
+    TemporaryName.clear();
   }
   // The rename itself reaches the disk with the directory. The file is replaced already, but a
   // caller that goes on as if it were safe on disk (and removes the old copy, say) must know.
-  const bool flushed = Directory < 0 || ::fsync(Directory) == 0;
+  const bool flushed = !DirectoryFlushed || ::fsync(Directory) == 0;
   if (!flushed) {
     oError = Reason(Target + " is replaced, but the change may not be on disk yet: cannot flush its directory", errno);
   }
@@ -311,13 +466,14 @@ void FileReplacement::Abandon() {
   const EndingSignalsHeld held;
   if (Temporary >= 0) ::close(Temporary);
   Temporary = -1;
-  if (!TemporaryPath.empty()) ::unlink(TemporaryPath.c_str());
-  TemporaryPath.clear();
-  RemoveOnEndingSignal(nullptr);
-  for (int* descriptor : {&Directory, &Locked}) {
+  if (!TemporaryName.empty()) ::unlinkat(Directory, TemporaryName.c_str(), 0);
+  TemporaryName.clear();
+  RemoveOnEndingSignal(Directory, nullptr);
+  for (int* descriptor : {&Directory, &Original}) {
     if (*descriptor >= 0) ::close(*descriptor);
     *descriptor = -1;
   }
+  OriginalRead = false;
 }
 
 }  // namespace TavexGps

@@ -20,26 +20,32 @@ std::string Reason(const std::string& iName) { return "cannot read " + iName + "
 }  // namespace
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& iPath, std::string& oError) {
-  const bool standardInput = iPath == "-";
-  const std::string name = standardInput ? kStandardInputName : iPath;
-  const int descriptor = standardInput ? STDIN_FILENO : OpenForReading(iPath);
-  if (descriptor < 0) {
-    oError = Reason(name);
-    return nullptr;
-  }
+  if (iPath == "-") return Make(STDIN_FILENO, kStandardInputName, false, oError);
+  const int descriptor = OpenForReading(iPath);
+  if (descriptor >= 0) return Make(descriptor, iPath, true, oError);
+  oError = Reason(iPath);
+  return nullptr;
+}
+
+std::unique_ptr<InputFile> InputFile::Adopt(int iDescriptor, const std::string& iName, std::string& oError) {
+  return Make(iDescriptor, iName, true, oError);
+}
+
+std::unique_ptr<InputFile> InputFile::Make(int iDescriptor, const std::string& iName, bool iOwned,
+                                           std::string& oError) {
   struct stat status {};
   std::optional<std::uint64_t> size;
-  if (::fstat(descriptor, &status) == 0) {
+  if (::fstat(iDescriptor, &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
-      if (!standardInput) ::close(descriptor);
+      if (iOwned) ::close(iDescriptor);
       errno = EISDIR;
-      oError = Reason(name);
+      oError = Reason(iName);
       return nullptr;
     }
     if (S_ISREG(status.st_mode)) size = static_cast<std::uint64_t>(status.st_size);
   }
-  std::unique_ptr<InputFile> file(new InputFile(descriptor, name, size));
-  file->OwnsDescriptor = !standardInput;
+  std::unique_ptr<InputFile> file(new InputFile(iDescriptor, iName, size));
+  file->OwnsDescriptor = iOwned;
   file->Seekable = size.has_value();
   return file;
 }

@@ -18,6 +18,9 @@ class InputFile final : public ByteSource {
   // Opens iPath for reading. A file that does not exist, cannot be read or is a directory gives
   // null and the reason, worded for the user, in oError.
   static std::unique_ptr<InputFile> Open(const std::string& iPath, std::string& oError);
+  // The file open at iDescriptor, which the input then owns, named iName in messages; null with the
+  // reason, the descriptor closed, when it is a directory.
+  static std::unique_ptr<InputFile> Adopt(int iDescriptor, const std::string& iName, std::string& oError);
   ~InputFile() override;
 
   std::size_t Read(std::span<char> oBuffer) override;
@@ -46,6 +49,7 @@ class InputFile final : public ByteSource {
 
  private:
   InputFile(int iDescriptor, std::string iName, std::optional<std::uint64_t> iSize);
+  static std::unique_ptr<InputFile> Make(int iDescriptor, const std::string& iName, bool iOwned, std::string& oError);
   std::size_t ReadBytes(std::span<char> oBuffer);
 
   // The file's own bytes, for the text that a TextSource makes of them.

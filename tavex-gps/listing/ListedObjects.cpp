@@ -2,6 +2,8 @@
 
 #include "KELOmxTextStream.h"
 #include "KELTavexNames.h"
+#include "io/Messages.h"
+#include "listing/GroupDecoding.h"
 #include "listing/GroupForm.h"
 #include "listing/IdPattern.h"
 
@@ -14,6 +16,13 @@ bool ListedObjects::Read(ListingReader& ioReader) {
     if (item.Type == ListingItem::Kind::Object) {
       current = &Add(item.Id, ioReader.LineNumber());
     } else {
+      // The plug-in would leave such a group out of the block, silently.
+      KELGraphicPropertyValues record;
+      if (!KELSucceeded(DecodeGroupOctets(item.Group, item.Octets, record))) {
+        return ioReader.Refuse(std::string(KELGroupNameViews[item.Group]) + " of object " +
+                               Quoted(*Lines.back().second) +
+                               ": the plug-in cannot decode its octets, and would leave the group out of the block");
+      }
       AppendGroup(*current, item.Group, item.Octets);
     }
   }

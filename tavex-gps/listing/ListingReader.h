@@ -34,6 +34,10 @@ class ListingReader {
   // The line of the item last returned.
   std::size_t LineNumber() const { return Lines.LineNumber(); }
 
+  // Refuses the item last returned, which the caller found wrong: the reader fails with
+  // iMessage at that item's line. Returns false.
+  bool Refuse(std::string iMessage) { return Fail(std::move(iMessage)); }
+
   bool Failed() const { return !Error.empty(); }
   // Where the error is and what is wrong with it, in words for the user.
   std::size_t ErrorLine() const { return Lines.LineNumber(); }

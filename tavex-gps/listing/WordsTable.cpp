@@ -154,10 +154,16 @@ bool WordsTable::StartsTable(std::string_view iStart) {
 }
 
 bool WordsTable::Fail(std::size_t iLine, std::string_view iColumn, const std::string& iWhat) {
-  Failure = NumberString(iLine) + ": ";
-  if (!iColumn.empty()) Failure += "column " + std::string(iColumn) + ": ";
-  Failure += iWhat;
+  Failure = {iLine, std::string(iColumn), iWhat};
   return false;
+}
+
+std::string WordsTable::Error() const {
+  std::string text = NumberString(Failure.Line) + ": ";
+  if (!Failure.Column.empty()) text += "column " + Failure.Column + ": ";
+  text += Failure.What;
+  if (Failure.Repeated != 0) text += ", on line " + NumberString(Failure.Repeated);
+  return text;
 }
 
 bool WordsTable::Read(std::string_view iText, GroupWords& ioWords) {
@@ -248,8 +254,9 @@ bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioFields, 
     return Fail(iLine, "group", Quoted(groupName) + " is no group; the groups are " + NameList(KELGroupNameViews));
   std::size_t& groupLine = GroupLines[index][static_cast<std::size_t>(*group)];
   if (groupLine != 0) {
-    return Fail(iLine, "group",
-                "object " + Quoted(id) + " has a " + groupName + " row already, on line " + NumberString(groupLine));
+    Fail(iLine, "group", "object " + Quoted(id) + " has a " + groupName + " row already");
+    Failure.Repeated = groupLine;
+    return false;
   }
   groupLine = iLine;
   edit.Group = *group;
@@ -259,6 +266,14 @@ bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioFields, 
   }
   Rows[index].Edits.push_back(std::move(edit));
   return true;
+}
+
+bool WordsTable::ReadRecords(std::string_view iText, const std::function<void(std::vector<std::string>&)>& iRecord) {
+  CsvRecords records(iText);
+  std::vector<std::string> fields;
+  std::size_t line = 0;
+  while (records.Next(fields, line)) iRecord(fields);
+  return records.Error().empty() || Fail(records.ErrorLine(), {}, records.Error());
 }
 
 void WordsTable::List(ListedObjects& ioListed, GroupWords& ioWords) const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,14 +30,28 @@ class WordsTable {
     std::vector<GroupEdit> Edits;
   };
 
+  // The first mistake in a table: its line, the column at fault (empty where none is), what is
+  // wrong, and the line of the row that one repeats, if any (0: none).
+  struct Fault {
+    std::size_t Line = 0;
+    std::string Column;
+    std::string What;
+    std::size_t Repeated = 0;
+  };
+
   // Reads the whole table, checking every cell with the load path through ioWords; false at the
-  // first mistake, which Error() then gives as "LINE: column NAME: what is wrong" (or without
-  // the column where no column is at fault).
+  // first mistake, which Failed() then gives, and Error() as "LINE: column NAME: what is wrong"
+  // (or without the column where no column is at fault).
   bool Read(std::string_view iText, GroupWords& ioWords);
-  const std::string& Error() const { return Failure; }
+  const Fault& Failed() const { return Failure; }
+  std::string Error() const;
 
   // The objects in the order of their first rows.
   const std::vector<Object>& Objects() const { return Rows; }
+
+  // Reads the records of iText, the table's RFC 4180 text, one at a time, handing each one's fields
+  // to iRecord; false at a mistake, which Failed() then gives.
+  bool ReadRecords(std::string_view iText, const std::function<void(std::vector<std::string>&)>& iRecord);
 
   // Adds the objects to ioListed, each with the groups that its rows make alone (the block
   // saved into an element that has none), and finishes it.
@@ -54,7 +69,7 @@ class WordsTable {
   std::unordered_map<std::string, std::size_t> ObjectIndex;  // by id, in Rows
   // The line of each object's row of each group, 0 for none yet; by index in Rows.
   std::vector<std::array<std::size_t, KELGroupNames.size()>> GroupLines;
-  std::string Failure;
+  Fault Failure;
 };
 
 }  // namespace TavexGps

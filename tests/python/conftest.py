@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 TOOL = os.environ.get("TAVEX_GPS", "tavex-gps")
+GENERATOR = os.environ.get("TAVEX_BENCH_GENERATE", "tavex-bench-generate")
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 
 
@@ -67,3 +68,11 @@ def generated(tmp_path_factory):
         document.write_bytes(tool("save", listing))
         documents.append(document)
     return documents
+
+
+@pytest.fixture(scope="session")
+def bench_document(tmp_path_factory):
+    """The generated model of 100,000 objects that bench/run measures on."""
+    path = tmp_path_factory.mktemp("bench") / "model.xml"
+    path.write_bytes(subprocess.run([GENERATOR, "document", "100000"], capture_output=True, check=True).stdout)
+    return path

@@ -83,6 +83,20 @@ def test_a_bad_table_cell_raises_naming_its_attribute(group, words, message):
     assert str(raised.value).startswith(message)
 
 
+@pytest.mark.parametrize("group", [("VPMesh", b"\xff\xff"), ("VPPoint", b""), ("VPGlobal", b"\x04\x03\x00")])
+def test_apply_of_octets_the_plugin_cannot_decode_raises_naming_the_object_and_group(tmp_path, group):
+    document = tmp_path / "model.xml"
+    document.write_bytes(EXAMPLES.joinpath("model.tavex.xml").read_bytes())
+    before = document.read_bytes()
+    changes = [("wall-1", [("VPMesh", b"\x84\x01\xff\x00\x00")]), ("ghost", [group])]
+    for jobs in (1, 4):
+        with pytest.raises(tavex_gps.Error) as raised:
+            tavex_gps.apply(document, changes, in_place=True, jobs=jobs)
+        assert str(raised.value) == (f'objects[1]: {group[0]} of object "ghost": the plug-in cannot decode its '
+                                     "octets, and would leave the group out of the block")
+    assert document.read_bytes() == before and os.listdir(tmp_path) == ["model.xml"]
+
+
 def test_a_missing_file_and_a_wrong_source(tmp_path):
     with pytest.raises(tavex_gps.Error) as raised:
         tavex_gps.load(tmp_path / "none.xml")

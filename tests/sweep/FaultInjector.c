@@ -1,11 +1,16 @@
 /* A fault injector, loaded into tavex-gps with LD_PRELOAD (Linux, glibc): it makes the Nth call
- * of one function fail with a chosen errno, and counts the calls of a run.
+ * of one function fail with a chosen errno, or wait there, or end the process there, and counts
+ * the calls of a run.
  *
  *   TAVEX_FAULT_FUNCTION  read, write, open, close, fsync, fdatasync, rename, fchmod, fchown,
- *                         mkostemp, linkat, flock, stat or malloc (open stands for open, openat
- *                         and their 64 forms, stat for stat, lstat and fstat)
+ *                         linkat, flock, stat or malloc (open stands for open, openat and their 64
+ *                         forms, rename for rename and renameat, stat for stat, lstat, fstat and
+ *                         fstatat)
  *   TAVEX_FAULT_CALL      the call that fails, counting from 1; 0 or none: none fails
  *   TAVEX_FAULT_ERRNO     the errno it fails with (default EIO; malloc returns null with ENOMEM)
+ *   TAVEX_FAULT_PAUSE     a directory: instead of failing, the call makes the file "reached" there
+ *                         and waits until a file "go" is there too, then goes on as it would
+ *   TAVEX_FAULT_SIGNAL    a signal number: instead of failing, the call sends it to the process
  *   TAVEX_FAULT_COUNT     a file that gets the number of calls made, at exit
  *   TAVEX_FAULT_NO_TMPFILE  when set, every open with O_TMPFILE fails with EOPNOTSUPP (uncounted),
  *                         as on a file system that has no unnamed files
@@ -35,6 +40,8 @@ static char Function[32];
 static long FailingCall;
 static int FailingErrno = EIO;
 static char CountPath[4096];
+static char PausePath[4096];
+static int EndingSignal;
 static int NoTemporaryFiles;
 static atomic_long Calls;
 
@@ -45,10 +52,14 @@ static void Prepare(void) {
   const char* call = getenv("TAVEX_FAULT_CALL");
   const char* error = getenv("TAVEX_FAULT_ERRNO");
   const char* count = getenv("TAVEX_FAULT_COUNT");
+  const char* pause = getenv("TAVEX_FAULT_PAUSE");
+  const char* signal = getenv("TAVEX_FAULT_SIGNAL");
   if (function != NULL) strncpy(Function, function, sizeof Function - 1);
   if (call != NULL) FailingCall = strtol(call, NULL, 10);
   if (error != NULL) FailingErrno = (int)strtol(error, NULL, 10);
   if (count != NULL) strncpy(CountPath, count, sizeof CountPath - 1);
+  if (pause != NULL) strncpy(PausePath, pause, sizeof PausePath - 100);
+  if (signal != NULL) EndingSignal = (int)strtol(signal, NULL, 10);
   NoTemporaryFiles = getenv("TAVEX_FAULT_NO_TMPFILE") != NULL;
   atomic_store(&Ready, 1);
 }
@@ -70,13 +81,32 @@ int __libc_start_main(int (*iMain)(int, char**, char**), int iCount, char** iArg
   return next(CountedMain, iCount, iArguments, iInit, iFini, iLoaderFini, iStackEnd);
 }
 
+/* Says that the chosen call is reached, and waits for the word to go on: system calls, so that
+ * the wait calls nothing that is counted. */
+static void Pause(void) {
+  char reached[sizeof PausePath + 16];
+  char go[sizeof PausePath + 16];
+  snprintf(reached, sizeof reached, "%s/reached", PausePath);
+  snprintf(go, sizeof go, "%s/go", PausePath);
+  const long file = syscall(SYS_openat, AT_FDCWD, reached, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (file >= 0) syscall(SYS_close, file);
+  const struct timespec step = {0, 1000000};
+  while (syscall(SYS_faccessat, AT_FDCWD, go, F_OK, 0) != 0) syscall(SYS_nanosleep, &step, NULL);
+}
+
 /* Whether this call of iFunction is the one that fails; counts it. */
 static int Fails(const char* iFunction) {
   if (!atomic_load(&InMain)) return 0;
   Prepare();
   if (strcmp(Function, iFunction) != 0) return 0;
   const long call = atomic_fetch_add(&Calls, 1) + 1;
-  return FailingCall > 0 && call == FailingCall;
+  if (FailingCall <= 0 || call != FailingCall) return 0;
+  if (PausePath[0] != '\0') {
+    Pause();
+    return 0;
+  }
+  if (EndingSignal != 0) syscall(SYS_kill, syscall(SYS_getpid), EndingSignal);
+  return 1;
 }
 
 __attribute__((destructor)) static void WriteCount(void) {
@@ -190,6 +220,11 @@ int rename(const char* iFrom, const char* iTo) {
   return NEXT(rename)(iFrom, iTo);
 }
 
+int renameat(int iFromDirectory, const char* iFrom, int iToDirectory, const char* iTo) {
+  FAIL_OR(rename, -1);
+  return NEXT(renameat)(iFromDirectory, iFrom, iToDirectory, iTo);
+}
+
 int fchmod(int iFile, mode_t iMode) {
   FAIL_OR(fchmod, -1);
   return NEXT(fchmod)(iFile, iMode);
@@ -198,17 +233,6 @@ int fchmod(int iFile, mode_t iMode) {
 int fchown(int iFile, uid_t iOwner, gid_t iGroup) {
   FAIL_OR(fchown, -1);
   return NEXT(fchown)(iFile, iOwner, iGroup);
-}
-
-int mkostemp(char* ioPattern, int iFlags) {
-  FAIL_OR(mkostemp, -1);
-  return NEXT(mkostemp)(ioPattern, iFlags);
-}
-
-int mkostemp64(char* ioPattern, int iFlags) {
-  FAIL_OR(mkostemp, -1);
-  int (*next)(char*, int) = dlsym(RTLD_NEXT, "mkostemp64");
-  return next(ioPattern, iFlags);
 }
 
 int linkat(int iFromDirectory, const char* iFrom, int iToDirectory, const char* iTo, int iFlags) {
@@ -234,6 +258,11 @@ int lstat(const char* iPath, struct stat* oStatus) {
 int fstat(int iFile, struct stat* oStatus) {
   FAIL_OR(stat, -1);
   return NEXT(fstat)(iFile, oStatus);
+}
+
+int fstatat(int iDirectory, const char* iPath, struct stat* oStatus, int iFlags) {
+  FAIL_OR(stat, -1);
+  return NEXT(fstatat)(iDirectory, iPath, oStatus, iFlags);
 }
 
 /* glibc's own allocator behind it, which dlsym cannot be asked for before it has allocated. */

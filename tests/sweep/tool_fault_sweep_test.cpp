@@ -6,10 +6,13 @@
 // first call, the last and a spread of the calls between them fail.
 //
 // Then apply --in-place on a large document is killed with SIGKILL at moments spread over its run:
-// the document is the old bytes or the new ones every time, and nothing is left beside it.
+// the document is the old bytes or the new ones every time, and nothing is left beside it; and
+// what a run killed just before its rename leaves, the next run on the document removes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -48,9 +51,9 @@ struct FailingFunction {
 };
 
 const FailingFunction kFunctions[] = {
-    {"read", EIO},      {"write", ENOSPC}, {"open", EMFILE},  {"close", EIO},     {"fsync", EIO},
-    {"fdatasync", EIO}, {"rename", EIO},   {"fchmod", EPERM}, {"fchown", EPERM},  {"mkostemp", ENOSPC},
-    {"linkat", EIO},    {"flock", ENOLCK}, {"stat", EIO},     {"malloc", ENOMEM},
+    {"read", EIO},      {"write", ENOSPC}, {"open", EMFILE},   {"close", EIO},    {"fsync", EIO},
+    {"fdatasync", EIO}, {"rename", EIO},   {"fchmod", EPERM},  {"fchown", EPERM}, {"linkat", EIO},
+    {"flock", ENOLCK},  {"stat", EIO},     {"malloc", ENOMEM},
 };
 
 // The owner, group and permissions of a file, as a replacement must keep them.
@@ -139,6 +142,8 @@ class RunFiles {
     return iWord;
   }
   const std::string& Root() const { return Directory.Path(); }
+  // An empty file of iName beside the run's files.
+  void Write(const std::string& iName) const { Directory.Write(iName, ""); }
 
  private:
   ScratchDirectory Directory;
@@ -313,6 +318,71 @@ TEST(Crash, AKilledRunLeavesTheOldDocumentOrTheNewOne) {
     EXPECT_EQ(FilesIn(directory.Path()), before);
   }
   std::cout << kKills << " runs killed: " << oldSeen << " left the old document, " << newSeen << " the new one\n";
+}
+
+// A process id that no process has now: that of a child that has ended.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// A run killed between naming its temporary file and the rename leaves it, a whole document,
+// beside the file; the next run on the document removes such files of processes that are gone,
+// when they are the caller's, and nothing else.
+TEST(Crash, WhatARunKilledBeforeItsRenameLeftTheNextRunRemoves) {
+  const RunFiles files;
+  const std::string document = files.Path("DOCUMENT");
+  const std::vector<std::string> arguments = files.Arguments({"apply", "--in-place", "DOCUMENT", "LISTING"});
+  const std::string original = ReadFile(document);
+  const std::set<std::string> before = FilesIn(files.Root());
+  const ScratchDirectory counts;
+  ToolCall killed;
+  killed.Arguments = arguments;
+  killed.Environment = Injecting({"rename", EIO}, 1, counts.Path() + "/count", false);
+  killed.Environment.push_back("TAVEX_FAULT_SIGNAL=" + std::to_string(SIGKILL));
+  const ToolResult result = RunTool(killed);
+  ASSERT_EQ(result.Signal, SIGKILL) << result.Errors;
+  EXPECT_EQ(ReadFile(document), original);
+  std::set<std::string> left = FilesIn(files.Root());
+  for (const std::string& name : before) left.erase(name);
+  ASSERT_EQ(left.size(), 1u) << "the killed run's temporary file";
+  const std::string leftName = *left.begin();
+  EXPECT_EQ(leftName.rfind(".model.xml.tavex-gps-", 0), 0u) << leftName;
+
+  struct Leftover {
+    const char* Name;
+    std::string File;
+    uid_t Owner;
+    bool Removed;
+  };
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string living = std::to_string(::getpid());
+  const Leftover leftovers[] = {
+      {"the killed run's", leftName, ::geteuid(), true},
+      {"another ended process's", ".model.xml.tavex-gps-" + ended + "-abcXYZ", ::geteuid(), true},
+      {"a living process's", ".model.xml.tavex-gps-" + living + "-abcXYZ", ::geteuid(), false},
+      {"another user's", ".model.xml.tavex-gps-" + ended + "-abcXY0", 65534, false},
+      {"another document's", ".other.xml.tavex-gps-" + ended + "-abcXYZ", ::geteuid(), false},
+      {"a name without a process", ".model.xml.tavex-gps-abcXYZ", ::geteuid(), false},
+      {"a name with more after it", ".model.xml.tavex-gps-" + ended + "-abcXYZ.kept", ::geteuid(), false},
+  };
+  for (const Leftover& leftover : leftovers) {
+    if (leftover.File != leftName) files.Write(leftover.File);
+    if (leftover.Owner != ::geteuid() && ::geteuid() == 0) {
+      ASSERT_EQ(::chown((files.Root() + "/" + leftover.File).c_str(), leftover.Owner, leftover.Owner), 0);
+    }
+  }
+
+  ASSERT_EQ(RunTool(arguments).Status, 0);
+  const std::set<std::string> after = FilesIn(files.Root());
+  for (const Leftover& leftover : leftovers) {
+    SCOPED_TRACE(leftover.Name);
+    if (leftover.Owner != ::geteuid() && ::geteuid() != 0) continue;
+    EXPECT_EQ(after.count(leftover.File), leftover.Removed ? 0u : 1u);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // which are replaced, removed or inserted as if they had always been there.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,6 +92,13 @@ const IdentityCase kIdentityCases[] = {
      "<Plugin name='GraphicPropertySet'/></o></m>"},
     {"Latin1", kLatin1Document},
     {"MarkupInCommentsCDataInstructionsAndDoctype", kMarkupLookingDocument},
+    // Blocks whose save would write otherwise: empty, a width without its line type (which the
+    // save path writes as SOLID), an element the plug-in does not know, a group defined twice.
+    {"BlocksTheSaveWouldWriteOtherwise",
+     "<m>\n  <o id='a'><Plugin name='GraphicPropertySet'/></o>\n  <o id='b'>\n"
+     "    <Plugin name='GraphicPropertySet'>\n      <VPEdge Width='0.5'/>\n      <VPTexture x='1'/>\n"
+     "    </Plugin>\n  </o>\n  <o><Plugin name='GraphicPropertySet'></Plugin></o>\n"
+     "  <o><Plugin name='GraphicPropertySet'><VPLine Width='2' Color='0a0b0c'/></Plugin></o>\n</m>\n"},
     {"LoneCarriageReturns", "<m>\r  <o id='a'>\r    <Plugin name='GraphicPropertySet'/>\r  </o>\r</m>\r"},
     {"NoLineEndAtAll", "<m><o id='a'><Plugin name='GraphicPropertySet'><VPMesh Color='ff'/></Plugin></o></m>"},
     {"OnlyARoot", "<m/>"},
@@ -119,6 +127,29 @@ TEST_P(Identity, OfAnEmptyListing) {
     EXPECT_EQ(result.Status, 0) << result.Errors;
     EXPECT_EQ(result.Errors.find("tavex-gps:"), std::string::npos) << result.Errors;
     EXPECT_TRUE(result.Output == identity.Document) << result.Output;
+  }
+}
+
+// What load prints, applied, changes nothing: every block keeps its bytes, on one job and on
+// several, those known by their number too.
+TEST_P(Identity, OfWhatItLoadsTo) {
+  const IdentityCase& identity = GetParam();
+  TAVEX_SKIP_DOCTYPE_UNDER_WINE(identity.Document);
+  if (std::string_view(identity.Name) == "Latin1") TAVEX_SKIP_UNDER_WINE(kWineReadsOnlyUnicode);
+  const ScratchDirectory directory;
+  const std::string document = directory.Write("model.xml", identity.Document);
+  const auto loaded = RunTool({"load", document});
+  ASSERT_EQ(loaded.Status, 0) << loaded.Errors;
+  for (const char* jobs : {"1", "3"}) {
+    const auto result = RunTool({"apply", "--jobs", jobs, "--chunk-size", "16", document, "-"}, loaded.Output);
+    EXPECT_TRUE(result.Output == identity.Document) << jobs << " jobs: " << result.Output;
+    // Only what apply cannot find fails: an id that the listing could not carry as it is, a block
+    // of an entity's replacement text, which has no bytes of its own to keep.
+    const bool allFound = result.Errors.find(" is not in ") == std::string::npos;
+    EXPECT_EQ(result.Status, allFound ? 0 : 1) << result.Errors;
+    if (allFound) {
+      EXPECT_EQ(result.Errors, "");
+    }
   }
 }
 
@@ -151,7 +182,7 @@ const EditCase kEdits[] = {
      "object a\nVPGlobal 84 03 00\n", "<m>\n  <o id=\"a\">\n    <g/>\n  </o>\n</m>\n"},
     {"RemovesOnlyTheBlockFromASharedLine",
      "<m>\n  <o id='a'><Plugin name='GraphicPropertySet'><VPMesh Color='ff0000'/></Plugin></o>\n"
-     "  <o id='b'>\n    <Plugin name='GraphicPropertySet'/> <!-- kept -->\n  </o>\n</m>\n",
+     "  <o id='b'>\n    <Plugin name='GraphicPropertySet'><VPMesh Color='ff'/></Plugin> <!-- kept -->\n  </o>\n</m>\n",
      "object a\nobject b\n", "<m>\n  <o id='a'></o>\n  <o id='b'>\n     <!-- kept -->\n  </o>\n</m>\n"},
     {"InsertsBeforeAnEndTagOnItsOwnLine", "<m>\n  <o id=\"b\" type=\"Solid\">\n    <g/>\n  </o>\n</m>\n",
      "object b\nVPMesh 84 01 00 ff 00\n",
@@ -189,8 +220,8 @@ const EditCase kEdits[] = {
      "\n    <plugin:VPPoint Symbol=\"DOT\"/>\n  </Plugin></o>\n  <o id='a'>\n    " TAVEX_BLOCK_START
      "\n      <plugin:VPPoint Symbol=\"DOT\"/>\n    </Plugin>\n  </o>\n</m>\n"},
     {"BlocksWithoutAParentIdByNumber",
-     "<m>\n  <Plugin name='GraphicPropertySet'/>\n  <o id='x'><Plugin name='GraphicPropertySet'/></o>\n"
-     "  <o id=''><Plugin name='GraphicPropertySet'/></o>\n</m>\n",
+     "<m>\n  <Plugin name='GraphicPropertySet'><VPMesh Color='ff'/></Plugin>\n"
+     "  <o id='x'><Plugin name='GraphicPropertySet'/></o>\n  <o id=''><Plugin name='GraphicPropertySet'/></o>\n</m>\n",
      "object 3\nVPMesh 84 02 80\nobject 1\n",
      "<m>\n  <o id='x'><Plugin name='GraphicPropertySet'/></o>\n  <o id=''>" TAVEX_BLOCK_START
      "\n    <plugin:VPMesh Color=\"80\"/>\n  </Plugin></o>\n</m>\n"},
@@ -248,6 +279,39 @@ TEST(Apply, NamesTheListedObjectsThatTheDocumentLacks) {
             "tavex-gps: LISTING:6: object inner is not in DOCUMENT\n"
             "tavex-gps: LISTING:7: object q is not in DOCUMENT\n"
             "tavex-gps: LISTING:8: object gone is not in DOCUMENT\n");
+}
+
+// A group whose octets the plug-in cannot decode would be left out of its block without a word:
+// the listing is refused at its line before anything is written, on one job and on several.
+TEST(Apply, RefusesGroupsThePluginCannotDecode) {
+  struct Case {
+    const char* Group;
+    const char* Name;
+  };
+  const Case cases[] = {
+      {"VPMesh ff ff", "VPMesh"},
+      {"VPPoint", "VPPoint"},
+      {"VPGlobal 04 03 00", "VPGlobal"},
+      {"VPLine 94 18 02 09", "VPLine"},
+  };
+  const std::string document =
+      "<m>\n  <o id='a'><Plugin name='GraphicPropertySet'><VPMesh Color='ff'/></Plugin></o>\n"
+      "  <o id='b'><Plugin name='GraphicPropertySet'><VPMesh Color='ff'/></Plugin></o>\n</m>\n";
+  for (const Case& bad : cases) {
+    SCOPED_TRACE(bad.Group);
+    const std::string listing = std::string("object a\nVPMesh 84 01 ff 00 00\nobject b\n  ") + bad.Group + "\n";
+    const Applied applied = Apply(document, listing);
+    EXPECT_EQ(applied.Result.Status, 1);
+    EXPECT_EQ(applied.Result.Output, "");
+    EXPECT_EQ(applied.Errors, std::string("tavex-gps: LISTING:4: ") + bad.Name +
+                                  " of object \"b\": the plug-in cannot decode its octets, and would leave the group "
+                                  "out of the block\n");
+    const ScratchDirectory directory;
+    const ToolResult jobs = RunTool({"apply", "--jobs", "4", directory.Write("model.xml", document), "-"}, listing);
+    EXPECT_EQ(jobs.Status, 1);
+    EXPECT_EQ(jobs.Output, "");
+    EXPECT_TRUE(jobs.Errors.starts_with("tavex-gps: <stdin>:4: ")) << jobs.Errors;
+  }
 }
 
 // The scanner looks for markup in the bytes: a document in an encoding where a byte that looks
@@ -428,6 +492,50 @@ TEST(Apply, ChangesTheListedObjectsAndNothingElse) {
       changed += blocksOf(after, id) != blocksOf(before, id) ? 1u : 0u;
     }
     EXPECT_GT(changed, model.Ids.size() / 5);
+  }
+}
+
+// The document of iObjects objects that bench/run's generator writes.
+std::string GeneratedDocument(int iObjects) {
+  const std::string command = std::string(TAVEX_BENCH_GENERATE) + " document " + std::to_string(iObjects);
+  std::string document;
+  FILE* generator = popen(command.c_str(), "r");
+  char buffer[1 << 16];
+  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, generator)) > 0;) document.append(buffer, read);
+  EXPECT_EQ(pclose(generator), 0);
+  return document;
+}
+
+// iDocument with the ids of its objects taken away, so that load knows their blocks by number.
+std::string WithoutIds(const std::string& iDocument) {
+  std::string document;
+  std::size_t copied = 0;
+  for (std::size_t at = iDocument.find("<Object id=\""); at != std::string::npos;
+       at = iDocument.find("<Object id=\"", copied)) {
+    document.append(iDocument, copied, at + 7 - copied);
+    copied = iDocument.find('"', at + 12) + 1;
+  }
+  return document.append(iDocument, copied);
+}
+
+// What load prints of a generated model, applied to it, changes nothing, on one job and on eight:
+// the empty blocks stay, and so do those whose save would write more (LineType="SOLID").
+TEST(Apply, WhatWasLoadedAppliedChangesNothing) {
+  const std::string generated = GeneratedDocument(100000);
+  const ScratchDirectory directory;
+  for (const auto& [name, text] : {std::pair{"ids", generated}, std::pair{"numbers", WithoutIds(generated)}}) {
+    SCOPED_TRACE(name);
+    const std::string document = directory.Write(std::string(name) + ".xml", text);
+    const auto loaded = RunTool({"load", "--jobs", "8", document});
+    ASSERT_EQ(loaded.Status, 0) << loaded.Errors;
+    const std::string listing = directory.Write(std::string(name) + ".txt", loaded.Output);
+    const char* last = name == std::string("ids") ? "\nobject part-100000\n" : "\nobject 100000\n";
+    ASSERT_NE(loaded.Output.find(last), std::string::npos);
+    for (const char* jobs : {"1", "8"}) {
+      const auto applied = RunTool({"apply", "--quiet", "--jobs", jobs, document, listing});
+      EXPECT_EQ(applied.Status, 0) << applied.Errors;
+      EXPECT_TRUE(applied.Output == text) << jobs << " jobs";
+    }
   }
 }
 

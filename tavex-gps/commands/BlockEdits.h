@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
+#include "commands/ApplyEdits.h"
 #include "commands/DocumentEdits.h"
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
@@ -20,23 +21,23 @@ namespace TavexGps {
 void LoadBlockChild(KELOsmTavex::Plugin& ioPlugin, std::string_view iLocalName,
                     const std::vector<XmlAttribute>& iAttributes, KELOsmTavexLoader& ioLoader);
 
-// The edits of a table in words, between the editor and the writer, as one job, or between the
-// jobs' recorded edits and the writer, where the jobs have loaded the blocks' children: a block of an
-// object with rows is held until its end, its children loaded through the plug-in as a host
-// loads them, and the rows applied to what they define. A block that the rows change is
-// replaced by what the plug-in saves for all its groups; one they leave as it was keeps its
-// bytes. Every other edit goes on to the writer as it comes.
-class TableEdits final : public DocumentEdits {
+// The edits of apply and set between the editor and the writer, as one job, or between the
+// jobs' recorded edits and the writer, where the jobs have loaded the blocks' children: a block of
+// a listed object is held until its end, its children loaded through the plug-in as a host loads
+// them, and what they define set beside what the block is to hold: the listed groups, or, for a
+// table in words, what the rows make of the block's own groups. A block that would hold other
+// groups is replaced by what the plug-in saves for them; one that would hold the same keeps its
+// bytes, so that what was loaded, applied, changes nothing. Every other edit goes on to the
+// writer as it comes.
+class BlockEdits final : public DocumentEdits {
  public:
-  // iEdits: the group edits of each object, by ListedObjects::Object::Number. With
-  // iIntoElements false, no block goes into an element that holds none (set changes only the
-  // objects that load lists), and only blocks make an object found.
-  TableEdits(DocumentEdits& ioWriter, ListedObjects& ioListed, const std::vector<std::vector<GroupEdit>>& iEdits,
-             KELOsmTavex::Plugin& ioPlugin, bool iIntoElements);
+  // With iEdits.IntoElements false, no block goes into an element that holds none (set changes
+  // only the objects that load lists), and only blocks make an object found.
+  BlockEdits(DocumentEdits& ioWriter, const ApplyEdits& iEdits, KELOsmTavex::Plugin& ioPlugin);
 
   void Bytes(std::string_view iBytes, std::uint64_t iBase) override { Writer.Bytes(iBytes, iBase); }
   void CopyTo(std::uint64_t iOffset) override { Writer.CopyTo(iOffset); }
-  void StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText) override;
+  void StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) override;
   void StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) override;
   void EndBlock(std::uint64_t iEnd) override;
   void StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) override;
@@ -45,27 +46,40 @@ class TableEdits final : public DocumentEdits {
   void BlockProperty(std::size_t iGroup, std::span<const std::uint8_t> iOctets) override;
   std::uint64_t HeldFrom() const override { return Held != nullptr ? HeldBegin : UINT64_MAX; }
 
-  // How many blocks the rows changed.
+  // How many blocks were replaced.
   std::uint64_t BlocksChanged() const { return Changed; }
 
  private:
   // Records what the plug-in defines for one child element.
   class GroupCatcher final : public KELOsmTavexLoader {
    public:
+    explicit GroupCatcher(BlockEdits& ioEdits) : Edits(ioEdits) {}
     void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
-    BlockGroupOctets* Groups = nullptr;
+
+   private:
+    BlockEdits& Edits;
   };
+
+  // The held block defines iGroup.
+  void Define(std::size_t iGroup, std::span<const std::uint8_t> iOctets);
+
+  // What the plug-in saves for Groups, in Block.
+  std::string_view SavedFromGroups();
 
   DocumentEdits& Writer;
   ListedObjects& Listed;
-  const std::vector<std::vector<GroupEdit>>& Edits;
+  // By ListedObjects::Object::Number; null for a listing, whose groups replace the blocks'.
+  const std::vector<std::vector<GroupEdit>>* Rows;
   KELOsmTavex::Plugin& Plugin;
   GroupWords Words;
   bool IntoElements;
   const ListedObjects::Object* Held = nullptr;
   std::uint64_t HeldBegin = 0;
+  SavedBlockText HeldSaved;  // the listed object's block as a job saved it
   BlockGroupOctets Groups;
-  GroupCatcher Catcher;
+  // Whether the held block defines a group more than once, which no listing can say again.
+  bool DefinedTwice = false;
+  GroupCatcher Catcher{*this};
   ListedObjects::Object Saving;
   GroupHolder Holder;
   std::string Block;

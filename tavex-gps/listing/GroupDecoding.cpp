@@ -1,4 +1,4 @@
-#include "commands/GroupDecoding.h"
+#include "listing/GroupDecoding.h"
 
 #include "KELTavexNames.h"
 

@@ -1,0 +1,118 @@
+#include "commands/BlockEdits.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "KELTavexNames.h"
+#include "KELUnicodeString.h"
+#include "io/WrittenNumber.h"
+#include "listing/GroupForm.h"
+#include "plugin/ElementAttributes.h"
+
+namespace TavexGps {
+
+namespace {
+
+// Whether a block that defines iLoaded holds exactly the groups of iForm, in which each group
+// stands once at most, as a listing gives it.
+bool HoldsExactly(const BlockGroupOctets& iLoaded, std::string_view iForm) {
+  std::size_t listed = 0;
+  bool same = true;
+  ForEachFormGroup(iForm, [&](std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
+    ++listed;
+    same = same && iLoaded[iGroup] && std::ranges::equal(*iLoaded[iGroup], iOctets);
+  });
+  return same && listed == static_cast<std::size_t>(
+                               std::ranges::count_if(iLoaded, [](const auto& iGroup) { return iGroup.has_value(); }));
+}
+
+}  // namespace
+
+BlockEdits::BlockEdits(DocumentEdits& ioWriter, const ApplyEdits& iEdits, KELOsmTavex::Plugin& ioPlugin)
+    : Writer(ioWriter),
+      Listed(iEdits.Listed),
+      Rows(iEdits.Rows),
+      Plugin(ioPlugin),
+      Words(ioPlugin),
+      IntoElements(iEdits.IntoElements) {}
+
+void BlockEdits::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) {
+  Listed.MarkFound(iObject);
+  Held = &iObject;
+  HeldBegin = iBegin;
+  HeldSaved = iSaved;
+  Groups = {};
+  DefinedTwice = false;
+}
+
+void BlockEdits::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {
+  if (const ListedObjects::Object* object = Listed.FindBlockOwner(WrittenNumber(iNumber).View()))
+    StartListedBlock(iBegin, *object, {});
+}
+
+void LoadBlockChild(KELOsmTavex::Plugin& ioPlugin, std::string_view iLocalName,
+                    const std::vector<XmlAttribute>& iAttributes, KELOsmTavexLoader& ioLoader) {
+  if (!KELFindGroup(iLocalName)) return;
+  const KELUnicodeString name(iLocalName.data(), iLocalName.size());
+  ElementAttributes attributes(iAttributes);
+  ioPlugin.ResetValues();
+  ioPlugin.ReadElement(nullptr, name, nullptr, attributes);
+  ioPlugin.DefineElement(nullptr, name, nullptr, ioLoader);
+}
+
+void BlockEdits::BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
+  if (Held != nullptr) LoadBlockChild(Plugin, iLocalName, iAttributes, Catcher);
+}
+
+void BlockEdits::BlockProperty(std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
+  if (Held != nullptr && iGroup < Groups.size()) Define(iGroup, iOctets);
+}
+
+void BlockEdits::GroupCatcher::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
+  const std::optional<KELGroup> group = KELFindGroup(iName);
+  if (!group) return;
+  const auto length = static_cast<std::size_t>(iValue.length());
+  const std::uint8_t* octets = length > 0 ? &iValue[0] : nullptr;
+  Edits.Define(static_cast<std::size_t>(*group), std::span(octets, length));
+}
+
+void BlockEdits::Define(std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
+  DefinedTwice = DefinedTwice || Groups[iGroup].has_value();
+  Groups[iGroup].emplace(iOctets.begin(), iOctets.end());
+}
+
+void BlockEdits::EndBlock(std::uint64_t iEnd) {
+  if (Held == nullptr) return;
+  const ListedObjects::Object& object = *Held;
+  Held = nullptr;
+  // A listing's object is saved from its groups by whoever saves it; a table's from the rows'.
+  SavedBlockText block = HeldSaved;
+  if (Rows == nullptr) {
+    if (!DefinedTwice && HoldsExactly(Groups, object.Groups)) return;
+  } else {
+    if (!ApplyGroupEdits(Words, (*Rows)[object.Number], Groups)) return;
+    block = SavedFromGroups();
+  }
+  ++Changed;
+  Writer.StartListedBlock(HeldBegin, object, block);
+  Writer.EndBlock(iEnd);
+}
+
+std::string_view BlockEdits::SavedFromGroups() {
+  Saving.Groups.clear();
+  for (std::size_t group = 0; group < Groups.size(); ++group) {
+    if (Groups[group]) ListedObjects::AppendGroup(Saving, group, *Groups[group]);
+  }
+  ListedObjects::SaveBlock(Saving, Plugin, Holder, Block);
+  return Block;
+}
+
+void BlockEdits::StartListedElement(std::uint64_t iBegin, const ListedObjects::Object& iObject) {
+  if (IntoElements) Writer.StartListedElement(iBegin, iObject);
+}
+
+void BlockEdits::EndListedElement(const ListedElementEnd& iEnd) {
+  if (IntoElements) Writer.EndListedElement(iEnd);
+}
+
+}  // namespace TavexGps
