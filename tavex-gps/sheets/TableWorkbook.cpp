@@ -87,10 +87,11 @@ lxw_color_t TextColourOn(std::uint32_t iColour) {
     const double value = iChannel / 255.0;
     return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
   };
-  const double luminance = 0.2126 * linear(iColour >> 16 & 0xFF) + 0.7152 * linear(iColour >> 8 & 0xFF) +
-                           0.0722 * linear(iColour & 0xFF);
+  const double luminance =
+      0.2126 * linear(iColour >> 16 & 0xFF) + 0.7152 * linear(iColour >> 8 & 0xFF) + 0.0722 * linear(iColour & 0xFF);
   // Contrast with black (L + 0.05) / 0.05 against contrast with white 1.05 / (L + 0.05).
-  return static_cast<lxw_color_t>((luminance + 0.05) * (luminance + 0.05) >= 0.05 * 1.05 ? LXW_COLOR_BLACK : LXW_COLOR_WHITE);
+  return static_cast<lxw_color_t>((luminance + 0.05) * (luminance + 0.05) >= 0.05 * 1.05 ? LXW_COLOR_BLACK
+                                                                                         : LXW_COLOR_WHITE);
 }
 
 // Hands each whole row of the bytes to iRow, its cells split; keeps in ioPartial a row that the
@@ -161,9 +162,7 @@ struct TableWorkbook::State {
 
   template <typename Each>
   void ForEachColour(const std::vector<std::string_view>& iCells, const Each& iEach) const {
-    const auto at = [&](std::size_t iColumn) {
-      return iColumn < iCells.size() ? iCells[iColumn] : std::string_view();
-    };
+    const auto at = [&](std::size_t iColumn) { return iColumn < iCells.size() ? iCells[iColumn] : std::string_view(); };
     if (ColourColumn != SIZE_MAX) iEach(ColourColumn, at(ColourColumn));
     if (AttributeColumn != SIZE_MAX && at(AttributeColumn) == KELColorAttribute) {
       for (const std::size_t column : ChangeColumns) {
@@ -218,9 +217,8 @@ void TableWorkbook::Take(std::string_view iBytes) {
   if (std::fwrite(iBytes.data(), 1, iBytes.size(), state.Spool.File) != iBytes.size() && state.Error.empty()) {
     state.Error = kSpoolFailure;
   }
-  ForEachRow(state.Partial, iBytes, state.Cells, [&state](const std::vector<std::string_view>& iCells) {
-    state.TakeRow(iCells);
-  });
+  ForEachRow(state.Partial, iBytes, state.Cells,
+             [&state](const std::vector<std::string_view>& iCells) { state.TakeRow(iCells); });
 }
 
 const std::string& TableWorkbook::Notice() const { return Held->Said; }
@@ -349,7 +347,8 @@ std::string TableWorkbook::Write(OutputBuffer& ioOutput) {
                  NumberString(fills.size()) + " most used are filled, the others left plain";
   }
 
-  if (std::fflush(state.Spool.File) != 0 || std::fseek(state.Spool.File, 0, SEEK_SET) != 0) return std::string(kSpoolFailure);
+  if (std::fflush(state.Spool.File) != 0 || std::fseek(state.Spool.File, 0, SEEK_SET) != 0)
+    return std::string(kSpoolFailure);
   std::string partial;
   std::vector<std::string_view> cells;
   std::string cell;
