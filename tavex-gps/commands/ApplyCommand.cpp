@@ -196,6 +196,10 @@ AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun&
     ioRun.Output().PassOnHeld();
   }
   if (!ioRun.Output().Flush() && applied.Error.empty()) applied.Error = ioRun.Output().Failure();
+  if (applied.Succeeded() && iEdits.SaysChanged) {
+    const std::uint64_t changed = applied.BlocksChanged;
+    applied.Changed = NumberString(changed) + (changed == 1 ? " object changed" : " objects changed");
+  }
   if (applied.Succeeded() && ioReplacement != nullptr) ioReplacement->Commit(applied.Error);
   return applied;
 }
@@ -205,7 +209,9 @@ int FinishApplied(CommandRun& ioRun, const AppliedDocument& iApplied,
   const int status = ioRun.Finish(iApplied.Error);
   if (status != kExitSuccess) return status;
   for (const ListedObjects::ObjectLine& object : iApplied.Missing) ReportError(iNotFound(object));
-  return iApplied.Missing.empty() ? kExitSuccess : kExitBadInput;
+  if (!iApplied.Missing.empty()) return kExitBadInput;
+  if (!iApplied.Changed.empty()) ReportError(iApplied.Changed);
+  return kExitSuccess;
 }
 
 }  // namespace TavexGps

@@ -25,6 +25,8 @@ struct ApplyEdits {
   // Whether standard output gets nothing when an object is not found: the output is held back
   // until every one is.
   bool AllOrNothing = false;
+  // Whether the run says on standard error how many objects it changed, once it has written them.
+  bool SaysChanged = false;
 };
 
 // Reads a table in words whole, every cell checked through the load path with ioPlugin, into
@@ -42,6 +44,9 @@ struct AppliedDocument {
   std::vector<ListedObjects::ObjectLine> Missing;
   // With rows: how many blocks they changed.
   std::uint64_t BlocksChanged = 0;
+  // What the run says of them (ApplyEdits::SaysChanged), made before the file is replaced: after
+  // that, nothing may fail for want of memory.
+  std::string Changed;
 
   bool Succeeded() const { return Error.empty() && Missing.empty(); }
 };
@@ -65,7 +70,9 @@ AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun&
                                      FileReplacement* ioReplacement);
 
 // Ends the tool's run of apply or set: reports what went wrong, each missing object as
-// iNotFound says it, and returns the exit status.
+// iNotFound says it, or what changed, and returns the exit status. Once the file is replaced,
+// nothing can make the run fail but a failed flush of its directory, which says that the file is
+// replaced.
 int FinishApplied(CommandRun& ioRun, const AppliedDocument& iApplied,
                   const std::function<std::string(const ListedObjects::ObjectLine&)>& iNotFound);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "commands/CommandSetup.h"
+#include "commands/DiffPieces.h"
 #include "commands/OrderedLoader.h"
 #include "diff/DocumentComparer.h"
 #include "diff/DocumentReader.h"
@@ -18,11 +19,12 @@
 
 namespace TavexGps {
 
-// One comparison of the two documents, each read on a thread of its own and taken an object of
-// each in turn, so that what is printed and said does not depend on which thread runs ahead.
+// One comparison of the two documents, each read on a thread of its own, or in pieces on jobs of
+// its own, and taken an object of each in turn, so that what is printed and said does not depend
+// on which thread runs ahead.
 class DocumentsCompared {
  public:
-  enum class Outcome { Compared, BrokeOff, MustMatchAtTheEnd };
+  enum class Outcome { Compared, BrokeOff, MustMatchAtTheEnd, MustReadWhole };
 
   DocumentsCompared(CommandRun& ioRun, InputFile& ioNew, HeldOutput& ioHeld)
       : Run(ioRun),
@@ -35,7 +37,9 @@ class DocumentsCompared {
   // Passes over what the plug-in said in a comparison before.
   void PassOver(std::uint64_t iUnknownElements) { InOrder.PassOver(0, iUnknownElements); }
 
-  Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching) {
+  // On iJobs jobs: OLD takes the larger half of them, NEW the other; a document of one job is read
+  // whole, and with one job in all the two readers take turns.
+  Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching, unsigned iJobs) {
     DocumentComparer comparer(
         iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
     if (iOptions.Format == OutputFormat::Csv || iOptions.Format == OutputFormat::Xlsx) {
@@ -46,9 +50,9 @@ class DocumentsCompared {
     const std::size_t chunkSize = iOptions.ChunkSizeOr(kDiffChunkSize);
     // One job: the two readers take turns.
     std::mutex turn;
-    std::mutex* sharedTurn = iOptions.Jobs == 1 ? &turn : nullptr;
-    DocumentReader oldReader(Run.Input(), Run.Host().NewPlugin(), chunkSize, sharedTurn);
-    DocumentReader newReader(NewFile, Run.Host().NewPlugin(), chunkSize, sharedTurn);
+    std::mutex* sharedTurn = iJobs == 1 ? &turn : nullptr;
+    DocumentReader oldReader(Blocks(Run.Input(), (iJobs + 1) / 2, chunkSize), sharedTurn);
+    DocumentReader newReader(Blocks(NewFile, iJobs / 2, chunkSize), sharedTurn);
     bool oldOpen = true;
     bool newOpen = true;
     while (oldOpen || newOpen) {
@@ -97,13 +101,20 @@ class DocumentsCompared {
       }
       return iAdd(item) ? Step::Taken : Step::Refused;
     }
-    return ioReader.Error().empty() ? Step::Ended : Step::BrokeOff;
+    const DocumentEnd& end = ioReader.End();
+    return end.Error.empty() && !end.MustReadWhole ? Step::Ended : Step::BrokeOff;
   }
 
   Outcome Stop(Step iStep, const DocumentReader& iReader) {
     if (iStep == Step::Refused) return Outcome::MustMatchAtTheEnd;
-    Failure = iReader.Error();
+    if (iReader.End().MustReadWhole) return Outcome::MustReadWhole;
+    Failure = iReader.End().Error;
     return Outcome::BrokeOff;
+  }
+
+  std::unique_ptr<BlockSource> Blocks(InputFile& ioInput, unsigned iJobs, std::size_t iChunkSize) const {
+    if (iJobs > 1) return std::make_unique<DocumentInPieces>(ioInput, Run.Host(), iJobs, iChunkSize);
+    return std::make_unique<WholeDocument>(ioInput, Run.Host().NewPlugin(), iChunkSize);
   }
 
   CommandRun& Run;
@@ -122,9 +133,11 @@ class DocumentsCompared {
   std::string Failure;
 };
 
-// Compares the run's document, the old one, with ioNew and prints the differences into ioHeld.
-// Objects are let go once compared, unless an id comes again later; then the documents are
-// compared once more, every object kept to the end. Returns the comparison that stands, or null
+// Compares the run's document, the old one, with ioNew and prints the differences into ioHeld, on
+// iOptions.Jobs jobs where both documents can be read again. Objects are let go once compared,
+// unless an id comes again later; then the documents are compared once more, every object kept
+// to the end. Where the pieces of a document cannot carry it, they are compared once more as one
+// job. Returns the comparison that stands, or null
 // with oError saying why the documents could not be compared.
 std::unique_ptr<DocumentsCompared> CompareDocuments(const CommandOptions& iOptions, CommandRun& ioRun, InputFile& ioNew,
                                                     HeldOutput& ioHeld, std::string& oError);

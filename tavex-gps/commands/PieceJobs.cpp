@@ -29,27 +29,26 @@ class TextWriter final : public PieceWriter {
   std::uint64_t Objects = 0;
 };
 
-bool WorkInPieces(const CommandOptions& iOptions, PieceSource& ioSource, const PieceWorkerMaker& iMakeWorker,
-                  PieceWriter& ioWriter) {
+}  // namespace
+
+bool WorkInPieces(unsigned iJobs, PieceSource& ioSource, const PieceWorkerMaker& iMakeWorker, PieceWriter& ioWriter) {
   std::vector<std::unique_ptr<PieceWorker>> workers;
-  for (unsigned job = 0; job < iOptions.Jobs; ++job) workers.push_back(iMakeWorker());
+  for (unsigned job = 0; job < iJobs; ++job) workers.push_back(iMakeWorker());
   return RunPieces(ioSource, workers, ioWriter);
 }
-
-}  // namespace
 
 bool WorkListingInPieces(const CommandOptions& iOptions, std::size_t iDefaultChunkSize, CommandRun& ioRun,
                          const PieceWorkerMaker& iMakeWorker) {
   ListingSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(iDefaultChunkSize));
   TextWriter writer(ioRun);
-  return WorkInPieces(iOptions, splitter, iMakeWorker, writer);
+  return WorkInPieces(iOptions.Jobs, splitter, iMakeWorker, writer);
 }
 
 bool WorkDocumentInPieces(const CommandOptions& iOptions, std::size_t iDefaultChunkSize, CommandRun& ioRun,
                           const PieceWorkerMaker& iMakeWorker, PieceWriter& ioWriter) {
   PrepareParsing();
   DocumentSplitter splitter(ioRun.Input(), iOptions.ChunkSizeOr(iDefaultChunkSize));
-  return WorkInPieces(iOptions, splitter, iMakeWorker, ioWriter);
+  return WorkInPieces(iOptions.Jobs, splitter, iMakeWorker, ioWriter);
 }
 
 std::size_t PieceBytes::Read(std::span<char> oBuffer) {

@@ -17,6 +17,10 @@ namespace TavexGps {
 // Makes one job, with what it keeps between pieces (its own plug-in object, say).
 using PieceWorkerMaker = std::function<std::unique_ptr<PieceWorker>()>;
 
+// Works the pieces of ioSource on iJobs jobs, each made by iMakeWorker, and hands their results to
+// ioWriter in order (see RunPieces).
+bool WorkInPieces(unsigned iJobs, PieceSource& ioSource, const PieceWorkerMaker& iMakeWorker, PieceWriter& ioWriter);
+
 // Works the run's listing in pieces on iOptions.Jobs jobs, each made by iMakeWorker, and appends
 // the pieces' texts to the output in order. False when the command must run as one job after
 // all (a piece failed, which may be the listing's error, or the listing could not be cut).

@@ -10,7 +10,6 @@
 #include "commands/SetEdits.h"
 #include "io/FileReplacement.h"
 #include "io/Messages.h"
-#include "io/WrittenNumber.h"
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
 #include "words/GroupWords.h"
@@ -58,17 +57,13 @@ int RunSet(const CommandOptions& iOptions) {
   // The patterns are the objects; every id that matches one takes its edits.
   ListedObjects listed(run.Host().Plugin());
   std::vector<std::vector<GroupEdit>> rows;
-  const ApplyEdits applied = SetEdits(iOptions.IdPatterns, *edits, listed, rows);
+  ApplyEdits applied = SetEdits(iOptions.IdPatterns, *edits, listed, rows);
+  applied.SaysChanged = !iOptions.Quiet;
   const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
   const AppliedDocument written = WriteAppliedDocument(iOptions, run, applied, toFile ? &replacement : nullptr);
-  const int status = FinishApplied(run, written, [](const ListedObjects::ObjectLine& iPattern) {
+  return FinishApplied(run, written, [](const ListedObjects::ObjectLine& iPattern) {
     return "no object's id matches " + std::string(iPattern.Id);
   });
-  if (status == kExitSuccess && !iOptions.Quiet) {
-    const std::uint64_t changed = written.BlocksChanged;
-    ReportError(NumberString(changed) + (changed == 1 ? " object changed" : " objects changed"));
-  }
-  return status;
 }
 
 }  // namespace TavexGps

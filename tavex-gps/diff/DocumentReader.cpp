@@ -16,41 +16,32 @@ enum ItemTag : char { kObjectTag = 'O', kNumberedObjectTag = 'N', kUnknownElemen
 
 }  // namespace
 
-// What the loader finds, gathered into objects and written into batches: the loader defers to
-// it whatever the reading thread must put on standard error, so nothing is said from this thread.
-class DocumentReader::Collector final : public BlockReceiver, public BlockDeferrals {
+// The blocks gathered into objects and written into batches, on the reading thread.
+class DocumentReader::Batcher final : public DocumentBlocks {
  public:
-  explicit Collector(DocumentReader& ioReader) : Reader(ioReader) {}
+  explicit Batcher(DocumentReader& ioReader) : Reader(ioReader) {}
 
-  void Watch(XmlDocumentParser& ioParser) { Parser = &ioParser; }
-
-  void StartNumberedBlock(std::uint64_t iNumber, bool) override { Start(WrittenNumber(iNumber).View(), true); }
-  void StartIdBlock(std::string_view iId, bool, XmlPosition) override { Start(iId, false); }
-  void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
-    Groups.Define(iName, iOctets);
-  }
-  void EndBlock() override {
-    Form.clear();
-    Groups.AppendForm(Form);
-    AppendBlock(ObjectBlocks, Form);
+  void StartNumberedBlock(std::uint64_t iNumber) override { Start(WrittenNumber(iNumber).View(), true); }
+  void StartIdBlock(std::string_view iId) override { Start(iId, false); }
+  void EndBlock(std::string_view iForm) override {
+    AppendBlock(ObjectBlocks, iForm);
     ++ObjectBlockCount;
   }
-  void UnknownElement(std::string_view iLocalName, const std::vector<XmlAttribute>&) override {
+  void UnknownElement(std::string_view iLocalName) override {
     Batch.push_back(kUnknownElementTag);
     AppendLength(Batch, iLocalName.size());
     Batch.append(iLocalName);
   }
+  bool Stopped() const override { return HandingStopped; }
 
   // The document is read: the last object and batch go too.
   void Finish() {
-    Parser = nullptr;
     EndObject();
-    if (!Batch.empty()) Reader.Hand(Batch);
+    if (!Batch.empty() && !HandingStopped) Reader.Hand(Batch);
   }
 
  private:
   void Start(std::string_view iId, bool iNumbered) {
-    Groups.Clear();
     if (HasObject && iId == Id && iNumbered == Numbered) return;
     EndObject();
     Id.assign(iId);
@@ -68,29 +59,44 @@ class DocumentReader::Collector final : public BlockReceiver, public BlockDeferr
     ObjectBlocks.clear();
     ObjectBlockCount = 0;
     HasObject = false;
-    if (Batch.size() >= kBatchSize && !Reader.Hand(Batch) && Parser != nullptr) Parser->Stop("diff stopped reading");
+    if (Batch.size() >= kBatchSize && !HandingStopped) HandingStopped = !Reader.Hand(Batch);
+    // What comes after a stop is not wanted.
+    if (HandingStopped) Batch.clear();
   }
 
   DocumentReader& Reader;
-  XmlDocumentParser* Parser = nullptr;
-  BlockGroups Groups;
-  std::string Form;
   std::string Id;
   bool Numbered = false;
   bool HasObject = false;
+  bool HandingStopped = false;
   std::string ObjectBlocks;
   std::uint32_t ObjectBlockCount = 0;
   std::string Batch;
 };
 
-DocumentReader::DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::size_t iChunkSize,
-                               std::mutex* ioTurn)
-    : Plugin(std::move(iPlugin)) {
+DocumentEnd WholeDocument::Read(DocumentBlocks& oBlocks) {
+  SilenceParserMessagesOnThisThread();
+  BlockFormer former(oBlocks);
+  BlockLoader loader(*Plugin, former, former);
+  BlockedSource input(Input, {}, ChunkSize);
+  XmlDocumentParser parser(input, loader);
+  former.Watch(&parser);
+  const std::string error = parser.Parse();
+  former.Watch(nullptr);
+  loader.Finish();
+  if (!Input.ReadError().empty()) return {.Error = Input.ReadError()};
+  return {.Error = error.empty() ? std::string() : Input.Name() + ":" + error};
+}
+
+DocumentReader::DocumentReader(std::unique_ptr<BlockSource> iSource, std::mutex* ioTurn) : Source(std::move(iSource)) {
   if (ioTurn != nullptr) Turn = std::unique_lock<std::mutex>(*ioTurn, std::defer_lock);
-  Thread = std::thread([this, &ioInput, iChunkSize] {
+  Thread = std::thread([this] {
     if (Turn.mutex() != nullptr) Turn.lock();
     try {
-      ReadDocument(ioInput, *Plugin, iChunkSize);
+      Batcher batcher(*this);
+      DocumentEnd end = Source->Read(batcher);
+      batcher.Finish();
+      EndDocument(std::move(end));
     } catch (...) {
       // Out of memory, say: the comparing thread throws it again once it reaches this point.
       EndDocument({}, std::current_exception());
@@ -106,23 +112,6 @@ DocumentReader::~DocumentReader() {
   }
   Changed.notify_all();
   Thread.join();
-}
-
-void DocumentReader::ReadDocument(InputFile& ioInput, KELOsmTavex::Plugin& ioPlugin, std::size_t iChunkSize) {
-  SilenceParserMessagesOnThisThread();
-  Collector collector(*this);
-  BlockLoader loader(ioPlugin, collector, collector);
-  BlockedSource input(ioInput, {}, iChunkSize);
-  XmlDocumentParser parser(input, loader);
-  collector.Watch(parser);
-  const std::string error = parser.Parse();
-  loader.Finish();
-  collector.Finish();
-  if (!ioInput.ReadError().empty()) {
-    EndDocument(ioInput.ReadError());
-  } else {
-    EndDocument(error.empty() ? std::string() : ioInput.Name() + ":" + error);
-  }
 }
 
 bool DocumentReader::Hand(std::string& ioBatch) {
@@ -147,10 +136,10 @@ bool DocumentReader::Hand(std::string& ioBatch) {
   return true;
 }
 
-void DocumentReader::EndDocument(std::string iError, std::exception_ptr iThrown) {
+void DocumentReader::EndDocument(DocumentEnd iEnd, std::exception_ptr iThrown) {
   const std::lock_guard<std::mutex> guard(Lock);
   Ended = true;
-  EndError = std::move(iError);
+  EndState = std::move(iEnd);
   EndThrown = std::move(iThrown);
   Changed.notify_all();
 }
@@ -165,7 +154,7 @@ bool DocumentReader::Next(DocumentItem& oItem) {
     At = 0;
     if (Batches.empty()) {
       if (EndThrown != nullptr) std::rethrow_exception(EndThrown);
-      Failure = EndError;
+      Ending = EndState;
       return false;
     }
     Current.swap(Batches.front());

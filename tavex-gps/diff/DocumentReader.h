@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
+#include "diff/DocumentBlocks.h"
 #include "io/InputFile.h"
 
 namespace TavexGps {
@@ -30,37 +31,67 @@ struct DocumentItem {
   std::uint32_t BlockCount = 0;
 };
 
-// Reads one document on a thread of its own, as load reads it, each block through the thread's
-// own plug-in object, and hands on its objects: an object is a run of blocks of one id that
-// follow one another. They travel in batches through a queue of a few batches, so memory does not
-// grow with the document however far the reader runs ahead; what the plug-in would say of an
-// element it does not know is handed on too, for the reading thread to have it said in order.
+// How a document ended as a source of blocks.
+struct DocumentEnd {
+  // Why the document could not be read to its end ("FILE:LINE:COLUMN: ..." or a read error), empty
+  // when it was.
+  std::string Error;
+  // The pieces the document was cut into could not carry it (a piece did not parse, say, which may
+  // be the document's fault, whose message and position only one job gives): it must be read
+  // again whole. What was handed on so far is the start of what that read hands on.
+  bool MustReadWhole = false;
+};
+
+// How a reading thread reads its document.
+class BlockSource {
+ public:
+  virtual ~BlockSource() = default;
+  // Reads the document into oBlocks, in document order, and soon stops once oBlocks.Stopped().
+  virtual DocumentEnd Read(DocumentBlocks& oBlocks) = 0;
+};
+
+// A document read whole as load reads it, iChunkSize bytes at a time, each block through a
+// plug-in object of its own.
+class WholeDocument final : public BlockSource {
+ public:
+  WholeDocument(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::size_t iChunkSize)
+      : Input(ioInput), Plugin(std::move(iPlugin)), ChunkSize(iChunkSize) {}
+  DocumentEnd Read(DocumentBlocks& oBlocks) override;
+
+ private:
+  InputFile& Input;
+  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  std::size_t ChunkSize;
+};
+
+// Reads one document on a thread of its own, from its BlockSource, and hands on its objects: an
+// object is a run of blocks of one id that follow one another. They travel in batches through a
+// queue of a few batches, so memory does not grow with the document however far the reader runs
+// ahead; what the plug-in would say of an element it does not know is handed on too, for the
+// reading thread to have it said in order.
 class DocumentReader {
  public:
-  // The document is read iChunkSize bytes at a time. With ioTurn, the reader works only while it
-  // holds it, and lets it go whenever it waits: readers that share one take turns, as one job.
-  DocumentReader(InputFile& ioInput, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, std::size_t iChunkSize,
-                 std::mutex* ioTurn);
+  // With ioTurn, the reader works only while it holds it, and lets it go whenever it waits: readers
+  // that share one take turns, as one job.
+  DocumentReader(std::unique_ptr<BlockSource> iSource, std::mutex* ioTurn);
   DocumentReader(const DocumentReader&) = delete;
   DocumentReader& operator=(const DocumentReader&) = delete;
   // Stops the reading thread if it is still at work, and waits for it.
   ~DocumentReader();
 
   // The next item, valid until the next call; false at the end of the document or where it broke
-  // off, with Error() then saying why. Throws there what the reading thread threw (std::bad_alloc).
+  // off, with End() then saying how. Throws there what the reading thread threw (std::bad_alloc).
   bool Next(DocumentItem& oItem);
-  // Why the document could not be read to its end ("FILE:LINE:COLUMN: ..." or a read error),
-  // empty when it was; known once Next has returned false.
-  const std::string& Error() const { return Failure; }
+  // How the document ended; known once Next has returned false.
+  const DocumentEnd& End() const { return Ending; }
 
  private:
-  class Collector;
+  class Batcher;
 
-  void ReadDocument(InputFile& ioInput, KELOsmTavex::Plugin& ioPlugin, std::size_t iChunkSize);
   // For the reading thread: hands a filled batch on, waiting for room; false once the reader is
   // being stopped. The batch comes back empty, in storage that was handed on before.
   bool Hand(std::string& ioBatch);
-  void EndDocument(std::string iError, std::exception_ptr iThrown = nullptr);
+  void EndDocument(DocumentEnd iEnd, std::exception_ptr iThrown = nullptr);
 
   static constexpr std::size_t kBatchesQueued = 4;
 
@@ -71,13 +102,13 @@ class DocumentReader {
   std::vector<std::string> Spare;
   bool Ended = false;
   bool Stopping = false;
-  std::string EndError;
+  DocumentEnd EndState;
   std::exception_ptr EndThrown;  // what the reading thread threw
 
   std::string Current;  // the batch being read, from At on
   std::size_t At = 0;
-  std::string Failure;
-  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
+  DocumentEnd Ending;
+  std::unique_ptr<BlockSource> Source;
   std::thread Thread;
 };
 

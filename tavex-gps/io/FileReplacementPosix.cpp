@@ -24,6 +24,9 @@ namespace TavexGps {
 
 namespace {
 
+// The longest of the system's words for an error that a message made ahead holds room for.
+constexpr std::size_t kMostReasonBytes = 128;
+
 // The links followed from one path at most, as the kernel follows them.
 constexpr int kMostLinks = 40;
 
@@ -420,6 +423,7 @@ std::unique_ptr<InputFile> FileReplacement::OpenOriginal(const std::string& iNam
 }
 
 bool FileReplacement::Commit(std::string& oError) {
+  std::string unflushed;
   if (::fsync(Temporary) != 0) {
     oError = Reason("cannot write " + Target, errno);
     Abandon();
@@ -444,6 +448,10 @@ bool FileReplacement::Commit(std::string& oError) {
       Abandon();
       return false;
     }
+    // What is said of a failed flush is made before the rename: after it, nothing may fail for
+    // want of memory.
+    unflushed = Target + " is replaced, but the change may not be on disk yet: cannot flush its directory: ";
+    unflushed.reserve(unflushed.size() + kMostReasonBytes);
     if (::renameat(Directory, TemporaryName.c_str(), Directory, Name.c_str()) != 0) {
       oError = Reason("cannot write " + Target, errno);
       Abandon();
@@ -456,7 +464,9 @@ bool FileReplacement::Commit(std::string& oError) {
   // caller that goes on as if it were safe on disk (and removes the old copy, say) must know.
   const bool flushed = !DirectoryFlushed || ::fsync(Directory) == 0;
   if (!flushed) {
-    oError = Reason(Target + " is replaced, but the change may not be on disk yet: cannot flush its directory", errno);
+    const std::string_view reason = std::strerror(errno);
+    unflushed.append(reason.substr(0, kMostReasonBytes));
+    oError.swap(unflushed);
   }
   Abandon();
   return flushed;

@@ -72,10 +72,10 @@ std::size_t InputFile::ReadBytes(std::span<char> oBuffer) {
       Failure = "cannot read back the copy of " + DisplayName + " in a temporary file";
       return 0;
     }
-    // The copy is read back; the rest comes from the input itself.
+    // The copy is read back; the rest comes from the input itself, and is added to the copy for
+    // the next start.
     Replaying = false;
-    std::fclose(Copy);
-    Copy = nullptr;
+    if (std::fseek(Copy, 0, SEEK_END) != 0) DropCopy();
   }
   for (;;) {
     const std::ptrdiff_t count = ReadSome(Descriptor, oBuffer.data(), oBuffer.size());
@@ -84,10 +84,7 @@ std::size_t InputFile::ReadBytes(std::span<char> oBuffer) {
       // A run that never starts again does not need the copy: it fails only one that does.
       if (Copy != nullptr &&
           std::fwrite(oBuffer.data(), 1, static_cast<std::size_t>(count), Copy) != static_cast<std::size_t>(count)) {
-        CopyFailure = "cannot read " + DisplayName + " again from its start: its copy in a temporary file " +
-                      "could not be written: " + std::strerror(errno);
-        std::fclose(Copy);
-        Copy = nullptr;
+        DropCopy();
       }
       return static_cast<std::size_t>(count);
     }
@@ -95,6 +92,13 @@ std::size_t InputFile::ReadBytes(std::span<char> oBuffer) {
     Failure = Reason(DisplayName);
     return 0;
   }
+}
+
+void InputFile::DropCopy() {
+  CopyFailure = "cannot read " + DisplayName + " again from its start: its copy in a temporary file " +
+                "could not be written: " + std::strerror(errno);
+  std::fclose(Copy);
+  Copy = nullptr;
 }
 
 bool InputFile::PrepareRestart() {

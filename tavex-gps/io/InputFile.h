@@ -42,7 +42,7 @@ class InputFile final : public ByteSource {
   // copy of what is read in a temporary file that the system deletes when it is closed. False
   // when that cannot be made.
   bool PrepareRestart();
-  // Reads the input again from its start, once.
+  // Reads the input again from its start; diff may do so more than once.
   bool Restart();
   // Why Restart cannot read the input again, when its copy could not be kept; else empty.
   const std::string& RestartFailure() const { return CopyFailure; }
@@ -51,6 +51,8 @@ class InputFile final : public ByteSource {
   InputFile(int iDescriptor, std::string iName, std::optional<std::uint64_t> iSize);
   static std::unique_ptr<InputFile> Make(int iDescriptor, const std::string& iName, bool iOwned, std::string& oError);
   std::size_t ReadBytes(std::span<char> oBuffer);
+  // The copy could not be kept: a restart fails, saying why.
+  void DropCopy();
 
   // The file's own bytes, for the text that a TextSource makes of them.
   struct FileBytes final : ByteSource {

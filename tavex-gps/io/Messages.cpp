@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "io/HexDigits.h"
 #include "io/HostSystem.h"
@@ -11,13 +12,19 @@
 namespace TavexGps {
 
 void ReportError(std::string_view iMessage) {
-  std::string line = "tavex-gps: ";
-  line.append(iMessage);
-  line.push_back('\n');
+  static constexpr std::string_view kStart = "tavex-gps: ";
+  char room[4096];
+  const std::size_t size = kStart.size() + iMessage.size() + 1;
+  std::string longer;
+  if (size > sizeof room) longer.resize(size);
+  char* const line = size > sizeof room ? longer.data() : room;
+  std::memcpy(line, kStart.data(), kStart.size());
+  if (!iMessage.empty()) std::memcpy(line + kStart.size(), iMessage.data(), iMessage.size());
+  line[size - 1] = '\n';
   // One write, so that the line stays whole beside the plug-in's own messages.
   std::size_t written = 0;
-  while (written < line.size()) {
-    const std::ptrdiff_t result = WriteSome(STDERR_FILENO, line.data() + written, line.size() - written);
+  while (written < size) {
+    const std::ptrdiff_t result = WriteSome(STDERR_FILENO, line + written, size - written);
     if (result < 0 && errno == EINTR) continue;
     if (result <= 0) return;
     written += static_cast<std::size_t>(result);

@@ -6,7 +6,8 @@
 
 namespace TavexGps {
 
-// Writes "tavex-gps: <message>" as one line on standard error.
+// Writes "tavex-gps: <message>" as one line on standard error; a line of up to 4 KiB without
+// taking memory, so that a run can still say what it did after a change that cannot be undone.
 void ReportError(std::string_view iMessage);
 
 // iText fit for a one-line message: in quotes, bytes that are no printable UTF-8 as \xNN, and

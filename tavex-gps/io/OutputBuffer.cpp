@@ -12,9 +12,24 @@ namespace TavexGps {
 
 OutputBuffer::OutputBuffer() : Descriptor(STDOUT_FILENO) { Text.reserve(kBlockSize + (kBlockSize >> 2)); }
 
-OutputBuffer::~OutputBuffer() { Flush(); }
+// A run that ends by an exception writes what it has, as a run that fails does, without asking
+// again whether the held output stands: that question may be what threw. Nothing may throw from
+// here; where writing what is left needs memory there is none of, it stays unwritten.
+OutputBuffer::~OutputBuffer() {
+  try {
+    PassOnHeld();
+    Flush();
+  } catch (...) {
+  }
+}
 
 bool OutputBuffer::Flush() {
+  // The pending text is handed on at most once: whatever throws below (the hold-back's check, room
+  // for what is held), it is gone from here, so that no later Flush writes it again.
+  const struct ClearedAtEnd {
+    std::string& Text;
+    ~ClearedAtEnd() { Text.clear(); }
+  } cleared{Text};
   Written += Text.size();
   const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(Skipping, Text.size()));
   Skipping -= skipped;
@@ -27,7 +42,6 @@ bool OutputBuffer::Flush() {
   } else {
     WriteOut(text);
   }
-  Text.clear();
   return WriteError.empty();
 }
 

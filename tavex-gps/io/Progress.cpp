@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "io/HostSystem.h"
 #include "io/WrittenNumber.h"
 
@@ -15,7 +18,7 @@ constexpr auto kQuietStart = std::chrono::milliseconds(700);
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 constexpr std::size_t kBarWidth = 24;
 
-void WriteToTerminal(const std::string& iText) {
+void WriteToTerminal(std::string_view iText) {
   std::size_t written = 0;
   while (written < iText.size()) {
     const std::ptrdiff_t count = WriteSome(STDERR_FILENO, iText.data() + written, iText.size() - written);
@@ -74,10 +77,15 @@ void Progress::Draw(std::uint64_t iBytesDone, std::uint64_t iObjectsDone) {
 
 void Progress::Clear() {
   if (DrawnLength == 0) return;
-  std::string blank = "\r";
-  blank.append(DrawnLength, ' ');
-  blank.push_back('\r');
-  WriteToTerminal(blank);
+  // Without taking memory: a run clears the line also after a change that cannot be undone.
+  static constexpr std::string_view kBlanks = "\r                                                                \r";
+  WriteToTerminal(kBlanks.substr(0, 1));
+  for (std::size_t left = DrawnLength; left > 0;) {
+    const std::size_t count = std::min(left, kBlanks.size() - 2);
+    WriteToTerminal(kBlanks.substr(1, count));
+    left -= count;
+  }
+  WriteToTerminal(kBlanks.substr(0, 1));
   DrawnLength = 0;
 }
 

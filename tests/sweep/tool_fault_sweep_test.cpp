@@ -113,6 +113,7 @@ const SweptRun kRuns[] = {
     {"save", {"save", "LISTING"}, nullptr, false},
     {"report", {"report", "-j", "1", "DOCUMENT"}, nullptr, false},
     {"diff", {"diff", "-j", "1", "DOCUMENT", "NEW"}, nullptr, false},
+    {"diff, 4 jobs", {"diff", "-j", "4", "--chunk-size", "512", "DOCUMENT", "NEW"}, nullptr, false},
 };
 
 // The files of one run, written afresh before each.
@@ -286,6 +287,62 @@ TEST(Faults, AFailedFlushOfTheDirectoryIsSaid) {
                                " is replaced, but the change may not be on disk yet: cannot flush its directory: " +
                                std::strerror(EIO) + "\n");
   EXPECT_EQ(ReadFile(files.Path("DOCUMENT")), expected);
+}
+
+// The last allocations of set come once its output is written: the check of the output held back,
+// the replacement, what is said. Each of them failing must leave the run failed with the document
+// as it was or succeeded with it new, never new with status 1, and standard output must get each
+// byte at most once. The document's output is some blocks of the output buffer long, and the
+// pattern matches its last object, so that the check of the held output asks at every block.
+TEST(Faults, TheLastAllocationsOfSetNeitherWriteTwiceNorFailAChangeMade) {
+  constexpr std::uint64_t kLastCalls = 200;
+  struct Case {
+    const char* Name;
+    bool InPlace;
+  };
+  const Case cases[] = {{"set --in-place", true}, {"set to standard output, held back", false}};
+  const ScratchDirectory directory;
+  const std::string document = directory.Path() + "/model.xml";
+  const std::string original = Document(3000);
+  const ScratchDirectory counts;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::string> arguments = {"set", document, "--id", "o2998", "VPMesh.Color=00ff00"};
+    if (row.InPlace) arguments.insert(arguments.begin() + 1, "--in-place");
+    directory.Write("model.xml", original);
+    const ToolResult clean = RunTool(arguments);
+    ASSERT_EQ(clean.Status, 0) << clean.Errors;
+    const std::string edited = row.InPlace ? ReadFile(document) : clean.Output;
+    ASSERT_NE(edited, original);
+    ToolCall call;
+    call.Arguments = arguments;
+    call.Environment = Injecting({"malloc", ENOMEM}, 0, counts.Path() + "/count", false);
+    directory.Write("model.xml", original);
+    ASSERT_EQ(RunTool(call).Status, 0);
+    std::uint64_t count = 0;
+    std::ifstream(counts.Path() + "/count") >> count;
+    ASSERT_GT(count, kLastCalls);
+    for (std::uint64_t failing = count - kLastCalls + 1; failing <= count; ++failing) {
+      SCOPED_TRACE("malloc call " + std::to_string(failing) + " of " + std::to_string(count));
+      directory.Write("model.xml", original);
+      call.Environment = Injecting({"malloc", ENOMEM}, failing, counts.Path() + "/count", false);
+      const ToolResult result = RunTool(call);
+      ASSERT_GE(result.Status, 0) << "ended by SIG" << sigabbrev_np(result.Signal) << ": " << result.Errors;
+      EXPECT_EQ(clean.Output.compare(0, result.Output.size(), result.Output), 0)
+          << "standard output is not a part of what it should be: " << result.Output.size() << " bytes of "
+          << clean.Output.size();
+      if (result.Status == 0) {
+        EXPECT_EQ(result.Output, clean.Output);
+        EXPECT_EQ(result.Errors, clean.Errors);
+      } else {
+        EXPECT_NE(result.Errors.find("tavex-gps: "), std::string::npos);
+      }
+      if (row.InPlace) {
+        EXPECT_TRUE(ReadFile(document) == (result.Status == 0 ? edited : original))
+            << "the document is not what status " << result.Status << " says";
+      }
+    }
+  }
 }
 
 // A document large enough that the run lasts a while, killed with SIGKILL at moments spread

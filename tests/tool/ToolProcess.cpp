@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -373,6 +374,17 @@ std::string DocumentWithBlocks(std::size_t iObjects, const std::string& iTail) {
             "\">\n    <Plugin name=\"GraphicPropertySet\"><VPMesh Color=\"ff0000\"/></Plugin>\n  </o>\n";
   }
   return text + iTail;
+}
+
+std::string GeneratedModel(int iObjects) {
+  const std::string command = std::string(TAVEX_BENCH_GENERATE) + " document " + std::to_string(iObjects);
+  std::string document;
+  std::FILE* const generator = ::popen(command.c_str(), "r");
+  if (generator == nullptr) throw std::runtime_error("cannot start " + command);
+  char buffer[1 << 16];
+  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, generator)) > 0;) document.append(buffer, read);
+  if (::pclose(generator) != 0) throw std::runtime_error(command + " failed");
+  return document;
 }
 
 }  // namespace TavexToolTest

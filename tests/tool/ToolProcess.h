@@ -149,4 +149,7 @@ class ScratchDirectory {
 // malformed end, say, or none to go on writing).
 std::string DocumentWithBlocks(std::size_t iObjects, const std::string& iTail = "</m>\n");
 
+// The document of iObjects objects that bench/run's generator writes.
+std::string GeneratedModel(int iObjects);
+
 }  // namespace TavexToolTest

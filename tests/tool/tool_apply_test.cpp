@@ -495,17 +495,6 @@ TEST(Apply, ChangesTheListedObjectsAndNothingElse) {
   }
 }
 
-// The document of iObjects objects that bench/run's generator writes.
-std::string GeneratedDocument(int iObjects) {
-  const std::string command = std::string(TAVEX_BENCH_GENERATE) + " document " + std::to_string(iObjects);
-  std::string document;
-  FILE* generator = popen(command.c_str(), "r");
-  char buffer[1 << 16];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, generator)) > 0;) document.append(buffer, read);
-  EXPECT_EQ(pclose(generator), 0);
-  return document;
-}
-
 // iDocument with the ids of its objects taken away, so that load knows their blocks by number.
 std::string WithoutIds(const std::string& iDocument) {
   std::string document;
@@ -521,7 +510,7 @@ std::string WithoutIds(const std::string& iDocument) {
 // What load prints of a generated model, applied to it, changes nothing, on one job and on eight:
 // the empty blocks stay, and so do those whose save would write more (LineType="SOLID").
 TEST(Apply, WhatWasLoadedAppliedChangesNothing) {
-  const std::string generated = GeneratedDocument(100000);
+  const std::string generated = TavexToolTest::GeneratedModel(100000);
   const ScratchDirectory directory;
   for (const auto& [name, text] : {std::pair{"ids", generated}, std::pair{"numbers", WithoutIds(generated)}}) {
     SCOPED_TRACE(name);

@@ -316,11 +316,13 @@ TEST(Diff, SaysTheFirstHundredWarningsAndCountsTheRest) {
 // Documents in the same order keep few objects waiting, with objects inserted and deleted too:
 // the peak for documents ten times as large grows by the table of the ids' hashes alone, 8 bytes
 // an object in a table at most half full, 4 MiB for 200,000 objects and 2 more while it grows.
-// Were the objects kept, 200,000 of them would take some 20 MiB more.
+// Were the objects kept, 200,000 of them would take some 20 MiB more. On jobs too, with pieces
+// small enough that those in flight, a few for each job, fill already for the smaller documents;
+// the heaps of the jobs' threads vary by a megabyte or two from run to run.
 TEST(Diff, KeepsMemoryFlatForDocumentsInTheSameOrder) {
   TAVEX_SKIP_UNDER_SANITIZERS();
   const ScratchDirectory directory;
-  const auto peakFor = [&](int iObjects) {
+  const auto peakFor = [&](int iObjects, const std::vector<std::string>& iJobs) {
     // Written line by line, never held whole: the tool begins as a copy of this process, so what
     // the test holds when it starts the tool would count as the tool's.
     const std::string oldPath = directory.Path() + "/old.xml";
@@ -341,15 +343,21 @@ TEST(Diff, KeepsMemoryFlatForDocumentsInTheSameOrder) {
       newDocument << "</m>\n";
     }
     TavexToolTest::ToolCall call;
-    call.Arguments = {"diff", "-q", oldPath, newPath};
+    call.Arguments = {"diff", "-q"};
+    call.Arguments.insert(call.Arguments.end(), iJobs.begin(), iJobs.end());
+    call.Arguments.insert(call.Arguments.end(), {oldPath, newPath});
     const ToolResult result = RunTool(call);
     EXPECT_EQ(result.Status, 0) << result.Errors;
     return result.PeakKilobytes;
   };
-  const long small = peakFor(20000);
-  const long large = peakFor(200000);
-  EXPECT_LE(large, small + 7 * 1024 + TavexToolTest::RunToRunPeakKilobytes())
-      << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects";
+  for (const std::vector<std::string>& jobs :
+       {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{"-j", "8", "--chunk-size", "32768"}}) {
+    const long small = peakFor(20000, jobs);
+    const long large = peakFor(200000, jobs);
+    const long threadHeaps = jobs[1] == "1" ? 0 : 2 * 1024;
+    EXPECT_LE(large, small + 7 * 1024 + threadHeaps + TavexToolTest::RunToRunPeakKilobytes())
+        << "peak " << large << " KiB against " << small << " KiB for a tenth of the objects, " << jobs[1] << " jobs";
+  }
 }
 
 // Objects drawn at random, so that apply of OLD and the diff gives NEW's objects: every id stands

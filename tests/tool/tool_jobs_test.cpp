@@ -1,15 +1,17 @@
-// tavex-gps load, save, decode, report and apply on several jobs: standard output, standard error
-// and the exit status are those of one job, whatever the number of jobs and the chunk size, for
-// documents and listings well-formed or not, whole, cut short or with a byte changed, from a file
-// or a pipe.
+// tavex-gps load, save, decode, report, apply and diff on several jobs: standard output, standard
+// error and the exit status are those of one job, whatever the number of jobs and the chunk size,
+// for documents and listings well-formed or not, whole, cut short or with a byte changed, from a
+// file or a pipe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -108,6 +110,49 @@ std::string DocumentToFill(std::uint32_t iSeed, int iObjects, const std::string&
   return text + "</Model>" + iLineEnd;
 }
 
+// iDocument's objects (the elements Object and x:Object, on lines of their own) revised as diff
+// must follow them: colours changed now and then, a stretch in reverse order, an object dropped,
+// a block without a parent id put first, which numbers those after it anew, an element twice in a
+// row (one object of two blocks, wherever the pieces are cut), and one object again at the end,
+// after it was compared, which has the comparison made again with every object kept.
+std::string RevisedDocument(const std::string& iDocument) {
+  std::istringstream lines(iDocument);
+  std::string head;
+  std::string after;  // the lines after the last object so far
+  std::vector<std::string> objects;
+  bool inObject = false;
+  for (std::string line; std::getline(lines, line);) {
+    line += '\n';
+    const std::string_view tag = std::string_view(line).substr(line.find_first_not_of(' '));
+    if (!inObject && (tag.starts_with("<Object ") || tag.starts_with("<Object>") || tag.starts_with("<x:Object "))) {
+      if (!objects.empty()) objects.back() += after;
+      after.clear();
+      objects.emplace_back();
+      inObject = true;
+    }
+    if (inObject) {
+      objects.back() += line;
+      inObject = !tag.starts_with("</Object>") && !tag.starts_with("</x:Object>");
+    } else {
+      (objects.empty() ? head : after) += line;
+    }
+  }
+  for (std::size_t i = 3; i < objects.size(); i += 7) {
+    const std::size_t colour = objects[i].find("Color=\"");
+    if (colour != std::string::npos) objects[i][colour + 7] = objects[i][colour + 7] == '1' ? '2' : '1';
+  }
+  std::reverse(objects.begin() + static_cast<std::ptrdiff_t>(objects.size() / 3),
+               objects.begin() + static_cast<std::ptrdiff_t>(objects.size() / 2));
+  if (objects.size() > 8) objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(objects.size() / 4));
+  if (objects.size() > 2) objects.push_back(objects[2]);
+  if (objects.size() > 6) objects.insert(objects.begin() + 5, objects[5]);
+  objects.insert(objects.begin(),
+                 "  <Object>\n    " + std::string(kBlock) + "<VPMesh Color=\"ff\"/></Plugin>\n  </Object>\n");
+  std::string revised = head;
+  for (const std::string& object : objects) revised += object;
+  return revised + after;
+}
+
 // The input whole, cut short at a few places and with a byte changed at a few others.
 std::vector<std::string> Variants(const std::string& iInput, std::uint32_t iSeed) {
   std::vector<std::string> variants = {iInput};
@@ -180,7 +225,7 @@ struct Corpus {
   const char* Name;
   const char* Command;
   std::string Input;
-  std::string Listing = {};  // for apply
+  std::string Listing = {};  // for apply; for diff, NEW (Input is OLD)
   friend void PrintTo(const Corpus& iCorpus, std::ostream* oStream) { *oStream << iCorpus.Name; }
 };
 
@@ -191,6 +236,14 @@ TEST_P(AnyJobs, GiveTheOutputOfOneJob) {
   const std::vector<std::string> variants = Variants(corpus.Input, static_cast<std::uint32_t>(corpus.Input.size()));
   for (std::size_t i = 0; i < variants.size(); ++i) {
     ExpectSameOnAnyJobs(corpus.Command, variants[i], "variant " + std::to_string(i), corpus.Listing);
+    if (HasFatalFailure()) return;
+  }
+  if (!std::string_view(corpus.Command).starts_with("diff")) return;
+  // NEW cut short and changed too, beside OLD whole.
+  const std::vector<std::string> newVariants =
+      Variants(corpus.Listing, static_cast<std::uint32_t>(corpus.Listing.size()));
+  for (std::size_t i = 1; i < newVariants.size(); ++i) {
+    ExpectSameOnAnyJobs(corpus.Command, corpus.Input, "variant " + std::to_string(i) + " of NEW", newVariants[i]);
     if (HasFatalFailure()) return;
   }
 }
@@ -259,7 +312,14 @@ INSTANTIATE_TEST_SUITE_P(
         // blocks lack, dropped attributes, rows that change nothing, and an id that no element has.
         Corpus{"GeneratedDocumentAppliedTable", "apply", GeneratedDocument(21, 60),
                "id,group,Color,LineType,Width\r\npart-2,VPMesh,123456,,\r\n1,VPLine,,DOTTED,\r\no 5,VPMesh,-,,\r\n"
-               "part-7,VPEdge,ff,SOLID,0.5\r\n9,VPLine,,,-\r\npart-30,VPMesh,,,\r\nabsent,VPMesh,80,,\r\n"}));
+               "part-7,VPEdge,ff,SOLID,0.5\r\n9,VPLine,,,-\r\npart-30,VPMesh,,,\r\nabsent,VPMesh,80,,\r\n"},
+        Corpus{"GeneratedDocumentRevised", "diff", GeneratedDocument(22, 60),
+               RevisedDocument(GeneratedDocument(22, 60))},
+        // OLD has the block without a parent id that NEW lacks, and the id twice.
+        Corpus{"GeneratedDocumentRevisedBackwards", "diff --format json", RevisedDocument(GeneratedDocument(23, 50)),
+               GeneratedDocument(23, 50)},
+        Corpus{"ExampleModelRevisedInWords", "diff --format csv",
+               RevisedDocument(ReadFile(kExamples + "/model.tavex.xml")), ReadFile(kExamples + "/model.tavex.xml")}));
 
 // The report's palette takes colours up to its capacity, in the order of their first use: pieces
 // tallied apart must keep the colours of earlier pieces that come again after the table filled,
@@ -289,6 +349,13 @@ TEST(AnyJobs, ReadWhatSaveWrote) {
   ExpectSameOnAnyJobs("load", saved.Output, "saved document");
   ExpectSameOnAnyJobs("report", saved.Output, "saved document");
   ExpectSameOnAnyJobs("apply", saved.Output, "saved document", GeneratedListing(20, 100));
+  ExpectSameOnAnyJobs("diff", saved.Output, "saved document", RevisedDocument(saved.Output));
+}
+
+// diff of a revision of the benchmarks' model of 100,000 objects with the model.
+TEST(AnyJobs, DiffAGeneratedModel) {
+  const std::string model = TavexToolTest::GeneratedModel(100000);
+  ExpectSameOnAnyJobs("diff", RevisedDocument(model), "the model", model, {{4, 65536}, {15, 262144}});
 }
 
 }  // namespace

@@ -221,12 +221,13 @@ TEST_P(XmlAllocations, EachFailureFailsTheRunOrLeavesItWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, XmlAllocations,
-                         testing::Values(std::vector<std::string>{"load", "-j", "1", "DOCUMENT"},
-                                         std::vector<std::string>{"load", "-j", "3", "--chunk-size", "500", "DOCUMENT"},
-                                         std::vector<std::string>{"report", "-j", "1", "DOCUMENT"},
-                                         std::vector<std::string>{"diff", "DOCUMENT", "DOCUMENT"},
-                                         std::vector<std::string>{"apply", "-j", "1", "-o", "OUTPUT", "DOCUMENT",
-                                                                  "LISTING"}));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, XmlAllocations,
+    testing::Values(std::vector<std::string>{"load", "-j", "1", "DOCUMENT"},
+                    std::vector<std::string>{"load", "-j", "3", "--chunk-size", "500", "DOCUMENT"},
+                    std::vector<std::string>{"report", "-j", "1", "DOCUMENT"},
+                    std::vector<std::string>{"diff", "-j", "2", "DOCUMENT", "DOCUMENT"},
+                    std::vector<std::string>{"diff", "-j", "6", "--chunk-size", "500", "DOCUMENT", "DOCUMENT"},
+                    std::vector<std::string>{"apply", "-j", "1", "-o", "OUTPUT", "DOCUMENT", "LISTING"}));
 
 }  // namespace
