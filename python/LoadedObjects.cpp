@@ -86,7 +86,7 @@ groups: list of (name, octets) pairs, str and bytes, in the listing's order.
 properties: list of (group, {attribute: text}), the non-empty cells of load --format csv's table.
 
 Object(id, groups=()) makes one for save, apply and comparisons. Objects are equal when their ids
-and groups are.)")
+and groups are, hash alike then, and pickle.)")
       .def(py::init([](py::str iId, py::handle iGroups) {
              return LoadedObject{iId, GroupsOf(iGroups)};
            }),
@@ -102,6 +102,14 @@ and groups are.)")
              const auto& other = iOther.cast<const LoadedObject&>();
              return py::bool_(iObject.Id.equal(other.Id) && iObject.Groups.equal(other.Groups));
            })
+      // Equal objects hash alike: a Dask result or a set may hold them.
+      .def("__hash__",
+           [](const LoadedObject& iObject) { return py::hash(py::make_tuple(iObject.Id, py::tuple(iObject.Groups))); })
+      .def(py::pickle([](const LoadedObject& iObject) { return py::make_tuple(iObject.Id, iObject.Groups); },
+                      [](const py::tuple& iState) {
+                        if (iState.size() != 2) throw py::value_error("an Object's state is (id, groups)");
+                        return LoadedObject{iState[0], GroupsOf(iState[1])};
+                      }))
       .def("__repr__", [](const LoadedObject& iObject) {
         return "Object(" + std::string(py::repr(iObject.Id)) + ", " + std::string(py::repr(iObject.Groups)) + ")";
       });

@@ -14,7 +14,7 @@ std::string ModulePluginPath() {
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(info.dli_fname, nullptr), &std::free);
   const std::string file = resolved != nullptr ? resolved.get() : info.dli_fname;
   const std::string directory = file.substr(0, file.rfind('/'));
-  return directory + "/../lib/" TAVEX_PLUGIN_FILE_NAME;
+  return directory + "/lib/" TAVEX_PLUGIN_FILE_NAME;
 }
 
 TavexGps::CommandOptions ModuleRunOptions(const std::string& iInputPath, unsigned iJobs) {

@@ -12,8 +12,9 @@
 
 namespace TavexGpsPython {
 
-// Where the plug-in lies for the module: in ../lib/ from the directory of the module's file
-// (links followed), as the program finds it from its own.
+// Where the plug-in lies for the module: in lib/ of the package, beside the module's file (links
+// followed). In the build tree and the Debian package lib/ is a link to the program's ../lib/; in
+// a wheel it holds the plug-in and the framework.
 std::string ModulePluginPath();
 
 // The options of a run of a command of the tool's on the module's input iInputPath: the

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "io/ByteSource.h"
 #include "xml/XmlDocumentParser.h"
@@ -16,13 +17,19 @@ namespace TavexGps {
 // A byte source as the COM stream XmlLite reads, forward only, so that files, pipes and the pieces
 // of a job's input reach the reader alike. It keeps the first bytes read, from which the document's
 // encoding shows. It lives on its owner's stack or in its owner: counting references never deletes it.
+//
+// Wine's XmlLite misreads what a read's last bytes cut or end: a character of more than one byte in
+// UTF-8 comes out as U+FFFD and damages its neighbours, and a comment whose "-->" a read cuts is
+// malformed or never ends. Under wine (and only there: Windows' own reader takes every read as it
+// comes, and a short one may be its end), a read of a document not in UTF-16 therefore ends after
+// its last '>', or else after its last blank, with S_OK; the bytes after wait for the next read.
 // COM interfaces have no virtual destructor: an object behind one is released, never deleted
 // through it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class XmlLiteStream final : public IStream {
  public:
-  explicit XmlLiteStream(ByteSource& iInput) : Input(iInput) {}
+  explicit XmlLiteStream(ByteSource& iInput);
   XmlLiteStream(const XmlLiteStream&) = delete;
   XmlLiteStream& operator=(const XmlLiteStream&) = delete;
   ~XmlLiteStream() = default;
@@ -73,6 +80,12 @@ class XmlLiteStream final : public IStream {
   std::uint64_t Consumed = 0;
   bool InUtf16() const;
   void Advance(std::string_view iBytes);
+  std::size_t Fill(char* oBuffer, std::size_t iLength);
+
+  // Under wine: the bytes read from the input after a read's cut, from CarriedAt on.
+  const bool CutsReads;
+  std::string Carried;
+  std::size_t CarriedAt = 0;
 
   XmlPosition At{1, 1};
   std::optional<XmlPosition> Nul;

@@ -40,7 +40,9 @@ set(expected usr/bin/tavex-gps usr/lib/tavex-gps/bin/tavex-gps usr/lib/tavex-gps
     usr/share/man/man1/tavex-gps.1.gz usr/share/tavex-gps/schema/GraphicPropertyElements.xsd
     usr/share/tavex-gps/schema/GraphicPropertySet.xsd usr/share/tavex-gps/schema/SavedDocument.xsd)
 if(PYTHON_MODULE)
-  list(APPEND expected usr/lib/tavex-gps/python/${PYTHON_MODULE} usr/lib/python3/dist-packages/tavex-gps.pth)
+  set(python_package usr/lib/tavex-gps/python/tavex_gps)
+  list(APPEND expected ${python_package}/${PYTHON_MODULE} ${python_package}/__init__.py ${python_package}/_native.pyi ${python_package}/py.typed
+       ${python_package}/lib usr/lib/python3/dist-packages/tavex-gps.pth)
 endif()
 list(SORT expected)
 if(NOT files STREQUAL expected)
@@ -52,7 +54,7 @@ endif()
 if(HARDENED)
   set(python_module "")
   if(PYTHON_MODULE)
-    set(python_module ${root}/usr/lib/tavex-gps/python/${PYTHON_MODULE})
+    set(python_module ${root}/usr/lib/tavex-gps/python/tavex_gps/${PYTHON_MODULE})
   endif()
   execute_process(COMMAND ${HARDENING_CHECK} --nocfprotection --quiet ${root}/usr/lib/tavex-gps/bin/tavex-gps
                           ${root}/usr/lib/tavex-gps/lib/${FRAMEWORK} ${root}/usr/lib/tavex-gps/lib/${PLUGIN}
@@ -76,13 +78,15 @@ if(NOT statuses STREQUAL "0;0" OR NOT loaded STREQUAL listing)
   message(FATAL_ERROR "save | load from the package (${statuses}) gave:\n${loaded}${errors}\nexpected:\n${listing}")
 endif()
 
-# The module as python3 finds it in dist-packages, through the path file there.
+# The package as python3 finds it in dist-packages, through the path file there. python3 runs
+# isolated and without its site directories (-I -S), so that a tavex_gps installed on the machine
+# cannot stand in for the one extracted: only the extracted dist-packages is added.
 if(PYTHON_MODULE)
   string(CONCAT script "import site, sys; site.addsitedir(sys.argv[1]); import tavex_gps; "
              "print(tavex_gps.__file__); print(*tavex_gps.load(tavex_gps.save([('part-1', [('VPMesh', b'\\x84\\x01\\xff\\x80\\x00')])])))")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=PYTHONPATH --unset=LD_LIBRARY_PATH ${PYTHON} -c "${script}"
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${PYTHON} -I -S -c "${script}"
                   ${root}/usr/lib/python3/dist-packages OUTPUT_VARIABLE imported ERROR_VARIABLE errors RESULT_VARIABLE status)
-  set(wanted "${root}/usr/lib/tavex-gps/python/${PYTHON_MODULE}\nObject('part-1', [('VPMesh', b'\\x84\\x01\\xff\\x80\\x00')])\n")
+  set(wanted "${root}/usr/lib/tavex-gps/python/tavex_gps/__init__.py\nObject('part-1', [('VPMesh', b'\\x84\\x01\\xff\\x80\\x00')])\n")
   if(NOT status EQUAL 0 OR NOT imported STREQUAL wanted)
     message(FATAL_ERROR "tavex_gps from the package (${status}) gave:\n${imported}${errors}\nexpected:\n${wanted}")
   endif()

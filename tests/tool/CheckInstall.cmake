@@ -23,7 +23,9 @@ set(expected bin/tavex-gps lib/tavex-gps/bin/tavex-gps lib/tavex-gps/lib/${FRAME
     share/tavex-gps/schema/GraphicPropertyElements.xsd share/tavex-gps/schema/GraphicPropertySet.xsd
     share/tavex-gps/schema/SavedDocument.xsd)
 if(PYTHON_MODULE)
-  list(APPEND expected lib/tavex-gps/python/${PYTHON_MODULE} lib/python3/dist-packages/tavex-gps.pth)
+  set(python_package lib/tavex-gps/python/tavex_gps)
+  list(APPEND expected ${python_package}/${PYTHON_MODULE} ${python_package}/__init__.py ${python_package}/_native.pyi
+       ${python_package}/py.typed ${python_package}/lib lib/python3/dist-packages/tavex-gps.pth)
 endif()
 list(SORT expected)
 if(NOT installed STREQUAL expected)
