@@ -54,6 +54,8 @@ class PackingReceiver final : public BlockReceiver {
     AppendLength(Text, Form.size());
     Text.append(Form);
   }
+  // A block the input broke off in is not handed on, as the tool does not print it.
+  void BreakOffBlock() override {}
   void EndElement() override {
     if (AfterElement) AfterElement();
   }

@@ -47,6 +47,7 @@ class ListingPrinter final : public BlockReceiver, private PrinterTarget {
   using PrinterTarget::PrinterTarget;
 
   bool StartBlock(std::string_view iId, bool) override {
+    OpenBlock();
     Text.append("object ");
     const bool changed = AppendListingId(Text, iId);
     Text.push_back('\n');
@@ -54,7 +55,10 @@ class ListingPrinter final : public BlockReceiver, private PrinterTarget {
   }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     AppendGroupLine(Text, iName, iOctets);
+    CountDefinition();
   }
+  void EndBlock() override { CloseBlock(); }
+  void BreakOffBlock() override { DropOpenBlock(); }
   void EndElement() override { FlushIfFull(); }
 };
 
@@ -63,13 +67,26 @@ class JsonPrinter final : public BlockReceiver, private PrinterTarget {
   using PrinterTarget::PrinterTarget;
 
   bool StartBlock(std::string_view iId, bool) override {
+    OpenBlock();
     Line.Start(Text, iId);
     return true;
   }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
     Line.StartGroup(Text, iName, iOctets);
+    CountDefinition();
   }
-  void EndBlock() override { Line.End(Text); }
+  void EndBlock() override {
+    Line.End(Text);
+    CloseBlock();
+  }
+  // A line that went out in part is ended, so that every line printed is whole.
+  void BreakOffBlock() override {
+    if (DropOpenBlock()) {
+      Line = {};
+    } else {
+      EndBlock();
+    }
+  }
   void EndElement() override { FlushIfFull(); }
 
  private:

@@ -48,6 +48,15 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
     BlockOpen = false;
     if (Blocks.size() >= kHeldBlocks || Ids.size() + Octets.size() >= kHeldBytes) WriteHeld();
   }
+  void BreakOffBlock() override {
+    if (!BlockOpen) return;
+    BlockOpen = false;
+    const Block open = Blocks.back();
+    Blocks.pop_back();
+    Ids.resize(open.IdBegin);
+    Octets.resize(OctetsBegin(open));
+    Properties.resize(open.PropertyBegin);
+  }
   void EndElement() override { FlushIfFull(); }
   // A block still open is kept: its rows come once it ends, when all its groups are known.
   void WriteHeld() override {
@@ -66,8 +75,7 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
       return;
     }
     const Block open = Blocks.back();
-    const std::size_t octetsBegin =
-        open.PropertyBegin < Properties.size() ? Properties[open.PropertyBegin].Begin : Octets.size();
+    const std::size_t octetsBegin = OctetsBegin(open);
     Blocks.assign(1, Block{});
     Ids.erase(0, open.IdBegin);
     Properties.erase(Properties.begin(), Properties.begin() + static_cast<std::ptrdiff_t>(open.PropertyBegin));
@@ -123,6 +131,11 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
     for (std::size_t n = Blocks[iBlock].PropertyBegin; n < end; ++n) {
       if (Properties[n].Group) Words.FetchPlace({*Properties[n].Group, OctetsOf(n)});
     }
+  }
+
+  // Where the octets of held block iBlock's properties begin in Octets.
+  std::size_t OctetsBegin(const Block& iBlock) const {
+    return iBlock.PropertyBegin < Properties.size() ? Properties[iBlock.PropertyBegin].Begin : Octets.size();
   }
 
   // Where the properties of held block iBlock end in Properties.

@@ -62,7 +62,7 @@ void BlockLoader::EndElement(bool) {
 void BlockLoader::Finish() {
   if (BlockDepth != 0) {
     BlockDepth = 0;
-    Receiver.EndBlock();
+    Receiver.BreakOffBlock();
   }
   Receiver.WriteHeld();
 }

@@ -26,8 +26,12 @@ class BlockReceiver {
   virtual void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) = 0;
   // A child element of the open block of which the plug-in defined nothing.
   virtual void SkipUnknownElement() {}
-  // The open block ended, also when the input broke off inside it.
+  // The open block ended.
   virtual void EndBlock() {}
+  // The input broke off inside the open block, whose object the document may give more groups
+  // than were handed on: a receiver that prints objects drops it, so that a cut document's output
+  // never has apply remove what the rest of the block holds. Others end it as any block.
+  virtual void BreakOffBlock() { EndBlock(); }
   // An element of the document ended: a receiver may hand on what it wrote.
   virtual void EndElement() {}
   // What was handed on must be written now: a receiver that holds blocks back, to work on several
@@ -72,7 +76,8 @@ class BlockLoader final : public XmlElementHandler {
   void StartElement(std::string_view iPrefix, std::string_view iLocalName, const std::vector<Attribute>& iAttributes,
                     Position iPosition, bool iInDocument) override;
   void EndElement(bool iInDocument) override;
-  // Ends a block that the input broke off in, so that what was handed on is whole.
+  // Breaks off a block that the input ended in (BlockReceiver::BreakOffBlock), and has the
+  // receiver write what it holds.
   void Finish();
 
   std::uint64_t BlocksLoaded() const { return BlockCount; }

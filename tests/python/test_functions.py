@@ -60,12 +60,11 @@ def test_save_writes_the_tools_document(generated, tmp_path):
     assert stream.getvalue() == expected
 
 
-def test_what_was_loaded_applied_changes_nothing(bench_document):
+@pytest.mark.parametrize("jobs", [1, 8])
+def test_what_was_loaded_applied_changes_nothing(bench_document, jobs):
     # The empty blocks, and those whose save would write more (LineType="SOLID"), keep their bytes.
-    bench_objects = tool_objects(bench_document)
-    for jobs in (1, 8):
-        assert tavex_gps.apply(MODEL, tavex_gps.load(MODEL, jobs=jobs), jobs=jobs) == MODEL.read_bytes()
-        assert tavex_gps.apply(bench_document, bench_objects, jobs=jobs) == bench_document.read_bytes()
+    for document in (MODEL, bench_document):
+        assert tavex_gps.apply(document, tavex_gps.load(document, jobs=jobs), jobs=jobs) == document.read_bytes()
 
 
 def test_apply_writes_the_tools_document(generated, tmp_path):

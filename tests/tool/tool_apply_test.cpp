@@ -2,7 +2,6 @@
 // which are replaced, removed or inserted as if they had always been there.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -61,8 +61,9 @@ TEST(LoadJson, SaysWhatTheTextFormSays) {
       "<m><o id='a'><Plugin name='GraphicPropertySet'><VPMesh Color='ff0000'/><VPMesh Color='00ff00'/></Plugin></o>"
       "<o id='b'><Plugin name='GraphicPropertySet'/></o><Plugin name='GraphicPropertySet'><VPPoint Symbol='DOT'/>"
       "</Plugin></m>",
-      // Broken off inside a block: the object's line is whole all the same.
-      "<m><o id='a'><Plugin name='GraphicPropertySet'><VPMesh Color='ff0000'/><VPMesh Color=",
+      // Broken off inside a block, whose object is not printed.
+      "<m><o id='z'><Plugin name='GraphicPropertySet'><VPLine Width='1'/></Plugin></o>"
+      "<o id='a'><Plugin name='GraphicPropertySet'><VPMesh Color='ff0000'/><VPMesh Color=",
   };
   for (const std::string& document : documents) {
     const auto text = RunTool({"load"}, document);

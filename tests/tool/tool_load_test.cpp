@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -210,10 +211,10 @@ const BadDocumentCase kBadDocuments[] = {
      "object a\nVPMesh 84 01 ff 00 00\nobject b\nVPMesh 84 01 00 ff 00\n",
      "3:5: Opening and ending tag mismatch: m line 1 and n\n"},
     {"EndsEarly", "<m>" TAVEX_BLOCK("a", "ff0000") "<o id='b'><Plugin name='GraphicPropertySet'><VPMesh Color=",
-     "object a\nVPMesh 84 01 ff 00 00\nobject b\n", "1:143: AttValue: \" or ' expected\n"},
+     "object a\nVPMesh 84 01 ff 00 00\n", "1:143: AttValue: \" or ' expected\n"},
     {"TwoRoots", TAVEX_BLOCK("a", "ff0000") TAVEX_BLOCK("b", "ff0000"), "object a\nVPMesh 84 01 ff 00 00\n",
      "1:82: Extra content at the end of the document\n"},
-    {"UndefinedEntity", "<m>" TAVEX_BLOCK("a", "&u;") "</m>", "object a\n", "1:66: Entity 'u' not defined\n"},
+    {"UndefinedEntity", "<m>" TAVEX_BLOCK("a", "&u;") "</m>", "", "1:66: Entity 'u' not defined\n"},
     {"EntityBombInContent",
      TAVEX_ENTITY_BOMB "<m>" TAVEX_BLOCK("a", "ff0000") "<t>&i;</t>" TAVEX_BLOCK("b", "ff0000") "</m>",
      "object a\nVPMesh 84 01 ff 00 00\n", ""},
@@ -225,7 +226,7 @@ const BadDocumentCase kBadDocuments[] = {
 };
 
 // An attribute value past libxml2's limit of 10,000,000 bytes is refused on every system, where
-// the value stands, after what came before.
+// the value stands, after what came before; the block it stands in is not printed.
 TEST(BadDocuments, AttributeValueOverTheLimit) {
   std::string block = TAVEX_BLOCK("c", "COLOR");
   block.replace(block.find("COLOR"), 5, std::string(30000000, 'f'));
@@ -233,7 +234,7 @@ TEST(BadDocuments, AttributeValueOverTheLimit) {
       "<m>" TAVEX_BLOCK("a", "ff0000") "\n" TAVEX_BLOCK("b", "ff0000") "\n" + block + "\n</m>\n";
   const auto result = LoadWithinTime(document);
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Output, "object a\nVPMesh 84 01 ff 00 00\nobject b\nVPMesh 84 01 ff 00 00\nobject c\n");
+  EXPECT_EQ(result.Output, "object a\nVPMesh 84 01 ff 00 00\nobject b\nVPMesh 84 01 ff 00 00\n");
   EXPECT_EQ(ComparableMessages(result.Errors),
             ComparableMessages("tavex-gps: <stdin>:3:10000061: AttValue length too long\n"));
 }
@@ -289,6 +290,72 @@ TEST_P(BadDocument, IsReportedWithItsPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, BadDocument, testing::ValuesIn(kBadDocuments),
                          [](const auto& iCase) { return std::string(iCase.param.Name); });
+
+// A document cut inside a block: that block's object is not printed, in any form and on any
+// number of jobs, so that what the load of a cut document prints never has apply remove what the
+// rest of the block holds. What came before is printed as from a document cut before the block.
+void ExpectCutBlockUnprinted(const std::string& iWhole, std::size_t iCutAt, std::size_t iBlockAt) {
+  const ScratchDirectory directory;
+  const std::string wholePath = directory.Write("whole.xml", iWhole);
+  const std::string cutPath = directory.Write("cut.xml", iWhole.substr(0, iCutAt));
+  const std::string beforePath = directory.Write("before.xml", iWhole.substr(0, iBlockAt));
+  for (const char* format : {"text", "json", "csv"}) {
+    const auto before = RunTool({"load", "--format", format, beforePath});
+    for (const char* jobs : {"1", "8"}) {
+      const auto loaded = RunTool({"load", "--format", format, "--jobs", jobs, "--chunk-size", "16", cutPath});
+      EXPECT_EQ(loaded.Status, 1);
+      EXPECT_TRUE(loaded.Output == before.Output) << format << " on " << jobs << " jobs: " << loaded.Output;
+    }
+  }
+  const auto loaded = RunTool({"load", cutPath});
+  const auto applied = RunTool({"apply", wholePath, "-"}, loaded.Output);
+  EXPECT_EQ(applied.Status, 0) << applied.Errors;
+  EXPECT_TRUE(applied.Output == iWhole);
+}
+
+TEST(BadDocuments, ACutBlockIsNotPrinted) {
+  const std::string whole =
+      "<m>\n  " TAVEX_BLOCK("a", "ff0000") "\n  <o id='b'><Plugin name='GraphicPropertySet'>\n"
+      "    <VPGlobal Show='false'/>\n    <VPMesh Color='00ff00'/>\n    <VPLine Width='1'/>\n  </Plugin></o>\n"
+      "  <o><Plugin name='GraphicPropertySet'><VPPoint Symbol='DOT'/><VPMesh Color='ff'/></Plugin></o>\n</m>\n";
+  struct Cut {
+    const char* After;        // the cut comes after the first of these
+    const char* BlockBefore;  // where the block that it cuts begins
+  };
+  const Cut cuts[] = {
+      {"<o id='b'><Plugin name='GraphicPropertySet'>", "<o id='b'>"},
+      {"<VPGlobal Show='false'/>", "<o id='b'>"},
+      {"<VPLine Wid", "<o id='b'>"},
+      {"<VPLine Width='1'/>\n  </Plug", "<o id='b'>"},
+      {"<VPPoint Symbol='DOT'/>", "<o><Plugin"},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.After);
+    ExpectCutBlockUnprinted(whole, whole.find(cut.After) + std::strlen(cut.After), whole.find(cut.BlockBefore));
+  }
+  // The same halfway through the generated model of 100,000 objects, after a block's first child.
+  const std::string generated = TavexToolTest::GeneratedModel(100000);
+  const std::size_t block = generated.find("<Object id=", generated.size() / 2);
+  const std::size_t child = generated.find("<plugin:", generated.find("\"GraphicPropertySet\"", block));
+  ExpectCutBlockUnprinted(generated, generated.find("/>", child) + 2, block);
+}
+
+// A block that defines more properties than there are groups is printed as far as the input
+// goes, as a block of any number of elements takes no more memory than one: what it prints gives
+// a group twice, which apply refuses before writing anything.
+TEST(BadDocuments, ACutBlockOfManyDefinitionsCannotBeApplied) {
+  std::string document = "<m><o id='c'><Plugin name='GraphicPropertySet'>";
+  for (int i = 0; i < 7; ++i) document += "<VPMesh Color='ff'/>";
+  const auto loaded = LoadWithinTime(document);
+  EXPECT_EQ(loaded.Status, 1);
+  EXPECT_TRUE(loaded.Output.starts_with("object c\nVPMesh 84 02 ff\nVPMesh 84 02 ff\n")) << loaded.Output;
+  const ScratchDirectory directory;
+  const auto applied =
+      RunTool({"apply", directory.Write("whole.xml", document + "</Plugin></o></m>"), "-"}, loaded.Output);
+  EXPECT_EQ(applied.Status, 1);
+  EXPECT_EQ(applied.Output, "");
+  EXPECT_EQ(applied.Errors, "tavex-gps: <stdin>:3: VPMesh given twice in one object (first on line 2)\n");
+}
 
 // One large entity referred to many times: each reference is cheap to write and costly to go
 // through, so without a bound the work grows with the product of the two. Both in content and in
