@@ -2,6 +2,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/dict.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/threads.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -66,6 +68,20 @@ void NoteLibraryMessage(void*, xmlErrorPtr iError) {
 }
 
 void IgnoreMessage(void*, const char*, ...) {}
+
+// libxml2 makes a thread's own state at the thread's first call into it and, where it cannot, says
+// so through that very state, which it then tries to make again, and so on until the stack is gone
+// (xmlNewGlobalState of libxml2 2.9). So the room for the state is tried first, and a thread that
+// cannot have it calls no further into libxml2 than that.
+void MakeThreadStateOrThrow() {
+  thread_local bool made = false;
+  if (made || xmlIsMainThread() != 0) return;
+  void* const room = std::calloc(1, sizeof(xmlGlobalState));
+  if (room == nullptr) throw std::bad_alloc();
+  std::free(room);
+  if (xmlGetGlobalState() == nullptr) throw std::bad_alloc();
+  made = true;
+}
 
 // Sends this thread's libxml2 messages to NoteLibraryMessage.
 void RouteMessagesOnThisThread() {
@@ -309,6 +325,7 @@ xmlParserCtxtPtr NewDocumentParser(ParseState& ioState, const xmlSAXHandler& iHa
 
 std::string XmlDocumentParser::Parse() {
   PrepareParsing();
+  MakeThreadStateOrThrow();
   ParseState& state = Parsing->State;
   Parsing->Parser.reset(NewDocumentParser(state, Parsing->Handler));
   const int result = xmlParseDocument(Parsing->Parser.get());
@@ -339,7 +356,7 @@ std::string XmlDocumentParser::DecoderName() const {
 // libxml2 keeps its message handlers, and its other state, per thread: a thread's state is made at
 // its first use, and cannot be used when it could not be made.
 void SilenceParserMessagesOnThisThread() {
-  if (xmlIsMainThread() == 0 && xmlGetGlobalState() == nullptr) throw std::bad_alloc();
+  MakeThreadStateOrThrow();
   RouteMessagesOnThisThread();
 }
 

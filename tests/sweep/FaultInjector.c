@@ -3,11 +3,13 @@
  * the calls of a run.
  *
  *   TAVEX_FAULT_FUNCTION  read, write, open, close, fsync, fdatasync, rename, fchmod, fchown,
- *                         linkat, flock, stat or malloc (open stands for open, openat and their 64
+ *                         linkat, flock, stat, malloc or calloc (open stands for open, openat and their 64
  *                         forms, rename for rename and renameat, stat for stat, lstat, fstat and
  *                         fstatat)
  *   TAVEX_FAULT_CALL      the call that fails, counting from 1; 0 or none: none fails
- *   TAVEX_FAULT_ERRNO     the errno it fails with (default EIO; malloc returns null with ENOMEM)
+ *   TAVEX_FAULT_ONWARD    when set, that call and every one after it fail
+ *   TAVEX_FAULT_ERRNO     the errno it fails with (default EIO; malloc and calloc return null with
+ *                         ENOMEM)
  *   TAVEX_FAULT_PAUSE     a directory: instead of failing, the call makes the file "reached" there
  *                         and waits until a file "go" is there too, then goes on as it would
  *   TAVEX_FAULT_SIGNAL    a signal number: instead of failing, the call sends it to the process
@@ -34,6 +36,7 @@
 #include <unistd.h>
 
 extern void* __libc_malloc(size_t);
+extern void* __libc_calloc(size_t, size_t);
 
 static atomic_int Ready;
 static char Function[32];
@@ -42,6 +45,7 @@ static int FailingErrno = EIO;
 static char CountPath[4096];
 static char PausePath[4096];
 static int EndingSignal;
+static int Onward;
 static int NoTemporaryFiles;
 static atomic_long Calls;
 
@@ -61,6 +65,7 @@ static void Prepare(void) {
   if (pause != NULL) strncpy(PausePath, pause, sizeof PausePath - 100);
   if (signal != NULL) EndingSignal = (int)strtol(signal, NULL, 10);
   NoTemporaryFiles = getenv("TAVEX_FAULT_NO_TMPFILE") != NULL;
+  Onward = getenv("TAVEX_FAULT_ONWARD") != NULL;
   atomic_store(&Ready, 1);
 }
 
@@ -100,7 +105,7 @@ static int Fails(const char* iFunction) {
   Prepare();
   if (strcmp(Function, iFunction) != 0) return 0;
   const long call = atomic_fetch_add(&Calls, 1) + 1;
-  if (FailingCall <= 0 || call != FailingCall) return 0;
+  if (FailingCall <= 0 || call < FailingCall || (call > FailingCall && !Onward)) return 0;
   if (PausePath[0] != '\0') {
     Pause();
     return 0;
@@ -272,4 +277,12 @@ void* malloc(size_t iSize) {
     return NULL;
   }
   return __libc_malloc(iSize);
+}
+
+void* calloc(size_t iCount, size_t iSize) {
+  if (Fails("calloc")) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_calloc(iCount, iSize);
 }

@@ -345,6 +345,32 @@ TEST(Faults, TheLastAllocationsOfSetNeitherWriteTwiceNorFailAChangeMade) {
   }
 }
 
+// calloc failing for good from its fourth call on: libxml2 cannot make a worker thread's state
+// then, and must not be asked to (it would report its failure through that state, recursing until
+// the stack is gone); the run says that it is out of memory, or that it cannot start a thread
+// where the thread's own room is what cannot be had.
+TEST(Faults, CallocFailingForGoodIsOutOfMemory) {
+  const RunFiles files;
+  const std::vector<std::string> runs[] = {
+      {"load", "-j", "4", "--chunk-size", "512", "DOCUMENT"},
+      {"apply", "-j", "4", "--chunk-size", "512", "DOCUMENT", "LISTING"},
+      {"diff", "DOCUMENT", "NEW"},
+  };
+  const ScratchDirectory counts;
+  for (const std::vector<std::string>& run : runs) {
+    SCOPED_TRACE(run.front());
+    ToolCall call;
+    call.Arguments = files.Arguments(run);
+    call.Environment = Injecting({"calloc", ENOMEM}, 4, counts.Path() + "/count", false);
+    call.Environment.push_back("TAVEX_FAULT_ONWARD=1");
+    const ToolResult result = RunTool(call);
+    EXPECT_EQ(result.Signal, 0) << "ended by SIG" << sigabbrev_np(result.Signal);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_TRUE(result.Errors == "tavex-gps: out of memory\n" || result.Errors == "tavex-gps: cannot start a thread\n")
+        << result.Errors;
+  }
+}
+
 // A document large enough that the run lasts a while, killed with SIGKILL at moments spread
 // over its whole run, the last past its end.
 TEST(Crash, AKilledRunLeavesTheOldDocumentOrTheNewOne) {
