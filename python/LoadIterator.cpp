@@ -56,7 +56,7 @@ py::object LoadIterator::Next() {
   for (;;) {
     PackedObject packed;
     if (Reader && Reader->Next(packed)) {
-      LoadedObject object = StartObject(packed.Id);
+      LoadedObject object = StartObject(packed.Id, packed.Rows);
       TavexGps::ForEachFormGroup(packed.Form, [&object](std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
         AddGroup(object, iGroup, iOctets);
       });

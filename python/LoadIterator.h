@@ -9,6 +9,7 @@
 
 #include "ModuleSource.h"
 #include "ObjectStream.h"
+#include "PackedObjects.h"
 #include "io/InputFile.h"
 
 namespace TavexGpsPython {

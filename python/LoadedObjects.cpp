@@ -1,9 +1,13 @@
 #include "LoadedObjects.h"
 
 #include <array>
+#include <memory>
+#include <optional>
 
 #include "KELTavexNames.h"
 #include "ModuleHost.h"
+#include "PackedObjects.h"
+#include "words/GroupWords.h"
 
 namespace py = pybind11;
 
@@ -23,6 +27,26 @@ const py::object& GroupName(std::size_t iGroup) {
   return (*names)[iGroup];
 }
 
+// The attribute names as str, made once, as the group names.
+const py::object& AttributeName(std::size_t iWord) {
+  static const auto* names = [] {
+    auto* made = new std::array<py::object, TavexGps::kWordCount>;
+    for (std::size_t word = 0; word < made->size(); ++word) {
+      const std::string_view name = TavexGps::kWordNames[word];
+      (*made)[word] = py::reinterpret_steal<py::object>(PyUnicode_InternFromString(std::string(name).c_str()));
+    }
+    return made;
+  }();
+  return (*names)[iWord];
+}
+
+// A row's group as str: the group's shared name, or the row's name as it is.
+py::object RowGroup(std::string_view iName) {
+  const std::optional<KELGroup> group = KELFindGroup(iName);
+  if (group) return GroupName(static_cast<std::size_t>(*group));
+  return py::str(iName.data(), iName.size());
+}
+
 py::object GroupsOf(py::handle iGroups) {
   py::list groups;
   for (const py::handle group : iGroups) {
@@ -38,26 +62,46 @@ py::object GroupsOf(py::handle iGroups) {
   return groups;
 }
 
-// The properties table's row of each of the object's groups, its non-empty cells by attribute.
-py::list PropertiesOf(const LoadedObject& iObject) {
-  py::list properties;
+// The rows of an object a script made, put into words as load's threads put those of a block.
+std::string RowsOf(const LoadedObject& iObject) {
+  std::string packed;
+  const std::unique_ptr<TavexGps::BlockReceiver> packer = MakeObjectPacker(packed, ModuleWords());
+  packer->StartBlock({}, true);
   for (const py::handle group : iObject.Groups) {
     const py::tuple pair = py::reinterpret_borrow<py::tuple>(group);
-    const std::optional<KELGroup> found = KELFindGroup(pair[0].cast<std::string_view>());
-    if (!found) continue;
     const std::string_view octets = pair[1].cast<std::string_view>();
-    properties.append(py::make_tuple(
-        pair[0], WordsOf(*found, std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()))));
+    packer->DefineProperty(pair[0].cast<std::string_view>(),
+                           std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()));
   }
+  packer->EndBlock();
+  packer->WriteHeld();
+  PackedObject object;
+  PackedObjectReader(packed).Next(object);
+  return std::string(object.Rows);
+}
+
+// The table's rows of the object: for each, its group and its non-empty cells by attribute.
+py::list PropertiesOf(const LoadedObject& iObject) {
+  const std::string made = iObject.Rows.empty() ? RowsOf(iObject) : std::string();
+  py::list properties;
+  ForEachPackedRow(
+      iObject.Rows.empty() ? made : iObject.Rows,
+      [&properties](std::string_view iGroup, const std::array<std::string_view, TavexGps::kWordCount>& iCells) {
+        py::dict cells;
+        for (std::size_t word = 0; word < TavexGps::kWordCount; ++word) {
+          if (!iCells[word].empty()) cells[AttributeName(word)] = py::str(iCells[word].data(), iCells[word].size());
+        }
+        properties.append(py::make_tuple(RowGroup(iGroup), std::move(cells)));
+      });
   return properties;
 }
 
 }  // namespace
 
-LoadedObject StartObject(std::string_view iId) {
+LoadedObject StartObject(std::string_view iId, std::string_view iRows) {
   PyObject* id = PyUnicode_DecodeUTF8(iId.data(), static_cast<Py_ssize_t>(iId.size()), "replace");
   if (id == nullptr) throw py::error_already_set();
-  return {py::reinterpret_steal<py::object>(id), py::list()};
+  return {py::reinterpret_steal<py::object>(id), py::list(), std::string(iRows)};
 }
 
 void AddGroup(LoadedObject& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
@@ -71,7 +115,7 @@ LoadedObject ObjectOf(py::handle iItem) {
   if (py::isinstance<LoadedObject>(iItem)) return iItem.cast<const LoadedObject&>();
   if ((py::isinstance<py::tuple>(iItem) || py::isinstance<py::list>(iItem)) && py::len(iItem) == 2) {
     const py::tuple pair(py::reinterpret_borrow<py::object>(iItem));
-    if (py::isinstance<py::str>(pair[0])) return {pair[0], GroupsOf(pair[1])};
+    if (py::isinstance<py::str>(pair[0])) return {pair[0], GroupsOf(pair[1]), {}};
   }
   throw py::type_error("an object is a tavex_gps.Object or an (id, groups) pair, not " +
                        std::string(py::str(iItem.get_type().attr("__name__"))));
@@ -83,19 +127,21 @@ void BindObject(py::module_& iModule) {
 id: str, the id of the block's parent element as the document means it (exact, as in
     load --format json), or the block's number when the parent has none.
 groups: list of (name, octets) pairs, str and bytes, in the listing's order.
-properties: list of (group, {attribute: text}), the non-empty cells of load --format csv's table.
+properties: list of (group, {attribute: text}), the rows load --format csv writes for the object,
+    each with its non-empty cells; ("", {}) alone for a block that defines no group.
 
 Object(id, groups=()) makes one for save, apply and comparisons. Objects are equal when their ids
 and groups are, hash alike then, and pickle.)")
       .def(py::init([](py::str iId, py::handle iGroups) {
-             return LoadedObject{iId, GroupsOf(iGroups)};
+             return LoadedObject{iId, GroupsOf(iGroups), {}};
            }),
            py::arg("id"), py::arg("groups") = py::tuple())
       .def_property_readonly("id", [](const LoadedObject& iObject) { return iObject.Id; })
       .def_property_readonly("groups", [](const LoadedObject& iObject) { return iObject.Groups; })
       .def_property_readonly("properties", &PropertiesOf,
-                             "list of (group, {attribute: text}): the non-empty cells of the properties table, "
-                             "the texts the save path writes for each group")
+                             "list of (group, {attribute: text}): the object's rows of load --format csv, each "
+                             "with its non-empty cells, the texts the save path writes; (\"\", {}) alone for a "
+                             "block that defines no group")
       .def("__eq__",
            [](const LoadedObject& iObject, py::handle iOther) -> py::object {
              if (!py::isinstance<LoadedObject>(iOther)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
@@ -108,7 +154,7 @@ and groups are, hash alike then, and pickle.)")
       .def(py::pickle([](const LoadedObject& iObject) { return py::make_tuple(iObject.Id, iObject.Groups); },
                       [](const py::tuple& iState) {
                         if (iState.size() != 2) throw py::value_error("an Object's state is (id, groups)");
-                        return LoadedObject{iState[0], GroupsOf(iState[1])};
+                        return LoadedObject{iState[0], GroupsOf(iState[1]), {}};
                       }))
       .def("__repr__", [](const LoadedObject& iObject) {
         return "Object(" + std::string(py::repr(iObject.Id)) + ", " + std::string(py::repr(iObject.Groups)) + ")";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace TavexGpsPython {
@@ -12,10 +13,14 @@ namespace TavexGpsPython {
 struct LoadedObject {
   pybind11::object Id;      // str
   pybind11::object Groups;  // list of (name, octets) tuples, str and bytes
+  // Its rows of the properties table, packed (PackedObjects.h) as load's threads put them into
+  // words; empty for an object a script made, whose rows are made when they are asked for.
+  std::string Rows;
 };
 
-// Starts an object of id iId (UTF-8), to which AddGroup adds groups.
-LoadedObject StartObject(std::string_view iId);
+// Starts an object of id iId (UTF-8) and packed rows iRows (none: made when asked for), to which
+// AddGroup adds groups.
+LoadedObject StartObject(std::string_view iId, std::string_view iRows = {});
 // Adds the group of index iGroup in KELGroupNames.
 void AddGroup(LoadedObject& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets);
 

@@ -3,15 +3,14 @@
 #include <functional>
 #include <memory>
 
-#include "KELTavexNames.h"
-
+#include "PackedObjects.h"
 #include "commands/Commands.h"
+#include "commands/JobWords.h"
 #include "commands/OrderedLoader.h"
 #include "commands/PieceRecorder.h"
 #include "io/BlockedSource.h"
 #include "io/OutputBuffer.h"
 #include "jobs/PieceRunner.h"
-#include "listing/GroupForm.h"
 #include "plugin/BlockLoader.h"
 #include "xml/DocumentSplitter.h"
 #include "xml/XmlDocumentParser.h"
@@ -28,46 +27,43 @@ constexpr std::size_t kBatchesQueued = 4;
 // As the tool parses one job: small enough to stay in the processor's cache.
 constexpr std::size_t kParseBlockSize = std::size_t{64} << 10;
 
-// Writes the blocks a loader hands on in packed form, each once it has ended. The first iSkip
-// blocks are passed over: after jobs that broke off, a load as one job from the start passes over
-// what was handed on.
-class PackingReceiver final : public BlockReceiver {
+// The receiver of a load as one job: passes the blocks on to the packer but for the first iSkip
+// (after jobs that broke off, a load as one job from the start passes over what was handed on),
+// and calls iAfterElement at each element's end, where the packer's text holds whole objects.
+class StreamReceiver final : public BlockReceiver {
  public:
-  explicit PackingReceiver(std::string& oText, std::function<void()> iAfterElement = {}, std::uint64_t iSkip = 0)
-      : Text(oText), AfterElement(std::move(iAfterElement)), Skip(iSkip) {}
+  StreamReceiver(BlockReceiver& ioPacker, std::function<void()> iAfterElement, std::uint64_t iSkip)
+      : Packer(ioPacker), AfterElement(std::move(iAfterElement)), Skip(iSkip) {}
 
-  bool StartBlock(std::string_view iId, bool) override {
+  bool StartBlock(std::string_view iId, bool iNewObject) override {
     Skipping = Skip > 0;
-    if (Skipping) --Skip;
-    Id.assign(iId);
-    Form.clear();
+    if (!Skipping) return Packer.StartBlock(iId, iNewObject);
+    --Skip;
     return true;
   }
   void DefineProperty(std::string_view iName, std::span<const std::uint8_t> iOctets) override {
-    // The plug-in defines groups under the names of KELGroupNames alone.
-    if (!Skipping) AppendFormGroup(Form, static_cast<std::size_t>(*KELFindGroup(iName)), iOctets);
+    if (!Skipping) Packer.DefineProperty(iName, iOctets);
+  }
+  void SkipUnknownElement() override {
+    if (!Skipping) Packer.SkipUnknownElement();
   }
   void EndBlock() override {
-    if (Skipping) return;
-    AppendLength(Text, Id.size());
-    Text.append(Id);
-    AppendLength(Text, Form.size());
-    Text.append(Form);
+    if (!Skipping) Packer.EndBlock();
+    Skipping = false;
   }
   // A block the input broke off in is not handed on, as the tool does not print it.
   void BreakOffBlock() override {}
   void EndElement() override {
-    if (AfterElement) AfterElement();
+    Packer.EndElement();
+    AfterElement();
   }
+  void WriteHeld() override { Packer.WriteHeld(); }
 
  private:
-  std::string& Text;
+  BlockReceiver& Packer;
   std::function<void()> AfterElement;
   std::uint64_t Skip;
   bool Skipping = false;
-  // The open block's object, written out at the block's end.
-  std::string Id;
-  std::string Form;
 };
 
 // The stream's input, which ends where the stream is stopped.
@@ -116,15 +112,17 @@ PiecesDone LoadInPieces(InputFile& ioInput, const PluginHost& iHost, unsigned iJ
   DocumentSplitter splitter(input, iChunkSize != 0 ? iChunkSize : kLoadChunkSize);
   std::vector<std::unique_ptr<PieceWorker>> workers;
   for (unsigned job = 0; job < iJobs; ++job) {
+    auto words = std::make_shared<JobWords>(iHost);
     workers.push_back(std::make_unique<PieceLoader>(
-        iHost.NewPlugin(), [](std::string& oText) { return std::make_unique<PackingReceiver>(oText); }));
+        iHost.NewPlugin(), [words](std::string& oText) { return MakeObjectPacker(oText, words->Words); }));
   }
   // Never written out: the pieces' objects gather in its pending text, a batch a piece.
   OutputBuffer collected;
-  PackingReceiver receiver(collected.Pending());
+  JobWords words(iHost);
+  const std::unique_ptr<BlockReceiver> packer = MakeObjectPacker(collected.Pending(), words.Words);
   const std::unique_ptr<KELOsmTavex::Plugin> plugin = iHost.NewPlugin();
-  OrderedLoader loader(*plugin, receiver, ioInput.Name());
-  BatchWriter writer(loader, receiver, collected, ioStream);
+  OrderedLoader loader(*plugin, *packer, ioInput.Name());
+  BatchWriter writer(loader, *packer, collected, ioStream);
   PiecesDone done;
   done.Whole = RunPieces(splitter, workers, writer);
   done.Blocks = writer.BlocksDone();
@@ -135,17 +133,6 @@ PiecesDone LoadInPieces(InputFile& ioInput, const PluginHost& iHost, unsigned iJ
 }
 
 }  // namespace
-
-bool PackedObjectReader::Next(PackedObject& oObject) {
-  if (At >= Batch.size()) return false;
-  const std::uint32_t idLength = ReadLength(Batch, At);
-  oObject.Id = Batch.substr(At + 4, idLength);
-  At += 4 + idLength;
-  const std::uint32_t formLength = ReadLength(Batch, At);
-  oObject.Form = Batch.substr(At + 4, formLength);
-  At += 4 + formLength;
-  return true;
-}
 
 ObjectStream::ObjectStream(InputFile& ioInput, const PluginHost& iHost, unsigned iJobs, std::size_t iChunkSize)
     : Input(ioInput), Host(iHost) {
@@ -207,8 +194,10 @@ void ObjectStream::Read(unsigned iJobs, std::size_t iChunkSize) {
   XmlDocumentParser* parsing = nullptr;
   // A stopped stream ends its parse at the next element's end, before its input is cut off where
   // it stands: a tag cut off would have the plug-in say what it makes of a name cut short.
-  PackingReceiver receiver(
-      batch,
+  JobWords words(Host);
+  const std::unique_ptr<BlockReceiver> packer = MakeObjectPacker(batch, words.Words);
+  StreamReceiver receiver(
+      *packer,
       [this, &batch, &parsing] {
         if (Stopping()) {
           parsing->Stop("stopped");

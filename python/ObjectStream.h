@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -17,31 +16,10 @@
 
 namespace TavexGpsPython {
 
-// The objects of a document in packed form, in load's order, one for each block: for each
-// object, the length of its id as four bytes and the id, then the length of its groups' form
-// (listing/GroupForm.h) as four bytes and the form. An object goes into a batch whole, once its
-// block has ended: a batch handed on at the end of an element inside a block would leave the
-// block's later groups to the next batch.
-struct PackedObject {
-  std::string_view Id;
-  std::string_view Form;
-};
-
-// Reads packed objects one at a time from a batch.
-class PackedObjectReader {
- public:
-  explicit PackedObjectReader(std::string_view iBatch) : Batch(iBatch) {}
-  // The next object; false at the batch's end.
-  bool Next(PackedObject& oObject);
-
- private:
-  std::string_view Batch;
-  std::size_t At = 0;
-};
-
 // Loads a document as `tavex-gps load` does, on a thread of its own (and with jobs, on as many
-// more), and hands its objects on in packed batches through a queue of a few batches: memory
-// does not grow with the document, however far the reader runs ahead of the one who takes them.
+// more), and hands its objects on in packed batches (PackedObjects.h) through a queue of a few
+// batches: memory does not grow with the document, however far the reader runs ahead of the one
+// who takes them. The rows of the objects' properties are put into words on those threads.
 class ObjectStream {
  public:
   // iChunkSize 0: the tool's default. The input and the host must outlive the stream.

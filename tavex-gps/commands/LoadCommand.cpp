@@ -6,6 +6,7 @@
 #include "commands/Commands.h"
 #include "commands/DocumentParser.h"
 #include "commands/ExitStatus.h"
+#include "commands/JobWords.h"
 #include "commands/OrderedLoader.h"
 #include "commands/PieceJobs.h"
 #include "commands/PieceRecorder.h"
@@ -20,15 +21,6 @@
 namespace TavexGps {
 
 namespace {
-
-// What a job's printers put groups in words with: a plug-in object of the job's own and the
-// words it keeps.
-struct JobWords {
-  explicit JobWords(const PluginHost& iHost) : Plugin(iHost.NewPlugin()), Words(*Plugin) {}
-
-  std::unique_ptr<KELOsmTavex::Plugin> Plugin;
-  GroupWords Words;
-};
 
 class LoadWriter final : public PieceWriter {
  public:
@@ -73,8 +65,7 @@ int RunLoad(const CommandOptions& iOptions) {
 }
 
 std::string WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun) {
-  const std::unique_ptr<KELOsmTavex::Plugin> wordsPlugin = ioRun.Host().NewPlugin();
-  GroupWords words(*wordsPlugin);
+  JobWords words(ioRun.Host());
   // The table's header comes first, also before a load that starts again after jobs: that one
   // passes over what was written.
   const auto startTable = [&] {
@@ -87,7 +78,7 @@ std::string WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun) {
   std::uint64_t unknownElements = 0;
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
     {
-      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, ioRun.Output(), words);
+      const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, ioRun.Output(), words.Words);
       OrderedLoader loader(ioRun.Host().Plugin(), *printer, ioRun.Input().Name());
       if (LoadInPieces(iOptions, ioRun, loader, *printer)) return ioRun.InputError({});
       warnings = loader.WarningsGiven();
@@ -96,7 +87,7 @@ std::string WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun) {
     if (std::string error = ioRun.Restart(); !error.empty()) return error;
     startTable();
   }
-  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, ioRun.Output(), words);
+  const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, ioRun.Output(), words.Words);
   OrderedLoader loader(ioRun.Host().Plugin(), *printer, ioRun.Input().Name());
   loader.PassOver(warnings, unknownElements);
   return ParseDocument(ioRun, loader.Loader());

@@ -6,6 +6,7 @@
 #include "listing/JsonLines.h"
 #include "listing/ListingFormat.h"
 #include "listing/PrinterTarget.h"
+#include "listing/TableForm.h"
 #include "listing/TablePrinter.h"
 
 namespace TavexGps {
@@ -96,8 +97,8 @@ class JsonPrinter final : public BlockReceiver, private PrinterTarget {
 std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, std::string& oText, OutputBuffer* ioOutput,
                                            GroupWords& ioWords) {
   if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(oText, ioOutput);
-  if (iFormat == OutputFormat::Csv) return MakeTablePrinter(oText, ioOutput, ioWords, kCsvForm);
-  if (iFormat == OutputFormat::Xlsx) return MakeTablePrinter(oText, ioOutput, ioWords, kCellsForm);
+  if (iFormat == OutputFormat::Csv) return MakeTablePrinter(oText, ioOutput, ioWords);
+  if (iFormat == OutputFormat::Xlsx) return MakeTablePrinter(oText, ioOutput, ioWords, MakeCellsRowWriter());
   return std::make_unique<ListingPrinter>(oText, ioOutput);
 }
 

@@ -12,21 +12,28 @@ constexpr std::string_view kCellsRowEnd(&kRowEnd, 1);
 
 void AppendCell(std::string& oText, std::string_view iField) { oText.append(iField); }
 
-void AppendCellsRow(std::string& oText, std::string_view iId, std::string_view iGroup, const GroupTextViews& iTexts) {
-  oText.append(iId);
-  oText.push_back(kCellEnd);
-  oText.append(iGroup);
-  for (const std::optional<std::string_view>& text : iTexts.Texts) {
-    oText.push_back(kCellEnd);
-    if (text) oText.append(*text);
+class CellsRowWriter final : public TableRowWriter {
+ public:
+  void WriteBlock(std::string& oText, std::string_view iId, std::span<const TableRow> iRows) override {
+    for (const TableRow& row : iRows) {
+      oText.append(iId);
+      oText.push_back(kCellEnd);
+      oText.append(row.Name);
+      for (const std::optional<std::string_view>& text : row.Texts->Texts) {
+        oText.push_back(kCellEnd);
+        if (text) oText.append(*text);
+      }
+      oText.push_back(kRowEnd);
+    }
   }
-  oText.push_back(kRowEnd);
-}
+};
 
 }  // namespace
 
-const TableForm kCsvForm{AppendCsvField, AppendTableRow, ',', kCsvRowEnd};
-const TableForm kCellsForm{AppendCell, AppendCellsRow, kCellEnd, kCellsRowEnd};
+const TableForm kCsvForm{AppendCsvField, ',', kCsvRowEnd};
+const TableForm kCellsForm{AppendCell, kCellEnd, kCellsRowEnd};
+
+std::unique_ptr<TableRowWriter> MakeCellsRowWriter() { return std::make_unique<CellsRowWriter>(); }
 
 void AppendFormRow(std::string& oText, const TableForm& iForm, std::span<const std::string_view> iFields) {
   for (std::size_t n = 0; n < iFields.size(); ++n) {

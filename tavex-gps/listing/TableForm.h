@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "listing/TablePrinter.h"
 #include "words/GroupWords.h"
 
 namespace TavexGps {
@@ -15,9 +17,6 @@ namespace TavexGps {
 struct TableForm {
   // One field as the form carries it.
   void (*AppendField)(std::string& oText, std::string_view iField);
-  // One row of load's table: the id as AppendField wrote it, the group and the texts.
-  void (*AppendRow)(std::string& oText, std::string_view iIdField, std::string_view iGroup,
-                    const GroupTextViews& iTexts);
   char Separator;
   std::string_view RowEnd;
 };
@@ -29,6 +28,9 @@ inline constexpr char kRowEnd = '\xFF';
 
 extern const TableForm kCsvForm;
 extern const TableForm kCellsForm;
+
+// load's rows in the cells form, for MakeTablePrinter.
+std::unique_ptr<TableRowWriter> MakeCellsRowWriter();
 
 // One row of the fields given, in iForm.
 void AppendFormRow(std::string& oText, const TableForm& iForm, std::span<const std::string_view> iFields);

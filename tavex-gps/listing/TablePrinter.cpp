@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KELTavexNames.h"
+#include "listing/CsvFields.h"
 #include "listing/PrinterTarget.h"
 
 namespace TavexGps {
@@ -24,10 +25,23 @@ constexpr std::size_t kFetchedAhead = 4;
 
 const GroupTextViews kNoTexts;
 
+// The rows as the CSV table has them.
+class CsvRowWriter final : public TableRowWriter {
+ public:
+  void WriteBlock(std::string& oText, std::string_view iId, std::span<const TableRow> iRows) override {
+    IdField.clear();
+    AppendCsvField(IdField, iId);
+    for (const TableRow& row : iRows) AppendTableRow(oText, IdField, row.Name, *row.Texts);
+  }
+
+ private:
+  std::string IdField;
+};
+
 class TablePrinter final : public BlockReceiver, private PrinterTarget {
  public:
-  TablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords, const TableForm& iForm)
-      : PrinterTarget(oText, ioOutput), Words(ioWords), Form(iForm) {}
+  TablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords, std::unique_ptr<TableRowWriter> iRows)
+      : PrinterTarget(oText, ioOutput), Words(ioWords), Rows(std::move(iRows)) {}
 
   bool StartBlock(std::string_view iId, bool) override {
     Blocks.push_back({Ids.size(), Properties.size()});
@@ -99,12 +113,13 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
 
   void WriteBlock(std::size_t iBlock) {
     const std::size_t idEnd = iBlock + 1 < Blocks.size() ? Blocks[iBlock + 1].IdBegin : Ids.size();
+    const std::string_view id = std::string_view(Ids).substr(Blocks[iBlock].IdBegin, idEnd - Blocks[iBlock].IdBegin);
     const std::size_t propertyBegin = Blocks[iBlock].PropertyBegin;
     const std::size_t propertyEnd = PropertiesEnd(iBlock);
-    IdField.clear();
-    Form.AppendField(IdField, std::string_view(Ids).substr(Blocks[iBlock].IdBegin, idEnd - Blocks[iBlock].IdBegin));
+    BlockRows.clear();
     if (propertyBegin == propertyEnd) {
-      Form.AppendRow(Text, IdField, {}, kNoTexts);
+      BlockRows.push_back({std::nullopt, {}, {}, &kNoTexts});
+      Rows->WriteBlock(Text, id, BlockRows);
       return;
     }
     // The words of all the block's groups come from one save.
@@ -117,11 +132,13 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
     for (std::size_t n = propertyBegin; n < propertyEnd; ++n) {
       const Property& property = Properties[n];
       if (property.Group) {
-        Form.AppendRow(Text, IdField, KELGroupNameViews[static_cast<std::size_t>(*property.Group)], texts[saved++]);
+        BlockRows.push_back({property.Group, KELGroupNameViews[static_cast<std::size_t>(*property.Group)], OctetsOf(n),
+                             &texts[saved++]});
       } else {
-        Form.AppendRow(Text, IdField, property.Name, kNoTexts);
+        BlockRows.push_back({std::nullopt, property.Name, OctetsOf(n), &kNoTexts});
       }
     }
+    Rows->WriteBlock(Text, id, BlockRows);
   }
 
   // The processor follows a few such fetches at once: a block's places are asked for while the
@@ -150,21 +167,27 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
   }
 
   GroupWords& Words;
-  const TableForm& Form;
+  std::unique_ptr<TableRowWriter> Rows;
   std::vector<Block> Blocks;
   std::string Ids;
   std::vector<Property> Properties;
   std::vector<std::uint8_t> Octets;
   std::vector<GroupOctets> Groups;
-  std::string IdField;
+  std::vector<TableRow> BlockRows;
   bool BlockOpen = false;
 };
 
 }  // namespace
 
 std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords,
-                                                const TableForm& iForm) {
-  return std::make_unique<TablePrinter>(oText, ioOutput, ioWords, iForm);
+                                                std::unique_ptr<TableRowWriter> iRows) {
+  if (iRows == nullptr) iRows = std::make_unique<CsvRowWriter>();
+  return std::make_unique<TablePrinter>(oText, ioOutput, ioWords, std::move(iRows));
+}
+
+std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, GroupWords& ioWords,
+                                                std::unique_ptr<TableRowWriter> iRows) {
+  return std::make_unique<TablePrinter>(oText, nullptr, ioWords, std::move(iRows));
 }
 
 }  // namespace TavexGps

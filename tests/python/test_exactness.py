@@ -3,17 +3,13 @@ generated documents in each encoding the tool reads, on any jobs and chunk size,
 source, whole and cut short. The seeds are new on every run; a failure names them."""
 import io
 import json
-import os
 import random
 import subprocess
 
 import pytest
 import tavex_gps
 
-from conftest import TOOL
-
-GENERATE = os.environ.get("TAVEX_BENCH_GENERATE")
-pytestmark = pytest.mark.skipif(not GENERATE, reason="the bench generator is not built")
+from conftest import GENERATOR, TOOL
 
 SEED = random.randrange(1 << 32)
 DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>'
@@ -32,7 +28,7 @@ ENCODINGS = {
 def generated_document(directory, objects, seed, encoding):
     """The bench generator's document of objects and seed, its ids made to need the encoding."""
     name, prefix, mark = ENCODINGS[encoding]
-    text = subprocess.run([GENERATE, "document", str(objects), str(seed)], capture_output=True,
+    text = subprocess.run([GENERATOR, "document", str(objects), str(seed)], capture_output=True,
                           check=True).stdout.decode("ascii")
     assert text.startswith(DECLARATION)
     text = f'<?xml version="1.0" encoding="{name}"?>' + text[len(DECLARATION):].replace('id="part-', f'id="{prefix}')

@@ -1,4 +1,5 @@
 """Every function of the module against the command-line tool, on the examples and generated documents."""
+import csv
 import io
 import json
 import signal
@@ -102,16 +103,28 @@ def test_widths_are_the_tools():
     assert tavex_gps.widths() == printed and len(printed) == 64
 
 
-def test_words_and_properties_are_the_cells_of_the_tools_table(generated):
+def table_rows(document, jobs):
+    """The rows of `load --format csv`: id, group and the non-empty cells by attribute."""
+    header, *rows = csv.reader(io.StringIO(tool("load", "--format", "csv", "--jobs", jobs, document).decode(),
+                                           newline=""))
+    return [(row[0], row[1], {name: cell for name, cell in zip(header[2:], row[2:]) if cell}) for row in rows]
+
+
+def test_properties_are_the_rows_of_the_tools_table(generated, bench_document):
+    for document in [MODEL, generated[2], bench_document]:
+        for jobs in (1, 8):
+            objects = list(tavex_gps.load(document, jobs=jobs))
+            given = [(item.id, group, cells) for item in objects for group, cells in item.properties]
+            assert given == table_rows(document, jobs), (document, jobs)
+            # An object whose block defines no group has the table's row with no group and no cells.
+            assert all(item.properties for item in objects)
+    # The rows of an object a script makes are those of its groups.
+    assert all(tavex_gps.Object(item.id, item.groups).properties == item.properties for item in objects)
+    assert tavex_gps.Object("a").properties == [("", {})]
+
+
+def test_words_and_octets_give_back_each_other(generated):
     for document in [MODEL, generated[2]]:
-        rows = tool("load", "--format", "csv", document).decode().splitlines()
-        header = rows[0].split(",")
-        expected = []
-        for row in rows[1:]:
-            cells = row.split(",")
-            expected.append((cells[0], cells[1], {name: text for name, text in zip(header[2:], cells[2:]) if text}))
-        given = [(item.id, group, words) for item in tavex_gps.load(document) for group, words in item.properties]
-        assert given == expected
         for item in tavex_gps.load(document):
             for name, octets in item.groups:
                 words = tavex_gps.words(name, octets)
