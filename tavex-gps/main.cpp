@@ -163,6 +163,14 @@ int RunCommandLine(int argc, char** argv) {
           ->type_name("BYTES")
           ->check(kWholeNumberFromOne);
     }
+    sub->add_option("-o,--output", options.OutputPath,
+                    "Writes the output to FILE instead of standard output, only once it is whole (through a temporary "
+                    "file beside it); on an error FILE stays as it was. FILE may be an input")
+        ->type_name("FILE");
+    if (command.PrintsWords) {
+      sub->add_flag("--bom", options.ByteOrderMark,
+                    "With --format csv: the table starts with a UTF-8 byte-order mark, by which Excel knows UTF-8");
+    }
     if (command.Reads != Command::Inputs::None) addQuietOption(*sub);
     if (command.Reads == Command::Inputs::File) {
       sub->add_option("FILE", options.InputPath, "The input; - or none reads standard input")->type_name("");
@@ -202,9 +210,6 @@ int RunCommandLine(int argc, char** argv) {
                    : "a number from 0 up is needed, not " + iText;
       },
       "");
-  app.get_subcommand("load")->add_flag(
-      "--bom", options.ByteOrderMark,
-      "With --format csv: the table starts with a UTF-8 byte-order mark, by which Excel knows UTF-8");
   app.get_subcommand("report")
       ->add_option("--limit", options.Limit, "The objects listed one by one, from the first (default: 1000)")
       ->type_name("N")
@@ -215,10 +220,6 @@ int RunCommandLine(int argc, char** argv) {
     edits.add_flag("-i,--in-place", options.InPlace,
                    "Writes the output over DOCUMENT, only once it is whole (through a temporary file beside it, with "
                    "DOCUMENT's permissions)");
-    edits
-        .add_option("-o,--output", options.OutputPath,
-                    "Writes the output to FILE, which may be DOCUMENT, only once it is whole, as --in-place does")
-        ->type_name("FILE");
   }
   app.get_subcommand("diff")->add_flag("--exit-code", options.ExitCode,
                                        "Exit status 3 when the documents differ, 0 when they do not");
@@ -254,6 +255,9 @@ int RunCommandLine(int argc, char** argv) {
     return UsageError("the two documents cannot both be standard input");
   }
   if (options.InPlace && !options.OutputPath.empty()) return UsageError("--in-place and --output exclude each other");
+  if (options.ByteOrderMark && options.Format != TavexGps::OutputFormat::Csv) {
+    return UsageError("--bom goes with --format csv only: it starts the table for a spreadsheet");
+  }
   if (options.InPlace && options.InputPath == "-") {
     return UsageError("--in-place needs a DOCUMENT that is a file, not standard input");
   }

@@ -124,7 +124,7 @@ int RunApply(const CommandOptions& iOptions) {
   FileReplacement replacement;
   if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
   CommandRun run(iOptions, {.Input = true, .Plugin = true, .Replacing = &replacement});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   const std::unique_ptr<InputFile> listingFile = OpenSecondInput(iOptions.ListingPath);
   if (listingFile == nullptr) return kExitUsage;
   listingFile->ReadAsText();

@@ -6,8 +6,19 @@
 
 namespace TavexGps {
 
-CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) {
+CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) : NotStarted(kExitBadInput) {
   std::string error;
+  // Begun before the input is opened, so that an input that is the file is read only once locked.
+  if (iNeeds.Replacing == nullptr && !iOptions.OutputPath.empty()) {
+    if (!OwnOutput.emplace().Begin(iOptions.OutputPath, error)) {
+      OwnOutput.reset();
+      ReportError(error);
+      return;
+    }
+    Out.WriteTo(OwnOutput->Descriptor());
+    iNeeds.Replacing = &*OwnOutput;
+  }
+  NotStarted = kExitUsage;
   if (iNeeds.Input) {
     const bool inPlace =
         iNeeds.Replacing != nullptr && (iOptions.InPlace || iNeeds.Replacing->Replaces(iOptions.InputPath));
@@ -76,9 +87,16 @@ int CommandRun::Finish(const std::string& iError) {
     ReportError(iError);
     return kExitBadInput;
   }
-  if (written) return kExitSuccess;
-  ReportError(Out.Failure());
-  return kExitBadInput;
+  if (!written) {
+    ReportError(Out.Failure());
+    return kExitBadInput;
+  }
+  std::string error;
+  if (OwnOutput && !OwnOutput->Commit(error)) {
+    ReportError(error);
+    return kExitBadInput;
+  }
+  return kExitSuccess;
 }
 
 }  // namespace TavexGps

@@ -23,22 +23,26 @@ std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReade
 // once the reason is reported as a usage error, when it cannot be opened.
 std::unique_ptr<InputFile> OpenSecondInput(const std::string& iPath);
 
-// What one run of a command works with: its input, the plug-in, standard output and the progress
-// line. The input and the plug-in are opened in this order, and a failure to open either is
-// reported as a usage error.
+// What one run of a command works with: its input, the plug-in, its output and the progress line.
+// The output's file (-o), the input and the plug-in are opened in this order, and a failure to open
+// the input or the plug-in is reported as a usage error, one to replace the output's file as bad
+// input.
 class CommandRun {
  public:
   struct Needs {
     bool Input = true;
     bool Plugin = true;
-    // The replacement of the file that the run writes, begun: where that file is the input (in
-    // place, or -o naming the input), the input is read from the very file it checked and locked.
+    // The replacement of the file that the run writes, begun by a command that writes the file
+    // itself (apply, set): where that file is the input (in place, or -o naming the input), the
+    // input is read from the very file it checked and locked. Without one, the run writes -o's
+    // file through a replacement of its own, which Finish puts in the file's place.
     const FileReplacement* Replacing = nullptr;
   };
 
   CommandRun(const CommandOptions& iOptions, Needs iNeeds);
-  // False once a usage error has been reported; the command then ends with kExitUsage.
+  // False once the reason has been reported; the command then ends with StartStatus().
   bool Started() const { return Ready; }
+  int StartStatus() const { return NotStarted; }
 
   InputFile& Input() { return *File; }
   PluginHost& Host() { return Plugin; }
@@ -58,16 +62,21 @@ class CommandRun {
   // read again, empty when it can.
   std::string Restart();
 
-  // Ends the run: writes what is pending, then reports iError, if any, or a failed write. Returns
-  // the exit status. What was printed before an error stays, each line whole.
+  // Ends the run: writes what is pending, then reports iError, if any, or a failed write; else puts
+  // -o's file, written whole, in its place. Returns the exit status. What was printed before an
+  // error stays, each line whole; -o's file stays as it was.
   int Finish(const std::string& iError = {});
 
  private:
+  // -o's file, when the run writes it (Needs::Replacing not given); one replacement at a time in a
+  // process, so made only then.
+  std::optional<FileReplacement> OwnOutput;
   std::unique_ptr<InputFile> File;
   PluginHost Plugin;
   OutputBuffer Out;
   std::optional<Progress> Bar;
   bool Ready = false;
+  int NotStarted;
 };
 
 // load: the run's document printed to the run's output as iOptions.Format says, in pieces on

@@ -15,7 +15,7 @@ struct CommandOptions {
   std::string ListingPath = "-";  // apply: the listing
   std::string NewPath = "-";      // diff: the new document, InputPath the old
   bool ExitCode = false;          // diff: exit status 3 when the documents differ
-  // apply: the file written instead of standard output, through a temporary file beside it
+  // The file written instead of standard output, through a temporary file beside it (-o)
   std::string OutputPath;
   bool InPlace = false;    // apply: the output replaces the document
   std::string PluginPath;  // empty: the plug-in beside the program
@@ -23,7 +23,7 @@ struct CommandOptions {
   OutputFormat Format = OutputFormat::Text;
   std::vector<std::string> IdPatterns;   // set: the ids of the objects changed, as shell wildcards
   std::vector<std::string> Assignments;  // set: GROUP.ATTRIBUTE=VALUE
-  bool ByteOrderMark = false;            // load --format csv: the table starts with a UTF-8 byte-order mark
+  bool ByteOrderMark = false;            // --format csv: the table starts with a UTF-8 byte-order mark
   std::uint64_t Limit = 1000;            // report: the objects listed one by one
   // Commands that read in pieces: how many jobs share the work, and how much input each takes at a time
   // (0: the command's own default, which keeps a piece's output near a megabyte).

@@ -182,7 +182,7 @@ int Decode(const CommandOptions& iOptions, CommandRun& ioRun) {
 
 int RunDecode(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = false});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   run.Input().ReadAsText();
   if (iOptions.Format == OutputFormat::Json) return Decode<DecodedJsonPrinter>(iOptions, run);
   return Decode<DecodedListingPrinter>(iOptions, run);

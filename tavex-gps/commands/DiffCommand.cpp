@@ -26,7 +26,7 @@ std::string Summary(const DiffCounts& iCounts) {
 int RunDiff(const CommandOptions& iOptions) {
   if (!WorkbookOutput::MayStart(iOptions)) return kExitUsage;
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   WorkbookOutput workbook(iOptions, run, "differences");
   const std::unique_ptr<InputFile> newFile = OpenSecondInput(iOptions.NewPath);
   if (newFile == nullptr) return kExitUsage;

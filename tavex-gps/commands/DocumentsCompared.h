@@ -44,7 +44,7 @@ class DocumentsCompared {
         iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
     if (iOptions.Format == OutputFormat::Csv || iOptions.Format == OutputFormat::Xlsx) {
       const TableForm& form = iOptions.Format == OutputFormat::Csv ? kCsvForm : kCellsForm;
-      AppendWordsDiffHeader(Held.Pending(), form);
+      AppendWordsDiffHeader(Held.Pending(), form, iOptions.Format == OutputFormat::Csv && iOptions.ByteOrderMark);
       comparer.PrintWordsWith(Words, form);
     }
     const std::size_t chunkSize = iOptions.ChunkSizeOr(kDiffChunkSize);

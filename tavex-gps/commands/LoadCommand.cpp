@@ -59,7 +59,7 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoad
 int RunLoad(const CommandOptions& iOptions) {
   if (!WorkbookOutput::MayStart(iOptions)) return kExitUsage;
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   WorkbookOutput workbook(iOptions, run, "properties");
   return workbook.Finish(WriteLoaded(iOptions, run));
 }

@@ -122,7 +122,7 @@ bool ReportInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLo
 
 int RunReport(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   const std::array<float, 256> widths = run.Host().ThicknessTable();
   const auto finish = [&](const ReportTally& iTally, const ReportObjectRows& iRows, const std::string& iError) {
     AppendReportPage(run.Output().Pending(), iTally, iRows,

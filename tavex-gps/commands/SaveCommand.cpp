@@ -46,7 +46,7 @@ bool SaveInPieces(const CommandOptions& iOptions, CommandRun& ioRun) {
 
 int RunSave(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   run.Input().ReadAsText();
   if (iOptions.Jobs > 1 && run.Input().PrepareRestart()) {
     if (SaveInPieces(iOptions, run)) return run.Finish(run.InputError({}));

@@ -49,7 +49,7 @@ int RunSet(const CommandOptions& iOptions) {
   FileReplacement replacement;
   if (!BeginReplacement(iOptions, replacement)) return kExitBadInput;
   CommandRun run(iOptions, {.Input = true, .Plugin = true, .Replacing = &replacement});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   GroupWords words(run.Host().Plugin());
   const std::optional<std::vector<GroupEdit>> edits = ReadArguments(iOptions.Assignments, words);
   if (!edits) return kExitUsage;

@@ -9,7 +9,7 @@ namespace TavexGps {
 
 int RunWidths(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = false, .Plugin = true});
-  if (!run.Started()) return kExitUsage;
+  if (!run.Started()) return run.StartStatus();
   std::string& text = run.Output().Pending();
   const std::vector<std::string> widths = run.Host().WidthTexts();
   for (std::size_t number = 0; number < widths.size(); ++number) {

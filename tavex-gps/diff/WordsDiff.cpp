@@ -7,6 +7,7 @@
 
 #include "KELTavexNames.h"
 #include "diff/BlockGroups.h"
+#include "listing/CsvFields.h"
 
 namespace TavexGps {
 namespace {
@@ -25,8 +26,9 @@ std::array<std::optional<std::span<const std::uint8_t>>, KELGroupNames.size()> G
 
 }  // namespace
 
-void AppendWordsDiffHeader(std::string& oText, const TableForm& iForm) {
+void AppendWordsDiffHeader(std::string& oText, const TableForm& iForm, bool iMark) {
   constexpr std::array<std::string_view, 6> kColumns = {"change", "id", "group", "attribute", "old", "new"};
+  if (iMark) oText.append(kUtf8ByteOrderMark);
   AppendFormRow(oText, iForm, kColumns);
 }
 

@@ -9,8 +9,8 @@
 namespace TavexGps {
 
 // diff in words: a table in iForm (as load --format csv or xlsx writes one) of the attributes whose
-// texts differ between the two sides of an object.
-void AppendWordsDiffHeader(std::string& oText, const TableForm& iForm);
+// texts differ between the two sides of an object. The header, after a byte-order mark when iMark.
+void AppendWordsDiffHeader(std::string& oText, const TableForm& iForm, bool iMark);
 
 // One row per attribute, for each group of either form (BlockGroups) in group order, whose text
 // the save path writes otherwise for the two: "changed" when both have the attribute, "added" when
