@@ -23,6 +23,28 @@ constexpr const char* kDescription =
     "plug-in's XML blocks of a Tavex document and back, and shows and edits the properties in words\n"
     "(Show, Pick, Color, LineType, Width, Symbol) as a CSV table for a spreadsheet.";
 
+#ifdef _WIN32
+// As cmd and PowerShell both run them: one command a line (cmd has no ";"), "..." (cmd passes '...'
+// on as it stands) and -o instead of ">" (Windows PowerShell 5.1 re-encodes what ">" writes).
+constexpr const char* kExamples =
+    "Examples (in cmd or PowerShell):\n"
+    "  tavex-gps save -o model.tavex.xml objects.txt\n"
+    "  tavex-gps load model.tavex.xml\n"
+    "  tavex-gps load --format csv --bom -o props.csv model.tavex.xml\n"
+    "  tavex-gps apply -i model.tavex.xml props.csv\n"
+    "  tavex-gps set -i model.tavex.xml --id \"wall-*\" VPMesh.Color=ff0000 VPLine.Width=0.5\n"
+    "  tavex-gps report -o model.html model.tavex.xml\n"
+    "  tavex-gps diff -o changes.txt old.tavex.xml new.tavex.xml\n"
+    "  tavex-gps apply -i copy.tavex.xml changes.txt\n"
+    "\n"
+    "Exit status: 0 success, 1 bad input, 2 wrong usage, 3 for diff --exit-code when the documents differ.";
+constexpr const char* kSaveExample = "tavex-gps save -o model.tavex.xml objects.txt";
+constexpr const char* kSetExample =
+    "tavex-gps set -i model.tavex.xml --id \"wall-*\" VPMesh.Color=ff0000 VPLine.Width=0.5 VPGlobal.Show=false";
+constexpr const char* kDiffExample =
+    "tavex-gps diff -o changes.txt old.tavex.xml new.tavex.xml\n  tavex-gps apply -i copy.tavex.xml changes.txt";
+constexpr const char* kReportExample = "tavex-gps report -o model.html model.tavex.xml";
+#else
 constexpr const char* kExamples =
     "Examples:\n"
     "  tavex-gps save objects.txt > model.tavex.xml\n"
@@ -35,6 +57,13 @@ constexpr const char* kExamples =
     "  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n"
     "\n"
     "Exit status: 0 success, 1 bad input, 2 wrong usage, 3 for diff --exit-code when the documents differ.";
+constexpr const char* kSaveExample = "tavex-gps save objects.txt > model.tavex.xml";
+constexpr const char* kSetExample =
+    "tavex-gps set -i model.tavex.xml --id 'wall-*' VPMesh.Color=ff0000 VPLine.Width=0.5 VPGlobal.Show=false";
+constexpr const char* kDiffExample =
+    "tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -";
+constexpr const char* kReportExample = "tavex-gps report model.tavex.xml > model.html";
+#endif
 
 struct Command {
   const char* Name;
@@ -55,9 +84,8 @@ constexpr Command kCommands[] = {
      Command::Inputs::File, false, true, false, "128 KiB", TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
      Command::Inputs::None, true, false, false, nullptr, TavexGps::RunWidths},
-    {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.",
-     "tavex-gps save objects.txt > model.tavex.xml", Command::Inputs::File, true, false, false, "256 KiB",
-     TavexGps::RunSave},
+    {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.", kSaveExample,
+     Command::Inputs::File, true, false, false, "256 KiB", TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
      "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, true, "512 KiB", TavexGps::RunLoad},
     {"apply", "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
@@ -66,14 +94,11 @@ constexpr Command kCommands[] = {
     {"set",
      "Writes an XML document as it is, but with the given attributes of the objects whose ids match a pattern set "
      "anew.",
-     "tavex-gps set -i model.tavex.xml --id 'wall-*' VPMesh.Color=ff0000 VPLine.Width=0.5 VPGlobal.Show=false",
-     Command::Inputs::DocumentAndAssignments, true, false, false, "512 KiB", TavexGps::RunSet},
+     kSetExample, Command::Inputs::DocumentAndAssignments, true, false, false, "512 KiB", TavexGps::RunSet},
     {"diff", "Lists the objects whose graphic properties differ between two XML documents, as apply takes them.",
-     "tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -",
-     Command::Inputs::TwoDocuments, true, true, true, "256 KiB", TavexGps::RunDiff},
+     kDiffExample, Command::Inputs::TwoDocuments, true, true, true, "256 KiB", TavexGps::RunDiff},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
-     "tavex-gps report model.tavex.xml > model.html", Command::Inputs::File, true, false, false, "512 KiB",
-     TavexGps::RunReport},
+     kReportExample, Command::Inputs::File, true, false, false, "512 KiB", TavexGps::RunReport},
 };
 
 // A count of bytes, digits only and not 0.

@@ -28,8 +28,13 @@ std::vector<std::string> ProgramArguments(int iCount, char** iArguments);
 int OpenForReading(const std::string& iPath);
 
 // Why the last of the calls above that failed on this thread failed, in the system's own words
-// (on Windows, those of the Windows error behind the C library's errno).
+// (on Windows, those of the Windows error behind the C library's errno; for a directory, Linux's).
 std::string LastErrorText();
+
+// What a message adds, for the user who typed it, when no file at iPath can be read: on Windows,
+// where cmd passes a wildcard on to the program as it stands, how to run a command on each file
+// that one names; empty elsewhere, and for a path without one.
+std::string UnreadablePathHint(const std::string& iPath);
 
 // read() and write() of a descriptor, up to iLength bytes: the count done, or -1 with errno set.
 std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength);

@@ -23,6 +23,9 @@ int OpenForReading(const std::string& iPath) { return ::open(iPath.c_str(), O_RD
 
 std::string LastErrorText() { return ::strerror(errno); }
 
+// A POSIX shell expands wildcards itself; one that names no file is the user's to see.
+std::string UnreadablePathHint(const std::string&) { return {}; }
+
 std::ptrdiff_t ReadSome(int iDescriptor, char* oBuffer, std::size_t iLength) {
   return ::read(iDescriptor, oBuffer, iLength);
 }

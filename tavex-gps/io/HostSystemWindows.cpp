@@ -90,7 +90,17 @@ int OpenForReading(const std::string& iPath) {
   return descriptor;
 }
 
-std::string LastErrorText() { return StandIn::SystemErrorText(LastError); }
+std::string LastErrorText() {
+  // The system's message table may have no words for the code (wine's has none): Linux's, then.
+  if (LastError == kDirectoryNotSupported) return "Is a directory";
+  return StandIn::SystemErrorText(LastError);
+}
+
+std::string UnreadablePathHint(const std::string& iPath) {
+  if (iPath.find_first_of("*?") == std::string::npos) return {};
+  return " (cmd does not expand wildcards; to run a command on each file: for %f in (" + iPath +
+         ") do tavex-gps load \"%f\")";
+}
 
 namespace {
 

@@ -23,7 +23,7 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& iPath, std::string
   if (iPath == "-") return Make(STDIN_FILENO, kStandardInputName, false, oError);
   const int descriptor = OpenForReading(iPath);
   if (descriptor >= 0) return Make(descriptor, iPath, true, oError);
-  oError = Reason(iPath);
+  oError = Reason(iPath) + UnreadablePathHint(iPath);
   return nullptr;
 }
 
