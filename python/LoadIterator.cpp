@@ -1,11 +1,19 @@
 #include "LoadIterator.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "LoadedObjects.h"
+#include "ModuleErrors.h"
 #include "ModuleHost.h"
+#include "WithoutGil.h"
 #include "listing/GroupForm.h"
 
 namespace py = pybind11;
@@ -23,37 +31,84 @@ std::unordered_set<LoadIterator*>& OpenIterators() {
   return *open;
 }
 
+// Set at the interpreter's exit, under the GIL: loads read nothing more.
+bool InterpreterEnding = false;
+// How many threads have let go of the GIL in a load's wait or its closing and not yet taken it
+// back; the interpreter's exit waits for them.
+std::atomic<int> SectionsWithoutGil{0};
+// How many times the process was forked, counted in the child.
+std::atomic<unsigned> Forks{0};
+
+void CountFork() {
+  Forks.fetch_add(1, std::memory_order_relaxed);
+  // The parent's threads that were without the GIL are not in the child.
+  SectionsWithoutGil.store(0, std::memory_order_relaxed);
+}
+
+// Runs iWork without the GIL, a section that the interpreter's exit waits for.
+template <typename Work>
+auto CountedWithoutGil(Work&& iWork) -> decltype(iWork()) {
+  struct Counted {
+    Counted() { SectionsWithoutGil.fetch_add(1); }
+    ~Counted() { SectionsWithoutGil.fetch_sub(1); }
+  } counted;
+  return WithoutGil(std::forward<Work>(iWork));
+}
+
 void RefuseWhile(bool iWaiting) {
   if (iWaiting) throw py::value_error("the objects are being taken by another thread");
 }
 
 }  // namespace
 
-LoadIterator::LoadIterator(py::handle iSource, unsigned iJobs, std::size_t iChunkSize)
-    : Source(std::make_unique<ModuleSource>(iSource, iChunkSize != 0 ? iChunkSize : kFileChunkSize)),
-      Input(Source->Open()),
-      Stream(std::make_unique<ObjectStream>(*Input, ModulePlugin(), iJobs, iChunkSize)) {
+LoadIterator::LoadIterator(py::handle iSource, unsigned iJobs, std::size_t iChunkSize) {
+  static const bool forksCounted = ::pthread_atfork(nullptr, nullptr, &CountFork) == 0;
+  if (!forksCounted) throw std::runtime_error("cannot watch for fork()");
+  ForksBefore = Forks.load(std::memory_order_relaxed);
+  // A load begun once the interpreter is ending, by a daemon thread, reads nothing: its threads
+  // would outlive the interpreter.
+  if (InterpreterEnding) return;
+  Parts.Source = std::make_unique<ModuleSource>(iSource, iChunkSize != 0 ? iChunkSize : kFileChunkSize);
+  Parts.Input = Parts.Source->Open();
+  Parts.Stream = std::make_unique<ObjectStream>(*Parts.Input, ModulePlugin(), iJobs, iChunkSize);
   OpenIterators().insert(this);
 }
 
 LoadIterator::~LoadIterator() {
   OpenIterators().erase(this);
-  Release();
+  if (!OpenedBeforeFork()) {
+    Release();
+    return;
+  }
+  // The threads and the files are the parent's: the child lets go of nothing.
+  static_cast<void>(Parts.Stream.release());
+  static_cast<void>(Parts.Input.release());
+  static_cast<void>(Parts.Source.release());
 }
 
-void LoadIterator::CloseAll() {
-  // Releasing one lets go of the GIL while its threads stop, and other threads may then make or
-  // destroy iterators: the set is not walked while it may change, and each iterator is looked
-  // for in it again before it is released.
-  const std::vector<LoadIterator*> open(OpenIterators().begin(), OpenIterators().end());
-  for (LoadIterator* iterator : open) {
-    if (OpenIterators().contains(iterator) && !iterator->Waiting) iterator->Release();
+bool LoadIterator::OpenedBeforeFork() const { return ForksBefore != Forks.load(std::memory_order_relaxed); }
+
+void LoadIterator::EndAll() {
+  InterpreterEnding = true;
+  // Every load's parts are taken at once, under the GIL; then no thread finds any to use.
+  std::vector<OpenParts> parts;
+  for (LoadIterator* iterator : OpenIterators()) {
+    if (iterator->OpenedBeforeFork()) continue;
+    iterator->Reader.reset();
+    parts.push_back(std::move(iterator->Parts));
   }
+  WithoutGil([&parts] {
+    // A thread waiting in a stream's Next finds it ended; one closing a load ends its threads.
+    for (OpenParts& open : parts) StopAndClose(open);
+    while (SectionsWithoutGil.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
 }
 
 py::object LoadIterator::Next() {
+  if (OpenedBeforeFork()) throw ModuleError("the load was opened before fork()");
   RefuseWhile(Waiting);
   for (;;) {
+    if (InterpreterEnding) throw py::stop_iteration();
     PackedObject packed;
     if (Reader && Reader->Next(packed)) {
       LoadedObject object = StartObject(packed.Id, packed.Rows);
@@ -63,7 +118,7 @@ py::object LoadIterator::Next() {
       return py::cast(std::move(object));
     }
     Reader.reset();
-    if (Stream == nullptr) throw py::stop_iteration();
+    if (Parts.Stream == nullptr) throw py::stop_iteration();
     ObjectStream::Step step;
     {
       // Cleared however the wait ends, a throw included, so that the load stays usable.
@@ -72,17 +127,19 @@ py::object LoadIterator::Next() {
         explicit WaitMark(bool& ioWaiting) : Waiting(ioWaiting) { Waiting = true; }
         ~WaitMark() { Waiting = false; }
       } mark(Waiting);
-      py::gil_scoped_release release;
-      step = Stream->Next(Batch, kSignalCheckInterval);
+      ObjectStream& stream = *Parts.Stream;
+      step = CountedWithoutGil([this, &stream] { return stream.Next(Batch, kSignalCheckInterval); });
     }
+    // The interpreter began to end meanwhile, and took the stream.
+    if (InterpreterEnding) throw py::stop_iteration();
     if (step == ObjectStream::Step::Batch) {
       Reader.emplace(Batch);
     } else if (step == ObjectStream::Step::TimedOut) {
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     } else {
-      const std::string error = Stream->Error();
+      const std::string error = Parts.Stream->Error();
       std::optional<ModuleError> raised;
-      if (!error.empty()) raised = Source->Error(error);
+      if (!error.empty()) raised = Parts.Source->Error(error);
       Release();
       if (raised) throw *raised;
       throw py::stop_iteration();
@@ -91,19 +148,26 @@ py::object LoadIterator::Next() {
 }
 
 void LoadIterator::Close() {
+  // In a child of fork(), closing the parent's load would wait for threads the child does not have.
+  if (OpenedBeforeFork()) return;
   RefuseWhile(Waiting);
   Release();
 }
 
 void LoadIterator::Release() {
   Reader.reset();
-  {
-    // The reader may wait for a file object's feeder, which needs the GIL.
-    py::gil_scoped_release release;
-    Stream.reset();
-    Input.reset();
-  }
-  Source.reset();
+  // Taken from the iterator first: another thread may use or destroy it while this one is
+  // without the GIL.
+  OpenParts parts = std::move(Parts);
+  if (parts.Source == nullptr) return;
+  CountedWithoutGil([&parts] { StopAndClose(parts); });
+}
+
+void LoadIterator::StopAndClose(OpenParts& ioParts) {
+  // The reader may wait for a file object's feeder, which needs the GIL.
+  if (ioParts.Stream != nullptr) ioParts.Stream->Stop();
+  ioParts.Input.reset();
+  if (ioParts.Source != nullptr) ioParts.Source->EndFeeding();
 }
 
 }  // namespace TavexGpsPython

@@ -16,6 +16,12 @@ namespace TavexGpsPython {
 
 // What tavex_gps.load returns: the objects of a document as load reads it, taken as the script
 // iterates. The document is opened when it is made, so that a missing file raises at once.
+//
+// Its threads end before the interpreter does (EndAll, at exit): a thread that takes the GIL
+// once the interpreter is finalizing is ended by an unwinding that aborts the process where it
+// passes a destructor. From then on, loads read nothing and let nothing go, and a load that
+// daemon threads wait for or let go of at that moment ends first. After fork() a load of the
+// parent's, whose threads the child does not have, raises Error in the child and is never let go.
 class LoadIterator {
  public:
   // iChunkSize 0: the tool's default.
@@ -29,21 +35,30 @@ class LoadIterator {
   // Stops the reading and lets the document go.
   void Close();
 
-  // Closes every iterator still open, before the interpreter ends: the threads of their readers
-  // cannot take the GIL once it is finalizing.
-  static void CloseAll();
+  // Ends the threads of every load, at the interpreter's exit.
+  static void EndAll();
 
  private:
-  void Release();
+  // What a load has open, in the order the document is opened; they are let go the other way
+  // round.
+  struct OpenParts {
+    std::unique_ptr<ModuleSource> Source;
+    std::unique_ptr<TavexGps::InputFile> Input;
+    std::unique_ptr<ObjectStream> Stream;
+  };
 
-  // Declared in the order the document is opened; Close lets them go the other way round.
-  std::unique_ptr<ModuleSource> Source;
-  std::unique_ptr<TavexGps::InputFile> Input;
-  std::unique_ptr<ObjectStream> Stream;
+  bool OpenedBeforeFork() const;
+  void Release();
+  // Stops the threads of iParts and closes its files, without the GIL.
+  static void StopAndClose(OpenParts& ioParts);
+
+  OpenParts Parts;
   std::string Batch;
   std::optional<PackedObjectReader> Reader;
   // A thread waits for the stream without the GIL: another must neither take from it nor close it.
   bool Waiting = false;
+  // How many forks the process had made when the load was opened.
+  unsigned ForksBefore = 0;
 };
 
 }  // namespace TavexGpsPython

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "WithoutGil.h"
 #include "io/WrittenNumber.h"
 
 namespace py = pybind11;
@@ -67,14 +68,16 @@ ModuleSource::ModuleSource(py::handle iSource, std::size_t iChunkSize) {
 }
 
 ModuleSource::~ModuleSource() {
+  if (!FeedingEnded) WithoutGil([this] { EndFeeding(); });
+}
+
+void ModuleSource::EndFeeding() {
+  if (FeedingEnded) return;
+  FeedingEnded = true;
   StopFeeding = true;
-  {
-    // The feeder may wait for the GIL, or for room in the pipe, which closing its reading end
-    // ends with an error.
-    py::gil_scoped_release release;
-    if (Descriptor >= 0) ::close(Descriptor);
-    if (Feeder.joinable()) Feeder.join();
-  }
+  // The feeder may wait for room in the pipe, which closing its reading end ends with an error.
+  if (Descriptor >= 0) ::close(Descriptor);
+  if (Feeder.joinable()) Feeder.join();
 }
 
 void ModuleSource::Feed(std::size_t iChunkSize) {

@@ -31,6 +31,11 @@ class ModuleSource {
   // With the GIL held; the files opened from the source must be closed already.
   ~ModuleSource();
 
+  // Ends the feeding of a file object and waits for its thread, without the GIL, which the
+  // thread may wait for; the files opened from the source must be closed already. Once done, the
+  // destructor lets go of the GIL no more.
+  void EndFeeding();
+
   // A path the script gave, which the tool may also write in place of.
   bool IsPath() const { return Feeder.get_id() == std::thread::id() && Descriptor < 0; }
   const std::string& Path() const { return OpenPath; }
@@ -55,6 +60,7 @@ class ModuleSource {
   mutable std::mutex FailureLock;
   std::string FeedFailure;
   std::thread Feeder;
+  bool FeedingEnded = false;
 };
 
 }  // namespace TavexGpsPython

@@ -141,13 +141,13 @@ ObjectStream::ObjectStream(InputFile& ioInput, const PluginHost& iHost, unsigned
   Thread = std::thread([this, iJobs, iChunkSize] { Read(iJobs, iChunkSize); });
 }
 
-ObjectStream::~ObjectStream() {
+void ObjectStream::Stop() {
   {
     const std::lock_guard lock(Lock);
     StopAsked = true;
   }
   Changed.notify_all();
-  Thread.join();
+  if (Thread.joinable()) Thread.join();
 }
 
 ObjectStream::Step ObjectStream::Next(std::string& oBatch, std::chrono::milliseconds iTimeout) {

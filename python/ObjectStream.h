@@ -26,8 +26,11 @@ class ObjectStream {
   ObjectStream(TavexGps::InputFile& ioInput, const TavexGps::PluginHost& iHost, unsigned iJobs, std::size_t iChunkSize);
   ObjectStream(const ObjectStream&) = delete;
   ObjectStream& operator=(const ObjectStream&) = delete;
-  // Stops the reading where it stands and waits for its threads.
-  ~ObjectStream();
+  ~ObjectStream() { Stop(); }
+
+  // Stops the reading where it stands and waits for its threads; again, does nothing. Next then
+  // gives what was handed on before, and Ended.
+  void Stop();
 
   enum class Step { Batch, TimedOut, Ended };
   // Waits at most iTimeout for the next batch, which then replaces oBatch.

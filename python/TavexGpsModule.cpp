@@ -62,7 +62,7 @@ PYBIND11_MODULE(_native, m) {
   ModulePlugin();
 
   BindObject(m);
-  py::module_::import("atexit").attr("register")(py::cpp_function(&LoadIterator::CloseAll));
+  py::module_::import("atexit").attr("register")(py::cpp_function(&LoadIterator::EndAll));
 
   py::class_<LoadIterator>(m, "Objects", "The objects of a document, read as they are iterated.")
       .def("__iter__", [](py::object iSelf) { return iSelf; })

@@ -143,3 +143,52 @@ def test_the_interpreter_ends_with_loads_still_open(generated):
     """)
     run = subprocess.run([sys.executable, "-c", script, generated[0]], capture_output=True, text=True, timeout=30)
     assert (run.returncode, run.stderr) == (0, "")
+
+
+def test_the_interpreter_ends_while_daemon_threads_iterate(generated):
+    # Each daemon thread is somewhere in a load when the interpreter ends: waiting for its reader,
+    # closing it at its end or when it is let go after one object, or between objects; from a file
+    # object, a feeding thread takes the GIL too.
+    script = textwrap.dedent("""
+        import io, sys, threading, time, tavex_gps
+        data = open(sys.argv[1], "rb").read()
+        def iterate(make, jobs, whole):
+            while True:
+                for _ in tavex_gps.load(make(), jobs=jobs, chunk_size=4096):
+                    if not whole:
+                        break
+        for make in (lambda: sys.argv[1], lambda: io.BytesIO(data)):
+            for jobs in (1, 4):
+                for whole in (True, False):
+                    threading.Thread(target=iterate, args=(make, jobs, whole), daemon=True).start()
+        time.sleep(float(sys.argv[2]))
+    """)
+    runs = [subprocess.Popen([sys.executable, "-c", script, generated[0], str(0.01 * run)], stderr=subprocess.PIPE,
+                             text=True) for run in range(20)]
+    ended = [(run.wait(timeout=60), run.stderr.read()) for run in runs]
+    assert ended == [(0, "")] * len(runs)
+
+
+def test_a_load_open_across_fork_is_the_parents_alone(generated):
+    expected = [item.id for item in tavex_gps.load(generated[0])]
+    with open(generated[0], "rb") as file:
+        for source in (generated[0], file):
+            objects = tavex_gps.load(source, jobs=4, chunk_size=1024)
+            first = next(objects).id
+            child = os.fork()
+            if child == 0:
+                # The child has none of the load's threads: it raises, and closing does nothing.
+                code = 0
+                try:
+                    next(objects)
+                    code = 1
+                except tavex_gps.Error as error:
+                    code = 0 if str(error) == "the load was opened before fork()" else 2
+                objects.close()
+                del objects
+                if [item.id for item in tavex_gps.load(generated[0], jobs=4)] != expected:
+                    code = 3
+                os._exit(code)
+            _, status = os.waitpid(child, 0)
+            assert os.waitstatus_to_exitcode(status) == 0
+            assert [first] + [item.id for item in objects] == expected
