@@ -25,6 +25,7 @@ class WorkbookOutput {
   // Ends the run as CommandRun::Finish does, with the workbook written first (the rows before an
   // error too, as a table in CSV keeps them), and what it says said unless --quiet.
   int Finish(const std::string& iError = {});
+  int Finish(const InputFault& iError) { return Finish(iError.Text.empty() ? std::string() : iError.Message()); }
 
  private:
   CommandRun& Run;
