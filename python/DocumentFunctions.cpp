@@ -151,7 +151,7 @@ std::uint64_t Set(py::handle iDocument, py::handle iIds, const py::dict& iChange
   }
   const std::unique_ptr<KELOsmTavex::Plugin> plugin = ModulePlugin().NewPlugin();
   ListedObjects listed(*plugin);
-  std::vector<std::vector<GroupEdit>> rows;
+  ObjectEdits rows;
   std::uint64_t changed = 0;
   edited.Write(
       SetEdits(patterns, edits, listed, rows),

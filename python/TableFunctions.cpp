@@ -15,9 +15,11 @@
 #include "ModuleSource.h"
 #include "commands/ApplyEdits.h"
 #include "commands/CommandSetup.h"
+#include "io/ByteSource.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
 #include "listing/CsvFields.h"
+#include "listing/CsvReader.h"
 #include "listing/ListedObjects.h"
 #include "listing/WordsTable.h"
 
@@ -68,23 +70,27 @@ py::object ReadTable(py::handle iSource, unsigned iJobs, bool iAsFrame) {
   std::vector<py::object> names;
   std::vector<py::list> columns;  // for a DataFrame
   py::list rows;
-  WordsTable reader;
-  reader.ReadRecords(text, [&](std::vector<std::string>& iFields) {
+  MemorySource table(text);
+  CsvReader reader(table, ',');
+  std::vector<std::string> iFields;
+  while (reader.Next(iFields)) {
+    // load's table escapes what a spreadsheet would take for a formula; a script gets the text.
+    for (std::string& field : iFields) TakeFormulaEscape(field);
     if (names.empty()) {
       for (const std::string& name : iFields) {
         names.push_back(py::reinterpret_steal<py::object>(PyUnicode_InternFromString(name.c_str())));
       }
       columns.resize(iAsFrame ? names.size() : 0);
-      return;
+      continue;
     }
     if (iAsFrame) {
       for (std::size_t cell = 0; cell < columns.size(); ++cell) columns[cell].append(TextOf(iFields[cell]));
-      return;
+      continue;
     }
     py::dict row;
     for (std::size_t cell = 0; cell < names.size(); ++cell) row[names[cell]] = TextOf(iFields[cell]);
     rows.append(std::move(row));
-  });
+  }
   if (!iAsFrame) return rows;
   py::dict frame;
   for (std::size_t cell = 0; cell < names.size(); ++cell) frame[names[cell]] = columns[cell];
@@ -101,7 +107,7 @@ class RowsTable {
 
   const std::string& Text() const { return Table; }
   // The error of what the table reader found wrong, named by the row.
-  ModuleError Error(const WordsTable::Fault& iFault) const;
+  ModuleError Error(const TableError& iFault) const;
   std::string RowName(std::size_t iLine) const { return "rows[" + NumberString(Rows.ItemAt(iLine)) + "]"; }
 
  private:
@@ -176,14 +182,20 @@ void RowsTable::AddRow(std::size_t iIndex, const std::vector<py::handle>& iCells
       throw py::type_error("rows[" + NumberString(iIndex) + "]: column " + Columns[column] + ": a cell is a str, not " +
                            std::string(py::str(cell.get_type().attr("__name__"))));
     }
-    AppendCsvField(Table, cell.cast<std::string_view>());
+    const std::string_view text = cell.cast<std::string_view>();
+    // The drop marker stays one: escaped, "-" would be the text "-".
+    if (text == "-") {
+      Table.push_back('-');
+    } else {
+      AppendCsvField(Table, text);
+    }
   }
   Table.append(kCsvRowEnd);
   Lines +=
       static_cast<std::size_t>(std::count(Table.begin() + static_cast<std::ptrdiff_t>(start), Table.end(), '\n')) - 1;
 }
 
-ModuleError RowsTable::Error(const WordsTable::Fault& iFault) const {
+ModuleError RowsTable::Error(const TableError& iFault) const {
   const std::string column = iFault.Column.empty() ? std::string() : "column " + iFault.Column + ": ";
   if (iFault.Line > 1) {
     const std::string repeated = iFault.Repeated != 0 ? ", in " + RowName(iFault.Repeated) : std::string();
@@ -206,12 +218,13 @@ py::object ApplyTable(py::handle iDocument, py::handle iRows, py::handle iOutput
   const RowsTable rows(iRows);
   const std::unique_ptr<KELOsmTavex::Plugin> plugin = ModulePlugin().NewPlugin();
   ListedObjects listed(*plugin);
-  WordsTable table;
-  std::vector<std::vector<GroupEdit>> edits;
-  if (!ReadTableEdits(rows.Text(), *plugin, table, listed, edits)) throw rows.Error(table.Failed());
+  GroupWords words(*plugin);
+  WordsTable table(listed, words);
+  MemorySource text(rows.Text());
+  if (!ReadCsvTable(text, ',', table)) throw rows.Error(table.Error());
   std::uint64_t blocksChanged = 0;
   return edited.Write(
-      {.Listed = listed, .Rows = &edits},
+      {.Listed = listed, .Rows = &table.Edits()},
       [&](const ListedObjects::ObjectLine& iObject) {
         return ModuleError(rows.RowName(iObject.Line) + ": object " + std::string(iObject.Id) + " is not in " +
                            edited.Source().ShownName());

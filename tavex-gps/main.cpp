@@ -88,8 +88,10 @@ constexpr Command kCommands[] = {
      Command::Inputs::File, true, false, false, "256 KiB", TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
      "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, true, "512 KiB", TavexGps::RunLoad},
-    {"apply", "Writes an XML document as it is, but with the graphic-property blocks of the listed objects saved anew.",
-     "tavex-gps apply --in-place model.tavex.xml props.txt", Command::Inputs::DocumentAndListing, true, false, false,
+    {"apply",
+     "Writes an XML document as it is, but with the graphic-property blocks of the objects of a listing, or of a "
+     "table in words (load's or diff's --format csv), saved anew.",
+     "tavex-gps apply --in-place model.tavex.xml props.csv", Command::Inputs::DocumentAndListing, true, false, false,
      "512 KiB", TavexGps::RunApply},
     {"set",
      "Writes an XML document as it is, but with the given attributes of the objects whose ids match a pattern set "
@@ -199,7 +201,8 @@ int RunCommandLine(int argc, char** argv) {
       sub->add_option("FILE", options.InputPath, "The input; - or none reads standard input")->type_name("");
     } else if (command.Reads == Command::Inputs::DocumentAndListing) {
       sub->add_option("DOCUMENT", options.InputPath, "The XML document")->type_name("")->required();
-      sub->add_option("LISTING", options.ListingPath, "The objects' properties; - or none reads standard input")
+      sub->add_option("LISTING", options.ListingPath,
+                      "The objects' properties, a listing or a table (CSV); - or none reads standard input")
           ->type_name("");
     } else if (command.Reads == Command::Inputs::DocumentAndAssignments) {
       sub->add_option("DOCUMENT", options.InputPath, "The XML document; - reads standard input")

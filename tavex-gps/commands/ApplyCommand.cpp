@@ -104,6 +104,8 @@ std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
     if (EditInPieces(iOptions, ioRun, iEdits, oBlocksChanged)) return ioRun.InputError({});
     if (std::string error = ioRun.Restart(); !error.empty()) return error;
+    // What the jobs refused the one job refuses again.
+    if (iEdits.Refusals != nullptr) iEdits.Refusals->clear();
   }
   std::optional<BlockEdits> blocks;
   std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
@@ -132,43 +134,40 @@ int RunApply(const CommandOptions& iOptions) {
   ListedObjects listed(run.Host().Plugin());
   std::string start;
   ReadInto(*listingFile, start, kTableHeaderLimit, true);
-  std::vector<std::vector<GroupEdit>> rows;
-  const bool isTable = WordsTable::StartsTable(start);
-  if (isTable) {
-    ReadInto(*listingFile, start, SIZE_MAX, false);
+  PrefixedSource source(start, *listingFile);
+  const ListingStart kind = ReadListingStart(start);
+  GroupWords words(run.Host().Plugin());
+  WordsTable table(listed, words);
+  if (kind.IsTable) {
+    const bool read = ReadCsvTable(source, kind.Separator, table);
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
-    WordsTable table;
-    if (!ReadTableEdits(start, run.Host().Plugin(), table, listed, rows)) {
-      return run.Finish(listingFile->Name() + ":" + table.Error());
-    }
+    if (!read) return run.Finish(CsvErrorText(listingFile->Name(), table.Error()));
+    listed.NoteIdsReadAsNumbers();
   } else {
-    PrefixedSource source(start, *listingFile);
     ListingReader reader(source);
     if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
   }
-  const ApplyEdits edits{.Listed = listed, .Rows = isTable ? &rows : nullptr};
+  std::vector<EditRefusal> refusals;
+  const ApplyEdits edits{
+      .Listed = listed,
+      .Rows = kind.IsTable ? &table.Edits() : nullptr,
+      .SaysChanged = !iOptions.Quiet,
+      .Refusals = kind.IsTable && table.MayBeRefused() ? &refusals : nullptr,
+      .Refused = [&](const EditRefusal& iRefusal) {
+        return CsvErrorText(listingFile->Name(), {iRefusal.Line, std::nullopt, iRefusal.Column, iRefusal.What});
+      }};
   const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
   return FinishApplied(run, WriteAppliedDocument(iOptions, run, edits, toFile ? &replacement : nullptr),
                        [&](const ListedObjects::ObjectLine& iObject) {
-                         // A table's id may hold what would break the message's line: then quoted.
-                         const bool plain = std::none_of(iObject.Id.begin(), iObject.Id.end(), [](char c) {
-                           return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-                         });
-                         return listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
-                                (plain ? std::string(iObject.Id) : Quoted(iObject.Id)) + " is not in " +
-                                run.Input().Name();
+                         std::string message = listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
+                                               IdInMessage(iObject.Id) + " is not in " + run.Input().Name();
+                         if (const std::string other = listed.IdReadAs(iObject.Id); !other.empty()) {
+                           message += "; it has " + IdInMessage(other) + ", which a spreadsheet reads as the number " +
+                                      IdInMessage(iObject.Id) + ": format the column as text, or use .xlsx";
+                         }
+                         return message;
                        });
-}
-
-bool ReadTableEdits(std::string_view iText, KELOsmTavex::Plugin& ioPlugin, WordsTable& ioTable, ListedObjects& ioListed,
-                    std::vector<std::vector<GroupEdit>>& oRows) {
-  GroupWords words(ioPlugin);
-  if (!ioTable.Read(iText, words)) return false;
-  ioTable.List(ioListed, words);
-  oRows.clear();
-  for (const WordsTable::Object& object : ioTable.Objects()) oRows.push_back(object.Edits);
-  return true;
 }
 
 bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacement) {
@@ -183,14 +182,22 @@ AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun&
                                      FileReplacement* ioReplacement) {
   if (ioReplacement != nullptr) {
     ioRun.Output().WriteTo(ioReplacement->Descriptor());
+  } else if (iEdits.Refusals != nullptr) {
+    // A refusal may come with the last block.
+    ioRun.Output().HoldBackUntil([] { return false; });
   } else if (iEdits.AllOrNothing) {
     ioRun.Output().HoldBackUntil([&iEdits] { return iEdits.Listed.Missing().empty(); });
   }
   AppliedDocument applied;
   applied.Error = WriteEdited(iOptions, ioRun, iEdits, applied.BlocksChanged);
   applied.Missing = iEdits.Listed.Missing();
+  if (iEdits.Refusals != nullptr) {
+    std::stable_sort(iEdits.Refusals->begin(), iEdits.Refusals->end(),
+                     [](const EditRefusal& iLeft, const EditRefusal& iRight) { return iLeft.Line < iRight.Line; });
+    for (const EditRefusal& refusal : *iEdits.Refusals) applied.Refused.push_back(iEdits.Refused(refusal));
+  }
   // A run that fails of itself writes what it has, as without holding back.
-  if (applied.Error.empty() && !applied.Missing.empty()) {
+  if (applied.Error.empty() && (!applied.Refused.empty() || (iEdits.AllOrNothing && !applied.Missing.empty()))) {
     ioRun.Output().DropHeld();
   } else {
     ioRun.Output().PassOnHeld();
@@ -208,8 +215,9 @@ int FinishApplied(CommandRun& ioRun, const AppliedDocument& iApplied,
                   const std::function<std::string(const ListedObjects::ObjectLine&)>& iNotFound) {
   const int status = ioRun.Finish(iApplied.Error);
   if (status != kExitSuccess) return status;
+  for (const std::string& refused : iApplied.Refused) ReportError(refused);
   for (const ListedObjects::ObjectLine& object : iApplied.Missing) ReportError(iNotFound(object));
-  if (!iApplied.Missing.empty()) return kExitBadInput;
+  if (!iApplied.Refused.empty() || !iApplied.Missing.empty()) return kExitBadInput;
   if (!iApplied.Changed.empty()) ReportError(iApplied.Changed);
   return kExitSuccess;
 }

@@ -10,8 +10,8 @@
 #include "commands/Commands.h"
 #include "io/FileReplacement.h"
 #include "listing/ListedObjects.h"
-#include "listing/WordsTable.h"
 #include "words/GroupEdits.h"
+#include "words/ObjectEdits.h"
 
 namespace TavexGps {
 
@@ -19,7 +19,7 @@ namespace TavexGps {
 // by ListedObjects::Object::Number (null for a listing, whose groups replace the blocks').
 struct ApplyEdits {
   ListedObjects& Listed;
-  const std::vector<std::vector<GroupEdit>>* Rows = nullptr;
+  const ObjectEdits* Rows = nullptr;
   // Whether an element with a listed id that holds no block gets one.
   bool IntoElements = true;
   // Whether standard output gets nothing when an object is not found: the output is held back
@@ -27,14 +27,12 @@ struct ApplyEdits {
   bool AllOrNothing = false;
   // Whether the run says on standard error how many objects it changed, once it has written them.
   bool SaysChanged = false;
+  // For a table whose rows are checked against the document's texts (WordsTable::MayBeRefused):
+  // what is refused goes here, and is said as Refused words it, in the order of the table's
+  // lines; then nothing is written, standard output held back until the whole document is read.
+  std::vector<EditRefusal>* Refusals = nullptr;
+  std::function<std::string(const EditRefusal&)> Refused = nullptr;
 };
-
-// Reads a table in words whole, every cell checked through the load path with ioPlugin, into
-// ioListed (each object with the groups its rows make alone, for an element that holds no block)
-// and oRows (each object's rows, by number): apply's edits of a table. False at the first mistake,
-// which ioTable then gives.
-bool ReadTableEdits(std::string_view iText, KELOsmTavex::Plugin& ioPlugin, WordsTable& ioTable, ListedObjects& ioListed,
-                    std::vector<std::vector<GroupEdit>>& oRows);
 
 // What writing an edited document came to.
 struct AppliedDocument {
@@ -47,8 +45,10 @@ struct AppliedDocument {
   // What the run says of them (ApplyEdits::SaysChanged), made before the file is replaced: after
   // that, nothing may fail for want of memory.
   std::string Changed;
+  // The rows refused once the document's texts were known, as ApplyEdits::Refused words them.
+  std::vector<std::string> Refused;
 
-  bool Succeeded() const { return Error.empty() && Missing.empty(); }
+  bool Succeeded() const { return Error.empty() && Missing.empty() && Refused.empty(); }
 };
 
 // Begins the replacement of the file that --in-place or -o name, if any. Called before the

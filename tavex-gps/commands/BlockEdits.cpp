@@ -32,6 +32,7 @@ BlockEdits::BlockEdits(DocumentEdits& ioWriter, const ApplyEdits& iEdits, KELOsm
     : Writer(ioWriter),
       Listed(iEdits.Listed),
       Rows(iEdits.Rows),
+      Refusals(iEdits.Refusals),
       Plugin(ioPlugin),
       Words(ioPlugin),
       IntoElements(iEdits.IntoElements) {}
@@ -90,7 +91,8 @@ void BlockEdits::EndBlock(std::uint64_t iEnd) {
   if (Rows == nullptr) {
     if (!DefinedTwice && HoldsExactly(Groups, object.Groups)) return;
   } else {
-    if (!ApplyGroupEdits(Words, (*Rows)[object.Number], Groups)) return;
+    Rows->Unpack(object.Number, ObjectRows);
+    if (!ApplyGroupEdits(Words, ObjectRows, Groups, Refusals)) return;
     block = SavedFromGroups();
   }
   ++Changed;
@@ -112,7 +114,18 @@ void BlockEdits::StartListedElement(std::uint64_t iBegin, const ListedObjects::O
 }
 
 void BlockEdits::EndListedElement(const ListedElementEnd& iEnd) {
-  if (IntoElements) Writer.EndListedElement(iEnd);
+  if (!IntoElements) return;
+  if (!iEnd.BlockReplaced) {
+    // The element gets a block made from the object's groups, when it has any: for a table,
+    // those its rows make alone, which are checked against no groups.
+    if (Rows != nullptr && Refusals != nullptr) {
+      Rows->Unpack(iEnd.Object->Number, ObjectRows);
+      BlockGroupOctets none;
+      ApplyGroupEdits(Words, ObjectRows, none, Refusals);
+    }
+    if (!iEnd.Object->Groups.empty()) ++Changed;
+  }
+  Writer.EndListedElement(iEnd);
 }
 
 }  // namespace TavexGps

@@ -69,7 +69,9 @@ class BlockEdits final : public DocumentEdits {
   DocumentEdits& Writer;
   ListedObjects& Listed;
   // By ListedObjects::Object::Number; null for a listing, whose groups replace the blocks'.
-  const std::vector<std::vector<GroupEdit>>* Rows;
+  const ObjectEdits* Rows;
+  std::vector<EditRefusal>* Refusals;
+  std::vector<GroupEdit> ObjectRows;
   KELOsmTavex::Plugin& Plugin;
   GroupWords Words;
   bool IntoElements;

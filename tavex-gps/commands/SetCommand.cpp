@@ -56,7 +56,7 @@ int RunSet(const CommandOptions& iOptions) {
 
   // The patterns are the objects; every id that matches one takes its edits.
   ListedObjects listed(run.Host().Plugin());
-  std::vector<std::vector<GroupEdit>> rows;
+  ObjectEdits rows;
   ApplyEdits applied = SetEdits(iOptions.IdPatterns, *edits, listed, rows);
   applied.SaysChanged = !iOptions.Quiet;
   const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();

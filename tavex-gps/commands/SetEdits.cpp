@@ -3,6 +3,7 @@
 #include <array>
 
 #include "KELTavexNames.h"
+#include "words/WordChecks.h"
 
 namespace TavexGps {
 
@@ -30,7 +31,10 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
     WordEdit& target = edit->Words[static_cast<std::size_t>(*word)];
     if (target.Type != WordEdit::Kind::Keep) return fail("given twice");
     target.Type = value == "-" ? WordEdit::Kind::Drop : WordEdit::Kind::Give;
-    if (target.Type == WordEdit::Kind::Give) target.Text = value;
+    if (target.Type == WordEdit::Kind::Give) {
+      target.Text = value;
+      TakeSpreadsheetText(*word, target.Text);
+    }
     givenBy[static_cast<std::size_t>(*group)][static_cast<std::size_t>(*word)] = index;
   }
   std::vector<std::uint8_t> octets;
@@ -44,11 +48,12 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
 }
 
 ApplyEdits SetEdits(std::span<const std::string> iPatterns, const std::vector<GroupEdit>& iEdits,
-                    ListedObjects& ioListed, std::vector<std::vector<GroupEdit>>& oRows) {
+                    ListedObjects& ioListed, ObjectEdits& oRows) {
   for (std::size_t n = 0; n < iPatterns.size(); ++n) ioListed.Add(iPatterns[n], n + 1);
   ioListed.Finish();
   ioListed.MatchIdsByPattern();
-  oRows.assign(iPatterns.size(), iEdits);
+  for (std::size_t n = 0; n < iPatterns.size(); ++n) oRows.Editing(n) = iEdits;
+  oRows.Finish();
   return {.Listed = ioListed, .Rows = &oRows, .IntoElements = false, .AllOrNothing = true};
 }
 

@@ -11,6 +11,7 @@
 #include "listing/ListedObjects.h"
 #include "words/GroupEdits.h"
 #include "words/GroupWords.h"
+#include "words/ObjectEdits.h"
 
 namespace TavexGps {
 
@@ -37,6 +38,6 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
 // each pattern iEdits. The objects are those of an element that holds a block, and nothing is
 // written to standard output unless every pattern matches.
 ApplyEdits SetEdits(std::span<const std::string> iPatterns, const std::vector<GroupEdit>& iEdits,
-                    ListedObjects& ioListed, std::vector<std::vector<GroupEdit>>& oRows);
+                    ListedObjects& ioListed, ObjectEdits& oRows);
 
 }  // namespace TavexGps

@@ -53,3 +53,19 @@ std::string Quoted(std::string_view iText, std::size_t iLimit) {
 }
 
 }  // namespace TavexGps
+
+namespace TavexGps {
+
+std::string IdInMessage(std::string_view iId) {
+  constexpr std::size_t kShownCharacters = 200;
+  std::size_t at = 0;
+  for (std::size_t characters = 0; at < iId.size(); ++characters) {
+    const std::size_t length = Utf8SequenceLength(iId.substr(at));
+    if (length == 0 || IsControlCharacter(iId.substr(at, length))) return Quoted(iId);
+    if (characters == kShownCharacters) return std::string(iId.substr(0, at)) + "...";
+    at += length;
+  }
+  return std::string(iId);
+}
+
+}  // namespace TavexGps

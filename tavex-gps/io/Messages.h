@@ -14,4 +14,8 @@ void ReportError(std::string_view iMessage);
 // cut short with "..." after iLimit bytes, so that hostile input cannot garble the terminal.
 std::string Quoted(std::string_view iText, std::size_t iLimit = 40);
 
+// An object's id in a message: as it is where it is printable UTF-8 (cut short with "..." after
+// 200 characters, so that a 10 MB id does not fill the terminal), else Quoted.
+std::string IdInMessage(std::string_view iId);
+
 }  // namespace TavexGps

@@ -15,12 +15,23 @@ bool NeedsQuotes(std::string_view iField) {
                      [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-// The most a field of iSize bytes takes: every byte a quote, doubled, between two quotes.
-std::size_t LongestField(std::size_t iSize) { return 2 * iSize + 2; }
+// The most a field of iSize bytes takes: its escape, and every byte a quote, doubled, between two
+// quotes.
+std::size_t LongestField(std::size_t iSize) { return 2 * iSize + 3; }
+
+bool IsFormulaStart(char iCharacter) {
+  return iCharacter == '=' || iCharacter == '+' || iCharacter == '-' || iCharacter == '@' || iCharacter == '\t' ||
+         iCharacter == '\r' || iCharacter == '\'';
+}
 
 char* PutField(char* oText, std::string_view iField) {
-  if (!NeedsQuotes(iField)) return PutText(oText, iField);
+  const bool escaped = NeedsFormulaEscape(iField);
+  if (!NeedsQuotes(iField)) {
+    if (escaped) *oText++ = '\'';
+    return PutText(oText, iField);
+  }
   *oText++ = '"';
+  if (escaped) *oText++ = '\'';
   for (const char c : iField) {
     if (c == '"') *oText++ = '"';
     *oText++ = c;
@@ -41,6 +52,14 @@ char* PutRow(char* oText, std::string_view iIdField, std::string_view iGroup, co
 }
 
 }  // namespace
+
+bool NeedsFormulaEscape(std::string_view iField) { return !iField.empty() && IsFormulaStart(iField.front()); }
+
+bool TakeFormulaEscape(std::string& ioField) {
+  if (ioField.size() < 2 || ioField.front() != '\'' || !IsFormulaStart(ioField[1])) return false;
+  ioField.erase(0, 1);
+  return true;
+}
 
 void AppendCsvField(std::string& oText, std::string_view iField) {
   const std::size_t begin = oText.size();

@@ -13,7 +13,15 @@ namespace TavexGps {
 inline constexpr std::string_view kCsvRowEnd = "\r\n";
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// One field, quoted where it must be.
+// A spreadsheet opening the table reads a cell that begins with =, +, -, @, a tab, a CR or ' as
+// a formula (or takes the ' for its own mark of text): such a field is written with one ' in
+// front, so that no cell of ours becomes a formula, and one leading ' is taken off such a field
+// when a table is read, so that every text comes back as it was.
+bool NeedsFormulaEscape(std::string_view iField);
+// Takes the escape off ioField if it has one; returns whether it did.
+bool TakeFormulaEscape(std::string& ioField);
+
+// One field, escaped and quoted where it must be.
 void AppendCsvField(std::string& oText, std::string_view iField);
 
 // The table's header, id,group and the six attributes, after a byte-order mark when iMark.

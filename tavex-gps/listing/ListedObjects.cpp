@@ -6,6 +6,7 @@
 #include "listing/GroupDecoding.h"
 #include "listing/GroupForm.h"
 #include "listing/IdPattern.h"
+#include "words/WordChecks.h"
 
 namespace TavexGps {
 
@@ -38,6 +39,11 @@ ListedObjects::Object& ListedObjects::Add(std::string_view iId, std::size_t iLin
   object.Groups.clear();
   Lines.emplace_back(iLine, &entry->first);
   return object;
+}
+
+ListedObjects::Object& ListedObjects::AddOnce(std::string_view iId, std::size_t iLine) {
+  if (const auto found = Objects.find(iId); found != Objects.end()) return found->second;
+  return Add(iId, iLine);
 }
 
 void ListedObjects::AppendGroup(Object& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
@@ -100,6 +106,22 @@ void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlug
     xml.Flush();
   }
   if (!oBlock.empty() && oBlock.back() == '\n') oBlock.pop_back();
+}
+
+void ListedObjects::NoteNumberFormOf(std::string_view iId) const {
+  // Only a text with a leading zero or an exponent reads as another number.
+  if (iId.size() < 2 || (iId.front() != '0' && iId.find_first_of("eE") == std::string_view::npos)) return;
+  for (const std::string& form : SpreadsheetNumberForms(iId)) {
+    if (FindExactly(form) == nullptr) continue;
+    const std::lock_guard<std::mutex> lock(NotedLock);
+    NumberFormsNoted.try_emplace(form, iId);
+  }
+}
+
+std::string ListedObjects::IdReadAs(std::string_view iListedId) const {
+  const std::lock_guard<std::mutex> lock(NotedLock);
+  const auto noted = NumberFormsNoted.find(std::string(iListedId));
+  return noted != NumberFormsNoted.end() ? noted->second : std::string();
 }
 
 std::vector<ListedObjects::ObjectLine> ListedObjects::Missing() const {

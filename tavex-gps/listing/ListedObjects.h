@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,13 @@ class ListedObjects {
   // For objects read otherwise (a table in words): the object iId, given on line iLine, with no
   // groups yet; an id given again starts again from none. Finish once all are added.
   Object& Add(std::string_view iId, std::size_t iLine);
+  // The object iId, added with no groups on line iLine if it is not there yet.
+  Object& AddOnce(std::string_view iId, std::size_t iLine);
+  // Calls iVisit(object) for each object, in no particular order.
+  template <typename Visit>
+  void ForEachObject(const Visit& iVisit) {
+    for (auto& [id, object] : Objects) iVisit(object);
+  }
   // Appends a group to an object's groups, in the form of Object::Groups.
   static void AppendGroup(Object& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets);
   void Finish();
@@ -67,10 +75,16 @@ class ListedObjects {
   bool Empty() const { return Objects.empty(); }
   const Object* Find(std::string_view iId) const {
     if (!Patterns.empty()) return FindByPattern(iId);
-    if (Objects.empty() || !MayHold(IdHash()(iId))) return nullptr;
-    const auto found = Objects.find(iId);
-    return found != Objects.end() ? &found->second : nullptr;
+    const Object* const found = FindExactly(iId);
+    if (found == nullptr && NoteNumberForms) NoteNumberFormOf(iId);
+    return found;
   }
+
+  // From now on, each id looked up and not listed whose number form (as a spreadsheet reads it:
+  // 007 as 7) is a listed id is noted, for the message of that object if the document lacks it.
+  void NoteIdsReadAsNumbers() { NoteNumberForms = true; }
+  // The document's id noted for the object, empty for none.
+  std::string IdReadAs(std::string_view iListedId) const;
 
   struct ObjectLine {
     std::size_t Line;
@@ -89,6 +103,12 @@ class ListedObjects {
 
   // One bit for each of the ids' hashes, in a table that fits in a cache where the objects do
   // not: most ids of a document are not listed, and the bit says so without a look at the objects.
+  const Object* FindExactly(std::string_view iId) const {
+    if (Objects.empty() || !MayHold(IdHash()(iId))) return nullptr;
+    const auto found = Objects.find(iId);
+    return found != Objects.end() ? &found->second : nullptr;
+  }
+  void NoteNumberFormOf(std::string_view iId) const;
   bool MayHold(std::size_t iHash) const { return (Filter[(iHash >> 6) & FilterMask] >> (iHash & 63)) & 1; }
   void FillFilter();
   const Object* FindByPattern(std::string_view iId) const;
@@ -104,6 +124,10 @@ class ListedObjects {
   std::unique_ptr<std::atomic<bool>[]> PatternsMatched;
   GroupHolder Saving;
   std::string Block;
+  bool NoteNumberForms = false;
+  // The noted ids, by listed id; noted from the threads that look ids up.
+  mutable std::mutex NotedLock;
+  mutable std::unordered_map<std::string, std::string> NumberFormsNoted;
 };
 
 }  // namespace TavexGps

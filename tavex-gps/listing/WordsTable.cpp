@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 #include "KELTavexNames.h"
 #include "io/Messages.h"
 #include "io/Utf8.h"
 #include "io/WrittenNumber.h"
 #include "listing/CsvFields.h"
+#include "listing/CsvReader.h"
+#include "words/WordChecks.h"
 
 namespace TavexGps {
 namespace {
@@ -17,9 +18,16 @@ constexpr std::size_t kIdColumn = 0;
 constexpr std::size_t kGroupColumn = 1;
 constexpr std::size_t kFirstWordColumn = 2;
 
-// The names of the columns, by column number.
+// The names of a table's columns, by column number.
 constexpr std::array<std::string_view, kFirstWordColumn + kWordCount> kColumnNames = {
     "id", "group", kWordNames[0], kWordNames[1], kWordNames[2], kWordNames[3], kWordNames[4], kWordNames[5]};
+
+// The columns of diff's table of changes (id and group numbered as in a table of properties).
+constexpr std::size_t kChangeColumn = 2;
+constexpr std::size_t kAttributeColumn = 3;
+constexpr std::size_t kOldColumn = 4;
+constexpr std::size_t kNewColumn = 5;
+constexpr std::array<std::string_view, 6> kChangesColumnNames = {"id", "group", "change", "attribute", "old", "new"};
 
 // "A, B, C" of the names.
 template <std::size_t N>
@@ -36,257 +44,283 @@ bool IsWordCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-bool IsUtf8(std::string_view iText) {
-  for (std::size_t at = 0; at < iText.size();) {
-    const std::size_t length = Utf8SequenceLength(iText.substr(at));
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
+bool IsPlainWord(std::string_view iText) {
+  return !iText.empty() && std::all_of(iText.begin(), iText.end(), IsWordCharacter);
 }
 
-// Reads the records of RFC 4180 text one at a time, counting lines.
-class CsvRecords {
- public:
-  explicit CsvRecords(std::string_view iText) : Text(iText) {
-    if (Text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) At = kUtf8ByteOrderMark.size();
-  }
-
-  // The next record's fields, and the line it starts on; false at the end or at a mistake (then
-  // Error() is not empty, and ErrorLine() where it is).
-  bool Next(std::vector<std::string>& oFields, std::size_t& oLine);
-  const std::string& Error() const { return Failure; }
-  std::size_t ErrorLine() const { return FailureLine; }
-  // The field of the last record where the mistake is, counting from 0.
-  std::size_t ErrorField() const { return FailureField; }
-
- private:
-  bool Fail(std::size_t iLine, std::size_t iField, std::string iWhat) {
-    Failure = std::move(iWhat);
-    FailureLine = iLine;
-    FailureField = iField;
-    return false;
-  }
-
-  std::string_view Text;
-  std::size_t At = 0;
-  std::size_t Line = 1;
-  std::string Failure;
-  std::size_t FailureLine = 0;
-  std::size_t FailureField = 0;
-};
-
-bool CsvRecords::Next(std::vector<std::string>& oFields, std::size_t& oLine) {
-  oFields.clear();
-  // Blank lines carry nothing; a spreadsheet writes none, but an editor may leave one at the end.
-  while (At < Text.size() && (Text[At] == '\n' || (Text[At] == '\r' && At + 1 < Text.size() && Text[At + 1] == '\n'))) {
-    At += Text[At] == '\r' ? 2u : 1u;
-    ++Line;
-  }
-  if (At >= Text.size()) return false;
-  oLine = Line;
-  for (;;) {
-    std::string& field = oFields.emplace_back();
-    if (At < Text.size() && Text[At] == '"') {
-      const std::size_t quoteLine = Line;
-      ++At;
-      for (;;) {
-        const std::size_t quote = Text.find('"', At);
-        if (quote == std::string_view::npos) {
-          return Fail(quoteLine, oFields.size() - 1, "a quoted field that no quote closes");
-        }
-        const std::string_view part = Text.substr(At, quote - At);
-        Line += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
-        field.append(part);
-        At = quote + 1;
-        if (At < Text.size() && Text[At] == '"') {
-          field.push_back('"');
-          ++At;
-          continue;
-        }
-        break;
-      }
-      if (At < Text.size() && Text[At] != ',' && Text[At] != '\n' &&
-          !(Text[At] == '\r' && At + 1 < Text.size() && Text[At + 1] == '\n')) {
-        return Fail(Line, oFields.size() - 1, "text after the quote that closes a quoted field");
-      }
-    } else {
-      const std::size_t end = std::min(Text.find_first_of(",\n", At), Text.size());
-      std::string_view part = Text.substr(At, end - At);
-      if (end < Text.size() && Text[end] == '\n' && !part.empty() && part.back() == '\r') part.remove_suffix(1);
-      if (part.find('"') != std::string_view::npos) {
-        return Fail(Line, oFields.size() - 1, "a quote in a field that is not quoted");
-      }
-      field.assign(part);
-      At = end;
-    }
-    if (At >= Text.size()) return true;
-    if (Text[At] == ',') {
-      ++At;
-      continue;
-    }
-    // The record's line end.
-    At += Text[At] == '\r' ? 2u : 1u;
-    ++Line;
-    return true;
-  }
+template <std::size_t N>
+std::optional<std::size_t> ColumnNamed(const std::array<std::string_view, N>& iNames, std::string_view iName) {
+  const auto found = std::find(iNames.begin(), iNames.end(), iName);
+  if (found == iNames.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - iNames.begin());
 }
+
+const char* const kNotUtf8 = "text that is not UTF-8; save the table as \"CSV UTF-8\", or use .xlsx";
 
 }  // namespace
 
-bool WordsTable::StartsTable(std::string_view iStart) {
-  if (iStart.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
-    iStart.remove_prefix(kUtf8ByteOrderMark.size());
-  std::string_view line = iStart.substr(0, iStart.find('\n'));
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.find(',') == std::string_view::npos) return false;
-  bool named = false;
-  for (std::size_t at = 0; at <= line.size();) {
-    const std::size_t end = std::min(line.find(',', at), line.size());
-    std::string_view field = line.substr(at, end - at);
-    // A writer may quote every field, the header's too.
-    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
-    const bool word = !field.empty() && std::all_of(field.begin(), field.end(), IsWordCharacter);
-    if (!word) return false;
-    named = named || std::find(kColumnNames.begin(), kColumnNames.end(), field) != kColumnNames.end();
-    at = end + 1;
+ListingStart ReadListingStart(std::string_view iStart) {
+  std::string_view line = iStart.substr(0, iStart.find_first_of("\r\n"));
+  // A listing's line starts with "object", a group's name or a comment, after any blanks.
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] == '#') return {};
+  const std::string_view token = line.substr(first, line.find_first_of(" \t", first) - first);
+  if (token == "object" || KELFindGroup(token)) return {};
+  // The separator is the first of the three outside quotes.
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == ',' || c == ';' || c == '\t')) return {true, c};
   }
-  return named;
+  return {};
 }
 
-bool WordsTable::Fail(std::size_t iLine, std::string_view iColumn, const std::string& iWhat) {
-  Failure = {iLine, std::string(iColumn), iWhat};
-  return false;
-}
-
-std::string WordsTable::Error() const {
-  std::string text = NumberString(Failure.Line) + ": ";
-  if (!Failure.Column.empty()) text += "column " + Failure.Column + ": ";
-  text += Failure.What;
-  if (Failure.Repeated != 0) text += ", on line " + NumberString(Failure.Repeated);
+std::string CsvErrorText(std::string_view iFile, const TableError& iError) {
+  std::string text = std::string(iFile) + ":" + NumberString(iError.Line) + ": ";
+  if (!iError.Column.empty()) text += "column " + iError.Column + ": ";
+  text += iError.What;
+  if (iError.Repeated != 0) text += ", on line " + NumberString(iError.Repeated);
   return text;
 }
 
-bool WordsTable::Read(std::string_view iText, GroupWords& ioWords) {
-  CsvRecords records(iText);
-  std::vector<std::string> fields;
-  std::size_t line = 0;
-  bool header = true;
-  while (records.Next(fields, line)) {
-    if (header) {
-      if (!ReadHeader(fields)) return false;
-      header = false;
-    } else if (!ReadRow(line, fields, ioWords)) {
-      return false;
-    }
-  }
-  if (!records.Error().empty()) {
-    const std::size_t field = records.ErrorField();
-    return Fail(records.ErrorLine(), !header && field < ColumnNames.size() ? ColumnNames[field] : "", records.Error());
-  }
-  if (header) return Fail(1, {}, "no header: a table starts with id,group and the attributes' columns");
-  return true;
+std::string ColumnLetters(std::size_t iCell) {
+  std::string letters;
+  for (std::size_t n = iCell + 1; n > 0; n = (n - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return letters;
 }
 
-bool WordsTable::ReadHeader(const std::vector<std::string>& iFields) {
-  std::array<bool, kColumnNames.size()> given{};
-  for (const std::string& name : iFields) {
-    const auto found = std::find(kColumnNames.begin(), kColumnNames.end(), name);
-    if (found == kColumnNames.end()) {
+bool WordsTable::Fail(std::size_t iLine, std::optional<std::size_t> iCell, std::string_view iColumn,
+                      std::string iWhat) {
+  Failure = {iLine, iCell, std::string(iColumn), std::move(iWhat)};
+  return false;
+}
+
+bool WordsTable::ReadHeader(const std::vector<std::string>& iNames) {
+  HeaderRead = true;
+  const auto named = [&iNames](std::string_view iName) {
+    return std::find(iNames.begin(), iNames.end(), iName) != iNames.end();
+  };
+  if (!named("id") && !named("group"))
+    return Fail(1, std::nullopt, {}, "not a table: the header names no id and group columns");
+  Changes = std::any_of(kChangesColumnNames.begin() + kChangeColumn, kChangesColumnNames.end(), named);
+  std::vector<bool> given(Changes ? kChangesColumnNames.size() : kColumnNames.size());
+  for (std::size_t cell = 0; cell < iNames.size(); ++cell) {
+    const std::string& name = iNames[cell];
+    if (name.empty()) return Fail(1, cell, {}, "column " + ColumnLetters(cell) + " has no name");
+    const std::optional<std::size_t> column =
+        Changes ? ColumnNamed(kChangesColumnNames, name) : ColumnNamed(kColumnNames, name);
+    if (!column) {
       // A plain word as it stands; anything else quoted, so that no byte can garble the message.
-      const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), IsWordCharacter);
-      return Fail(1, plain ? name : Quoted(name), "no such column; the columns are " + NameList(kColumnNames));
+      return Fail(
+          1, cell, IsPlainWord(name) ? name : Quoted(name),
+          "no such column; the columns are " + (Changes ? NameList(kChangesColumnNames) : NameList(kColumnNames)));
     }
-    const auto column = static_cast<std::size_t>(found - kColumnNames.begin());
-    if (given[column]) return Fail(1, name, "given twice");
-    given[column] = true;
-    Columns.push_back(column);
+    if (given[*column]) return Fail(1, cell, name, "given twice");
+    given[*column] = true;
+    Columns.push_back(*column);
     ColumnNames.push_back(name);
   }
-  if (!given[kIdColumn]) return Fail(1, {}, "no id column");
-  if (!given[kGroupColumn]) return Fail(1, {}, "no group column");
+  if (!given[kIdColumn]) return Fail(1, std::nullopt, {}, "no id column");
+  if (!given[kGroupColumn]) return Fail(1, std::nullopt, {}, "no group column");
+  for (std::size_t column = kChangeColumn; Changes && column < kChangesColumnNames.size(); ++column) {
+    if (!given[column]) return Fail(1, std::nullopt, {}, "no " + std::string(kChangesColumnNames[column]) + " column");
+  }
   return true;
 }
 
-bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioFields, GroupWords& ioWords) {
-  if (ioFields.size() != Columns.size()) {
-    return Fail(iLine, {},
-                NumberString(ioFields.size()) + " cells where the header has " + NumberString(Columns.size()));
+std::vector<GroupEdit>& WordsTable::EditsOf(const std::string& iId, std::size_t iLine,
+                                            ListedObjects::Object*& oObject) {
+  oObject = &Listed.AddOnce(iId, iLine);
+  return Rows.Editing(oObject->Number);
+}
+
+bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly) {
+  if (ioCells.size() != Columns.size()) {
+    return Fail(iLine, std::nullopt, {},
+                NumberString(ioCells.size()) + " cells where the header has " + NumberString(Columns.size()));
   }
+  for (std::size_t cell = 0; cell < ioCells.size(); ++cell) {
+    if (!IsUtf8Text(ioCells[cell])) return Fail(iLine, cell, ColumnNames[cell], kNotUtf8);
+  }
+  return Changes ? ReadChangesRow(iLine, ioCells) : ReadPropertiesRow(iLine, ioCells, iTextOnly);
+}
+
+bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& ioCells,
+                                   const std::vector<bool>* iTextOnly) {
   std::string id;
   std::string groupName;
+  std::size_t groupCell = 0;
   GroupEdit edit;
-  for (std::size_t field = 0; field < ioFields.size(); ++field) {
-    std::string& text = ioFields[field];
-    if (!IsUtf8(text)) return Fail(iLine, ColumnNames[field], "text that is not UTF-8");
-    const std::size_t column = Columns[field];
+  edit.Line = iLine;
+  for (std::size_t cell = 0; cell < ioCells.size(); ++cell) {
+    std::string& text = ioCells[cell];
+    const std::size_t column = Columns[cell];
     if (column == kIdColumn) {
       id = std::move(text);
     } else if (column == kGroupColumn) {
       groupName = std::move(text);
+      groupCell = cell;
     } else {
-      WordEdit& word = edit.Words[column - kFirstWordColumn];
-      if (text == "-") {
-        word.Type = WordEdit::Kind::Drop;
+      const auto word = static_cast<Word>(column - kFirstWordColumn);
+      WordEdit& wordEdit = edit.Words[column - kFirstWordColumn];
+      wordEdit.Line = iLine;
+      if (text == "-" && (iTextOnly == nullptr || !(*iTextOnly)[cell])) {
+        wordEdit.Type = WordEdit::Kind::Drop;
       } else if (!text.empty()) {
-        word.Type = WordEdit::Kind::Give;
-        word.Text = std::move(text);
+        TakeSpreadsheetText(word, text);
+        DigitColors =
+            DigitColors || (word == Word::Color && text.find_first_not_of("0123456789eE") == std::string::npos);
+        wordEdit.Type = WordEdit::Kind::Give;
+        wordEdit.Text = std::move(text);
       }
     }
   }
-  if (id.empty()) return Fail(iLine, "id", "no id");
-  const auto [entry, added] = ObjectIndex.try_emplace(id, Rows.size());
-  if (added) {
-    Rows.push_back({id, iLine, {}});
-    GroupLines.emplace_back();
-  }
-  const std::size_t index = entry->second;
+  const auto cellOf = [this](std::size_t iColumn) {
+    return static_cast<std::size_t>(std::find(Columns.begin(), Columns.end(), iColumn) - Columns.begin());
+  };
+  if (id.empty()) return Fail(iLine, cellOf(kIdColumn), "id", "no id");
+  ListedObjects::Object* object = nullptr;
+  std::vector<GroupEdit>& edits = EditsOf(id, iLine, object);
   if (groupName.empty()) {
     // An object without groups, as load writes it: the row changes nothing.
     for (std::size_t n = 0; n < kWordCount; ++n) {
       if (edit.Words[n].Type != WordEdit::Kind::Keep) {
-        return Fail(iLine, kWordNames[n], "a row without a group changes no attribute");
+        return Fail(iLine, cellOf(kFirstWordColumn + n), kWordNames[n], "a row without a group changes no attribute");
       }
     }
     return true;
   }
   const std::optional<KELGroup> group = KELFindGroup(groupName);
-  if (!group)
-    return Fail(iLine, "group", Quoted(groupName) + " is no group; the groups are " + NameList(KELGroupNameViews));
-  std::size_t& groupLine = GroupLines[index][static_cast<std::size_t>(*group)];
-  if (groupLine != 0) {
-    Fail(iLine, "group", "object " + Quoted(id) + " has a " + groupName + " row already");
-    Failure.Repeated = groupLine;
-    return false;
+  if (!group) {
+    return Fail(iLine, groupCell, "group",
+                Quoted(groupName) + " is no group; the groups are " + NameList(KELGroupNameViews));
   }
-  groupLine = iLine;
+  for (const GroupEdit& earlier : edits) {
+    if (earlier.Group == *group) {
+      Fail(iLine, groupCell, "group", "object " + Quoted(id) + " has a " + groupName + " row already");
+      Failure.Repeated = earlier.Line;
+      return false;
+    }
+  }
   edit.Group = *group;
-  std::vector<std::uint8_t> octets;
-  if (const std::optional<WordsError> error = ioWords.Loaded(*group, GivenTexts(edit), octets)) {
-    return Fail(iLine, kWordNames[static_cast<std::size_t>(error->Attribute)], error->What);
+  if (const std::optional<WordsError> error = Words.Loaded(*group, GivenTexts(edit), Octets)) {
+    const std::size_t column = kFirstWordColumn + static_cast<std::size_t>(error->Attribute);
+    return Fail(iLine, cellOf(column), kColumnNames[column], error->What);
   }
-  Rows[index].Edits.push_back(std::move(edit));
+  ListedObjects::AppendGroup(*object, static_cast<std::size_t>(*group), Octets);
+  edits.push_back(std::move(edit));
   return true;
 }
 
-bool WordsTable::ReadRecords(std::string_view iText, const std::function<void(std::vector<std::string>&)>& iRecord) {
-  CsvRecords records(iText);
-  std::vector<std::string> fields;
-  std::size_t line = 0;
-  while (records.Next(fields, line)) iRecord(fields);
-  return records.Error().empty() || Fail(records.ErrorLine(), {}, records.Error());
+bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioCells) {
+  std::array<std::string, kChangesColumnNames.size()> cells;
+  std::array<std::size_t, kChangesColumnNames.size()> cellOf{};
+  for (std::size_t cell = 0; cell < ioCells.size(); ++cell) {
+    cells[Columns[cell]] = std::move(ioCells[cell]);
+    cellOf[Columns[cell]] = cell;
+  }
+  const auto fail = [&](std::size_t iColumn, std::string iWhat) {
+    return Fail(iLine, cellOf[iColumn], kChangesColumnNames[iColumn], std::move(iWhat));
+  };
+  const std::string& change = cells[kChangeColumn];
+  const bool removed = change == "removed";
+  const bool added = change == "added";
+  if (!removed && !added && change != "changed")
+    return fail(kChangeColumn, Quoted(change) + " is no change; a change is changed, added or removed");
+  if (cells[kIdColumn].empty()) return fail(kIdColumn, "no id");
+  const std::optional<KELGroup> group = KELFindGroup(cells[kGroupColumn]);
+  if (!group) {
+    return fail(kGroupColumn,
+                Quoted(cells[kGroupColumn]) + " is no group; the groups are " + NameList(KELGroupNameViews));
+  }
+  const std::optional<Word> word = FindWord(cells[kAttributeColumn]);
+  if (!word) {
+    return fail(kAttributeColumn,
+                Quoted(cells[kAttributeColumn]) + " is no attribute; the attributes are " + NameList(kWordNames));
+  }
+  std::string& old = cells[kOldColumn];
+  std::string& given = cells[kNewColumn];
+  if (added != old.empty()) return fail(kOldColumn, added ? "an added attribute has no old text" : "no old text");
+  if (removed != given.empty())
+    return fail(kNewColumn, removed ? "a removed attribute has no new text" : "no new text");
+
+  ListedObjects::Object* object = nullptr;
+  std::vector<GroupEdit>& edits = EditsOf(cells[kIdColumn], iLine, object);
+  auto edit = std::find_if(edits.begin(), edits.end(), [&](const GroupEdit& iEdit) { return iEdit.Group == *group; });
+  if (edit == edits.end()) {
+    edit = edits.insert(edits.end(), GroupEdit{});
+    edit->Group = *group;
+    edit->Line = iLine;
+  }
+  WordEdit& wordEdit = edit->Words[static_cast<std::size_t>(*word)];
+  if (wordEdit.Expected != WordEdit::Before::Any) {
+    fail(kAttributeColumn, "object " + Quoted(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
+                               cells[kAttributeColumn] + " row already");
+    Failure.Repeated = wordEdit.Line;
+    return false;
+  }
+  wordEdit.Line = iLine;
+  wordEdit.Expected = added ? WordEdit::Before::Absent : WordEdit::Before::Text;
+  TakeSpreadsheetText(*word, old);
+  wordEdit.Old = std::move(old);
+  wordEdit.Type = removed ? WordEdit::Kind::Drop : WordEdit::Kind::Give;
+  if (!removed) {
+    TakeSpreadsheetText(*word, given);
+    GroupTexts texts;
+    texts[*word] = given;
+    if (const std::optional<WordsError> error = Words.Loaded(*group, texts, Octets))
+      return fail(kNewColumn, error->What);
+    wordEdit.Text = std::move(given);
+  }
+  return true;
 }
 
-void WordsTable::List(ListedObjects& ioListed, GroupWords& ioWords) const {
-  std::vector<std::uint8_t> octets;
-  for (const Object& row : Rows) {
-    ListedObjects::Object& object = ioListed.Add(row.Id, row.Line);
-    for (const GroupEdit& edit : row.Edits) {
-      ioWords.Loaded(edit.Group, GivenTexts(edit), octets);
-      ListedObjects::AppendGroup(object, static_cast<std::size_t>(edit.Group), octets);
-    }
+void WordsTable::Refuse(TableError iError) {
+  if (HeaderRead && iError.Cell && *iError.Cell < ColumnNames.size()) iError.Column = ColumnNames[*iError.Cell];
+  Failure = std::move(iError);
+}
+
+bool WordsTable::Finish() {
+  Rows.Finish();
+  if (!HeaderRead)
+    return Fail(1, std::nullopt, {}, "no header: a table starts with id,group and the attributes' columns");
+  if (Changes) {
+    // The groups a row of changes makes alone, for an element that holds no block: those added
+    // whole; only when the rows are all read are a group's attributes known.
+    std::vector<GroupEdit> edits;
+    Listed.ForEachObject([&](ListedObjects::Object& ioObject) {
+      Rows.Unpack(ioObject.Number, edits);
+      for (const GroupEdit& edit : edits) {
+        const bool addedWhole = std::all_of(edit.Words.begin(), edit.Words.end(), [](const WordEdit& iWord) {
+          return iWord.Expected != WordEdit::Before::Text;
+        });
+        if (addedWhole && !Words.Loaded(edit.Group, GivenTexts(edit), Octets))
+          ListedObjects::AppendGroup(ioObject, static_cast<std::size_t>(edit.Group), Octets);
+      }
+    });
   }
-  ioListed.Finish();
+  Listed.Finish();
+  return true;
+}
+
+bool ReadCsvTable(ByteSource& ioSource, char iSeparator, WordsTable& ioTable) {
+  CsvReader reader(ioSource, iSeparator);
+  std::vector<std::string> cells;
+  std::vector<bool> escaped;
+  bool header = true;
+  while (reader.Next(cells)) {
+    escaped.assign(cells.size(), false);
+    for (std::size_t cell = 0; cell < cells.size(); ++cell) escaped[cell] = TakeFormulaEscape(cells[cell]);
+    if (!(header ? ioTable.ReadHeader(cells) : ioTable.ReadRow(reader.Line(), cells, &escaped))) return false;
+    header = false;
+  }
+  if (!reader.Error().empty()) {
+    // The reader's mistake, with the column it is in once the header has named them.
+    ioTable.Refuse({reader.ErrorLine(), reader.ErrorField(), {}, reader.Error()});
+    return false;
+  }
+  return ioTable.Finish();
 }
 
 }  // namespace TavexGps

@@ -2,74 +2,96 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "io/ByteSource.h"
 #include "listing/ListedObjects.h"
-#include "words/GroupEdits.h"
 #include "words/GroupWords.h"
+#include "words/ObjectEdits.h"
 
 namespace TavexGps {
 
-// A table of properties in words, as load --format csv writes it and a spreadsheet saves it:
-// RFC 4180 with CR LF or LF line ends, after an optional UTF-8 byte-order mark; a header naming
-// id, group and any of the six attributes, in any order; then one row per object and group, whose
-// cells say what becomes of each attribute (empty: kept, "-": dropped, any other text: given).
+// What the first line of apply's listing says it is: a table (a header of names between commas,
+// semicolons or tabs, the separator the header's) or a property listing.
+struct ListingStart {
+  bool IsTable = false;
+  char Separator = ',';
+};
+// iStart: the listing's text up to its first line end, at least.
+ListingStart ReadListingStart(std::string_view iStart);
+
+// A mistake in a table: its line (a CSV's) or row (a sheet's), the cell at fault counting from 0
+// in its row where one is, its column's name where one is at fault, and what is wrong.
+struct TableError {
+  std::size_t Line = 0;
+  std::optional<std::size_t> Cell;
+  std::string Column;
+  std::string What;
+  std::size_t Repeated = 0;  // the line of the row this one repeats, if any
+};
+// "FILE:LINE: column NAME: what is wrong", without the column where none is at fault.
+std::string CsvErrorText(std::string_view iFile, const TableError& iError);
+// The column letter of the cell iCell counting from 0, as spreadsheets name them: A to Z, AA on.
+std::string ColumnLetters(std::size_t iCell);
+
+// A table of properties in words read for apply, row by row, from a CSV file (ReadCsvTable) or
+// a workbook's sheet: a header naming id, group and any of the six attributes, in any order,
+// then one row per object and group, whose cells say what becomes of each attribute (empty:
+// kept, "-": dropped, any other text: given); or diff's table of changes, with the columns
+// change, id, group, attribute, old and new, whose rows apply only where the document has the
+// old text. Each cell is checked through the load path as it comes, each object is added to the
+// listed objects with the groups its rows make alone, and the rows are kept as ObjectEdits by
+// the objects' numbers, so that the table is held once.
 class WordsTable {
  public:
-  // Whether iStart, the first bytes of a listing, begins with a table's header: a first line of
-  // two or more fields between commas, each a plain word, one of them a column's name.
-  static bool StartsTable(std::string_view iStart);
+  WordsTable(ListedObjects& ioListed, GroupWords& ioWords) : Listed(ioListed), Words(ioWords) {}
 
-  struct Object {
-    std::string Id;
-    std::size_t Line = 0;  // of its first row
-    std::vector<GroupEdit> Edits;
-  };
+  // The header's names (cells), then each row's cells, on line or row iLine; false at the first
+  // mistake, which Error() then holds. ioCells' texts are taken. A cell whose iTextOnly is set is
+  // its text even where that is "-" (a CSV's escaped cell), never the drop marker.
+  bool ReadHeader(const std::vector<std::string>& iNames);
+  bool ReadRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly = nullptr);
+  // Once every row is read: finishes the listed objects; false for a table without a header.
+  bool Finish();
 
-  // The first mistake in a table: its line, the column at fault (empty where none is), what is
-  // wrong, and the line of the row that one repeats, if any (0: none).
-  struct Fault {
-    std::size_t Line = 0;
-    std::string Column;
-    std::string What;
-    std::size_t Repeated = 0;
-  };
-
-  // Reads the whole table, checking every cell with the load path through ioWords; false at the
-  // first mistake, which Failed() then gives, and Error() as "LINE: column NAME: what is wrong"
-  // (or without the column where no column is at fault).
-  bool Read(std::string_view iText, GroupWords& ioWords);
-  const Fault& Failed() const { return Failure; }
-  std::string Error() const;
-
-  // The objects in the order of their first rows.
-  const std::vector<Object>& Objects() const { return Rows; }
-
-  // Reads the records of iText, the table's RFC 4180 text, one at a time, handing each one's fields
-  // to iRecord; false at a mistake, which Failed() then gives.
-  bool ReadRecords(std::string_view iText, const std::function<void(std::vector<std::string>&)>& iRecord);
-
-  // Adds the objects to ioListed, each with the groups that its rows make alone (the block
-  // saved into an element that has none), and finishes it.
-  void List(ListedObjects& ioListed, GroupWords& ioWords) const;
+  const TableError& Error() const { return Failure; }
+  // A mistake found in the table's form (its CSV) rather than its cells: the column named by the
+  // header is added for the cell.
+  void Refuse(TableError iError);
+  // The rows' edits by ListedObjects::Object::Number.
+  const ObjectEdits& Edits() const { return Rows; }
+  // Whether it is diff's table of changes, whose edits are checked against the document's texts.
+  bool OfChanges() const { return Changes; }
+  // Whether a row may be refused once the document's texts are known (TableEdits): a table of
+  // changes, or a colour of decimal digits, which a spreadsheet may have made of the document's.
+  bool MayBeRefused() const { return Changes || DigitColors; }
 
  private:
-  bool Fail(std::size_t iLine, std::string_view iColumn, const std::string& iWhat);
-  bool ReadHeader(const std::vector<std::string>& iFields);
-  bool ReadRow(std::size_t iLine, std::vector<std::string>& ioFields, GroupWords& ioWords);
+  bool Fail(std::size_t iLine, std::optional<std::size_t> iCell, std::string_view iColumn, std::string iWhat);
+  bool ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly);
+  bool ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioCells);
+  // The object iId's edits, the object added to the listed ones on its first row.
+  std::vector<GroupEdit>& EditsOf(const std::string& iId, std::size_t iLine, ListedObjects::Object*& oObject);
 
-  // The column of each field of a row: 0 id, 1 group, 2 and on the attributes in table order.
+  ListedObjects& Listed;
+  GroupWords& Words;
+  bool HeaderRead = false;
+  bool Changes = false;
+  bool DigitColors = false;
+  // The column of each cell of a row, by the names of the form's columns.
   std::vector<std::size_t> Columns;
   std::vector<std::string> ColumnNames;
-  std::vector<Object> Rows;
-  std::unordered_map<std::string, std::size_t> ObjectIndex;  // by id, in Rows
-  // The line of each object's row of each group, 0 for none yet; by index in Rows.
-  std::vector<std::array<std::size_t, KELGroupNames.size()>> GroupLines;
-  Fault Failure;
+  ObjectEdits Rows;
+  std::vector<std::uint8_t> Octets;
+  TableError Failure;
 };
+
+// Reads a CSV table with iSeparator from ioSource (its text, after its byte-order mark) into
+// ioTable, taking one leading ' off a cell that a spreadsheet would read as a formula (see
+// CsvFields.h); false at the first mistake, which ioTable.Error() then says.
+bool ReadCsvTable(ByteSource& ioSource, char iSeparator, WordsTable& ioTable);
 
 }  // namespace TavexGps

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,13 +20,24 @@ struct WordEdit {
     Drop,  // "-": the attribute goes
     Give,  // any other text, which replaces the attribute's
   };
+  // What a table of changes (diff's) says the document has before the edit: the edit applies
+  // only to that, and is a conflict otherwise.
+  enum class Before : std::uint8_t {
+    Any,     // a table of properties: whatever the document has
+    Absent,  // the attribute is not there
+    Text,    // the attribute is there with the text Old
+  };
   Kind Type = Kind::Keep;
-  std::string Text;  // of Give
+  Before Expected = Before::Any;
+  std::string Text;      // of Give
+  std::string Old;       // of Before::Text
+  std::size_t Line = 0;  // of the row that gives the edit; 0 for set's
 };
 
 // One group's edit, all six attributes.
 struct GroupEdit {
   KELGroup Group = KELGroup::Global;
+  std::size_t Line = 0;  // of its table's first row for it
   std::array<WordEdit, kWordCount> Words{};
 };
 
@@ -36,11 +48,24 @@ GroupTexts GivenTexts(const GroupEdit& iEdit);
 // or none.
 using BlockGroupOctets = std::array<std::optional<std::vector<std::uint8_t>>, KELGroupNames.size()>;
 
+// Why an edit of a table is refused once the document's text is known: the row's line, the
+// column at fault (an attribute's, or "old" for a conflict) and what is wrong.
+struct EditRefusal {
+  std::size_t Line = 0;
+  std::string Column;
+  std::string What;
+};
+
 // Applies iEdits to ioGroups: each edited group becomes what the load path makes of its texts
 // after the edit (those the save path writes for its octets, edited), and a group the block lacks
 // is made from the edit's texts alone. A group whose texts the edit leaves as they are, or whose
-// octets come out the same, keeps its octets. Returns whether any group changed. The edits' texts
-// must load (checked with GivenTexts when they were read).
-bool ApplyGroupEdits(GroupWords& ioWords, std::span<const GroupEdit> iEdits, BlockGroupOctets& ioGroups);
+// octets come out the same, keeps its octets; a group of a table of changes left without any
+// attribute goes, as it does from the document that table was made for. Returns whether any
+// group changed. The edits' texts must load (checked with GivenTexts when they were read).
+// With oRefusals, each edit is first checked against the document's texts, and what is refused
+// (a cell that is a spreadsheet's number form of the document's text, a conflict with the
+// table's old text) is appended there instead of applied.
+bool ApplyGroupEdits(GroupWords& ioWords, std::span<const GroupEdit> iEdits, BlockGroupOctets& ioGroups,
+                     std::vector<EditRefusal>* oRefusals = nullptr);
 
 }  // namespace TavexGps

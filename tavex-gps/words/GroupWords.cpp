@@ -232,6 +232,12 @@ std::optional<WordsError> GroupWords::Loaded(KELGroup iGroup, const GroupTexts& 
     if (!attributes.Asked(word))
       return WordsError{word, std::string(GroupName(iGroup)) + " has no " + std::string(kWordNames[n])};
     if (std::string fault = WordTextFault(word, *text); !fault.empty()) return WordsError{word, std::move(fault)};
+    if (word == Word::Width) {
+      // The plug-in takes the nearest of its widths however far it is: the bounds say what is near.
+      if (!WidthLimit) WidthLimit = HostWidthLimit();
+      if (std::string fault = WidthBoundFault(*text, *WidthLimit); !fault.empty())
+        return WordsError{word, std::move(fault)};
+    }
   }
   if (loader.Definitions().size() != 1) return std::nullopt;
   std::vector<std::uint8_t> octets = loader.Definitions().front().Octets;

@@ -132,6 +132,8 @@ class GroupWords {
   void Keep(const PlaceKey& iKey, const GroupTextViews& iTexts);
 
   KELOsmTavex::Plugin& Plugin;
+  // The largest width near a host's line width (HostWidthLimit), found at the first width loaded.
+  std::optional<float> WidthLimit;
   GroupHolder Holder;
   // What the stream writes, which each save swaps into its round's block.
   std::string Written;

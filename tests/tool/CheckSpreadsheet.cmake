@@ -2,14 +2,19 @@
 # by LibreOffice with every column as text (as a user opens it), then applied to the document it came
 # from, which must come out byte for byte: non-ASCII ids, ids a field must quote, and a table with a
 # byte-order mark and a spreadsheet's LF line ends.
-#   cmake -DTOOL=<tavex-gps> -DSOFFICE=<soffice> -DDOCUMENT=<document> -DWORK=<directory> -P CheckSpreadsheet.cmake
+# Then TRAPS's table through LibreOffice's default CSV import and export, as a user who opens it
+# without typing any column as text does: ids that are formulas stay as they were (load writes
+# them with a ' in front), and every id and colour that the spreadsheet reads as a number is
+# refused with its line, never applied: nothing is written.
+#   cmake -DTOOL=<tavex-gps> -DSOFFICE=<soffice> -DDOCUMENT=<document> -DTRAPS=<document> -DWORK=<directory>
+#         -P CheckSpreadsheet.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOFFICE)
   message("skipped: soffice (Debian's libreoffice-calc-nogui) was not found when the build was configured")
   return()
 endif()
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/xlsx ${WORK}/csv)
+file(MAKE_DIRECTORY ${WORK}/xlsx ${WORK}/csv ${WORK}/ods)
 # A profile of its own, so that no user's settings or running office take part.
 set(profile -env:UserInstallation=file://${WORK}/profile)
 
@@ -35,4 +40,49 @@ file(READ ${WORK}/applied.xml applied HEX)
 if(NOT original STREQUAL applied)
   file(READ ${WORK}/csv/table.csv table)
   message(FATAL_ERROR "the document did not come out the same through the spreadsheet's table:\n${table}")
+endif()
+
+execute_process(COMMAND ${TOOL} load --format csv ${TRAPS} OUTPUT_FILE ${WORK}/traps.csv RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "load --format csv ${TRAPS}: status ${status}")
+endif()
+run(${SOFFICE} --headless ${profile} --convert-to ods --outdir ${WORK}/ods ${WORK}/traps.csv)
+run(${SOFFICE} --headless ${profile} --convert-to csv --outdir ${WORK}/csv ${WORK}/ods/traps.ods)
+
+# The formula ids came through as they were.
+file(STRINGS ${WORK}/traps.csv written)
+file(STRINGS ${WORK}/csv/traps.csv saved)
+foreach(line 1 2 3 5 6)
+  list(GET written ${line} before)
+  list(GET saved ${line} after)
+  string(REGEX REPLACE ",.*" "" before "${before}")
+  string(REGEX REPLACE ",.*" "" after "${after}")
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "the spreadsheet changed the id ${before} to ${after}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${TOOL} apply -o ${WORK}/traps-applied.xml ${TRAPS} ${WORK}/csv/traps.csv
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+set(hint "read as a number by a spreadsheet; format the column as text, or use .xlsx")
+set(table ${WORK}/csv/traps.csv)
+set(expected "")
+foreach(refused "2:80:000080" "3:123456:00123456" "4:100000:001e05")
+  string(REPLACE ":" ";" refused "${refused}")
+  list(GET refused 0 line)
+  list(GET refused 1 cell)
+  list(GET refused 2 text)
+  string(APPEND expected "tavex-gps: ${table}:${line}: column Color: \"${cell}\" looks like ${text} ${hint}\n")
+endforeach()
+foreach(missing "5:0:0e1234" "8:7:007" "9:80:000080")
+  string(REPLACE ":" ";" missing "${missing}")
+  list(GET missing 0 line)
+  list(GET missing 1 id)
+  list(GET missing 2 own)
+  string(APPEND expected "tavex-gps: ${table}:${line}: object ${id} is not in ${TRAPS}; it has ${own}, which a "
+         "spreadsheet reads as the number ${id}: format the column as text, or use .xlsx\n")
+endforeach()
+if(NOT status EQUAL 1 OR NOT errors STREQUAL expected OR EXISTS ${WORK}/traps-applied.xml)
+  file(READ ${table} text)
+  message(FATAL_ERROR "apply of the spreadsheet's table: status ${status}\n${errors}\nwanted:\n${expected}\n${text}")
 endif()

@@ -303,7 +303,7 @@ TEST(ApplyInPlace, KeepsWhatTheCallerMayNotChange) {
     ASSERT_EQ(::chown(document.c_str(), row.Owner, row.Group), 0);
     ASSERT_EQ(::chmod(document.c_str(), row.Mode), 0);
     ToolCall call;
-    call.Arguments = {"apply", "--in-place", document, listing};
+    call.Arguments = {"apply", "--quiet", "--in-place", document, listing};
     call.Unprivileged = true;
     call.UnprivilegedGroups = row.CallerGroups;
 
@@ -369,7 +369,7 @@ TEST(ApplyInPlace, WarnsOfOtherHardLinks) {
   const std::string before = ReadFile(document);
   const std::string expected = RunTool({"apply", document, listing}).Output;
 
-  const ToolResult result = RunTool({"apply", "--in-place", document, listing});
+  const ToolResult result = RunTool({"apply", "--quiet", "--in-place", document, listing});
   EXPECT_EQ(result.Status, 0) << result.Errors;
   EXPECT_EQ(result.Errors, "tavex-gps: " + document +
                                " has 2 hard links: only this name gets the new content, the others keep the old\n");

@@ -48,7 +48,7 @@ Applied Apply(const std::string& iDocument, const std::string& iListing) {
   const ScratchDirectory directory;
   const std::string document = directory.Write("model.xml", iDocument);
   const std::string listing = directory.Write("props.txt", iListing);
-  Applied applied{RunTool({"apply", document, listing}), {}};
+  Applied applied{RunTool({"apply", "--quiet", document, listing}), {}};
   applied.Errors = applied.Result.Errors;
   for (const auto& [path, name] : {std::pair{document, "DOCUMENT"}, std::pair{listing, "LISTING"}}) {
     for (std::size_t at = applied.Errors.find(path); at != std::string::npos; at = applied.Errors.find(path)) {
@@ -120,8 +120,9 @@ TEST_P(Identity, OfAnEmptyListing) {
   if (std::string_view(identity.Name) == "Latin1") TAVEX_SKIP_UNDER_WINE(kWineReadsOnlyUnicode);
   const ScratchDirectory directory;
   const std::string document = directory.Write("model.xml", identity.Document);
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"apply", document, "/dev/null"}, {"apply", document}, {"apply", document, "-"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"apply", "-q", document, "/dev/null"},
+                                                    {"apply", "-q", document},
+                                                    {"apply", "-q", document, "-"}}) {
     const auto result = RunTool(arguments, "# nothing to change\n");
     EXPECT_EQ(result.Status, 0) << result.Errors;
     EXPECT_EQ(result.Errors.find("tavex-gps:"), std::string::npos) << result.Errors;
@@ -140,7 +141,7 @@ TEST_P(Identity, OfWhatItLoadsTo) {
   const auto loaded = RunTool({"load", document});
   ASSERT_EQ(loaded.Status, 0) << loaded.Errors;
   for (const char* jobs : {"1", "3"}) {
-    const auto result = RunTool({"apply", "--jobs", jobs, "--chunk-size", "16", document, "-"}, loaded.Output);
+    const auto result = RunTool({"apply", "-q", "--jobs", jobs, "--chunk-size", "16", document, "-"}, loaded.Output);
     EXPECT_TRUE(result.Output == identity.Document) << jobs << " jobs: " << result.Output;
     // Only what apply cannot find fails: an id that the listing could not carry as it is, a block
     // of an entity's replacement text, which has no bytes of its own to keep.

@@ -227,12 +227,12 @@ const CommandHelpCase kCommandHelp[] = {
       "Example:\n  tavex-gps load model.tavex.xml\n"}},
     {"apply",
      "Usage: tavex-gps apply [OPTIONS] DOCUMENT [LISTING]\n",
-     {"DOCUMENT ", "LISTING ", "standard input", "--plugin PATH", "--quiet", "-i,--in-place", "-o,--output FILE",
-      "Example:\n  tavex-gps apply --in-place model.tavex.xml props.txt\n"}},
+     {"DOCUMENT ", "LISTING ", "a listing or a table (CSV)", "standard input", "--plugin PATH", "--quiet",
+      "-i,--in-place", "-o,--output FILE", "Example:\n  tavex-gps apply --in-place model.tavex.xml props.csv\n"}},
     {"diff",
      "Usage: tavex-gps diff [OPTIONS] OLD NEW\n",
-     {"OLD ", "NEW ", "standard input", "--plugin PATH", "--quiet", "--format FORMAT", "--exit-code", "-j,--jobs N",
-      "(default: 256 KiB)",
+     {"OLD ", "NEW ", "standard input", "--plugin PATH", "--quiet", "--format FORMAT", "--bom", "--exit-code",
+      "-j,--jobs N", "(default: 256 KiB)",
       "Example:\n  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n"}},
 };
 

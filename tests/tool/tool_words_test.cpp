@@ -252,7 +252,7 @@ const TableError kTableErrors[] = {
     {"WidthNotANumber", kHeader + "wall-1,VPLine,,,,,0.5mm,\r\n",
      "TABLE:2: column Width: \"0.5mm\" is not a number of millimetres"},
     {"WidthOfNoLine", kHeader + "wall-1,VPLine,,,,,5000,\r\n",
-     "TABLE:2: column Width: no line width of the host lies near 5000 mm"},
+     "TABLE:2: column Width: no line width of the host lies near 5000 mm: a Width is more than 0 and at most 29.25 mm"},
     {"AttributeTheGroupHasNot", kHeader + "wall-1,VPMesh,,,,,0.5,\r\n", "TABLE:2: column Width: VPMesh has no Width"},
     {"UnknownColumn", "id,group,Colour\r\n",
      "TABLE:1: column Colour: no such column; the columns are id, group, Show, "
@@ -272,7 +272,8 @@ const TableError kTableErrors[] = {
      "TABLE:2: column id: text after the quote that closes a quoted field"},
     {"QuoteInsideAField", kHeader + "wall-1,VPMesh,,,ff\"00,,,\r\n",
      "TABLE:2: column Color: a quote in a field that is not quoted"},
-    {"NotUtf8", kHeader + "caf\xE9,VPMesh,,,,,,\r\n", "TABLE:2: column id: text that is not UTF-8"},
+    {"NotUtf8", kHeader + "caf\xE9,VPMesh,,,,,,\r\n",
+     "TABLE:2: column id: text that is not UTF-8; save the table as \"CSV UTF-8\", or use .xlsx"},
     {"CellsWithoutAGroup", kHeader + "wall-1,,,,ff0000,,,\r\n",
      "TABLE:2: column Color: a row without a group changes no attribute"},
     {"ObjectNotInTheDocument", kHeader + "wall-9,VPMesh,,,ff0000,,,\r\n", "TABLE:2: object wall-9 is not in DOCUMENT"},
@@ -604,6 +605,224 @@ TEST(ApplyTable, GivesTheOctetsTheLoadPathMakesOfTheEditedAttributes) {
       expected[id] = groups;
     }
     EXPECT_EQ(after, expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Ids a spreadsheet would take for formulas or numbers, and colours it would read as numbers.
+const std::string kSpreadsheetDocument =
+    "<m>\n"
+    " <o id=\"=1+1\">" TAVEX_BLOCK_START
+    "<plugin:VPMesh Color=\"000080\"/><plugin:VPLine Width=\"0.5\"/></Plugin></o>\n"
+    " <o id=\"-\">" TAVEX_BLOCK_START
+    "<plugin:VPMesh Color=\"00123456\"/></Plugin></o>\n"
+    " <o id=\"'q\">" TAVEX_BLOCK_START
+    "<plugin:VPMesh Color=\"001e05\"/><plugin:VPGlobal Show=\"false\"/></Plugin></o>\n"
+    " <o id=\"007\">" TAVEX_BLOCK_START
+    "<plugin:VPMesh Color=\"ff0000\"/></Plugin></o>\n"
+    "</m>\n";
+
+// load writes a ' before every cell a spreadsheet would take for a formula, and apply takes it
+// off again: the table gives the document back byte for byte.
+TEST(SpreadsheetTable, EscapesFormulasBothWays) {
+  const ToolResult table = RunTool({"load", "--format", "csv", "-"}, kSpreadsheetDocument);
+  EXPECT_EQ(table.Output,
+            "id,group,Show,Pick,Color,LineType,Width,Symbol\r\n'=1+1,VPMesh,,,000080,,,\r\n"
+            "'=1+1,VPLine,,,,SOLID,0.5,\r\n'-,VPMesh,,,00123456,,,\r\n''q,VPMesh,,,001e05,,,\r\n"
+            "''q,VPGlobal,false,,,,,\r\n007,VPMesh,,,ff0000,,,\r\n");
+  const ToolResult applied = ApplyTable(kSpreadsheetDocument, table.Output);
+  EXPECT_EQ(applied.Status, 0) << applied.Errors;
+  EXPECT_EQ(applied.Errors, "tavex-gps: 0 objects changed\n");
+  EXPECT_TRUE(applied.Output == kSpreadsheetDocument) << applied.Output;
+}
+
+// What spreadsheets write, read as they mean it, and what they make of the document's texts
+// refused with the likely cause, before anything is written.
+TEST(SpreadsheetTable, TakesWhatSpreadsheetsWriteAndRefusesWhatTheyChanged) {
+  struct Case {
+    const char* Name;
+    std::string Table;
+    std::string Changed;  // in the output, or the message
+    int Status;
+  };
+  const std::string numberForm = " read as a number by a spreadsheet; format the column as text, or use .xlsx\n";
+  const std::string widthBound = " mm: a Width is more than 0 and at most 29.25 mm\n";
+  const Case cases[] = {
+      {"Semicolons", "id;group;Color\n'=1+1;VPMesh;00ff00\n", "Color=\"00ff00\"", 0},
+      {"TabsAndCarriageReturns", "id\tgroup\tColor\r'-\tVPMesh\tff00ff\r", "Color=\"ff00ff\"", 0},
+      {"FlagsInAnyCase", "id,group,Show,Pick\n''q,VPGlobal,TRUE,False\n", "Show=\"true\" Pick=\"false\"", 0},
+      {"DecimalComma", "id;group;Width\n'=1+1;VPLine;0,7\n", "Width=\"0.7\"", 0},
+      {"TwoDigitColour", "id,group,Color\n007,VPMesh,80\n", "Color=\"80\"", 0},
+      {"WidthAtTheBound", "id,group,Width\n'=1+1,VPLine,29.25\n", "Width=\"29\"", 0},
+      {"WidthJustAboveZero", "id,group,Width\n'=1+1,VPLine,0.01\n", "Width=\"0.13\"", 0},
+      {"EscapedDropMarkerIsText", "id,group,Color\n007,VPMesh,'-\n",
+       "TABLE:2: column Color: \"-\" is not 2, 6 or 8 hexadecimal digits\n", 1},
+      {"WidthPastTheBound", "id,group,Width\n'=1+1,VPLine,29.26\n",
+       "TABLE:2: column Width: no line width of the host lies near 29.26" + widthBound, 1},
+      {"WidthZero", "id,group,Width\n'=1+1,VPLine,0\n",
+       "TABLE:2: column Width: no line width of the host lies near 0" + widthBound, 1},
+      {"WidthNegative", "id;group;Width\n'=1+1;VPLine;-0,5\n",
+       "TABLE:2: column Width: no line width of the host lies near -0.5" + widthBound, 1},
+      {"LeadingZerosDropped", "id,group,Color\n'=1+1,VPMesh,80\n",
+       "TABLE:2: column Color: \"80\" looks like 000080" + numberForm, 1},
+      {"EightDigitsDropped", "id,group,Color\n'-,VPMesh,123456\n",
+       "TABLE:2: column Color: \"123456\" looks like 00123456" + numberForm, 1},
+      {"ExponentWorkedOut", "id,group,Color\n007,VPMesh,00ff00\n''q,VPMesh,100000\n",
+       "TABLE:3: column Color: \"100000\" looks like 001e05" + numberForm, 1},
+      {"IdReadAsNumber", "id,group,Color\n7,VPMesh,00ff00\n",
+       "TABLE:2: object 7 is not in DOCUMENT; it has 007, which a spreadsheet reads as the number 7: format the "
+       "column as text, or use .xlsx\n",
+       1},
+      {"NotATable", "Name;Colour\nwall;red\n", "TABLE:1: not a table: the header names no id and group columns\n", 1},
+      {"ColumnWithoutAName", "id,group,Color,,Width\n", "TABLE:1: column D has no name\n", 1},
+  };
+  for (const Case& c : cases) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(c.Name) + ", jobs " + jobs);
+      const ToolResult result = ApplyTable(kSpreadsheetDocument, c.Table, {"-q", "-j", jobs, "--chunk-size", "60"});
+      EXPECT_EQ(result.Status, c.Status) << result.Errors;
+      if (c.Status == 0) {
+        EXPECT_NE(result.Output.find(c.Changed), std::string::npos) << result.Output;
+        continue;
+      }
+      EXPECT_EQ(result.Errors, "tavex-gps: " + c.Changed);
+      if (c.Changed.find("DOCUMENT") == std::string::npos) {
+        EXPECT_EQ(result.Output, "");
+      }
+    }
+  }
+}
+
+// Memory holds the table about once: a table of 100,000 objects' rows, applied unchanged, gives
+// the document byte for byte, and a 10 MB id the document lacks is cut short in its message.
+TEST(SpreadsheetTable, IsHeldOnceAndCutInMessages) {
+  std::string document = "<m>\n";
+  for (int n = 0; n < 100000; ++n) {
+    document += "<o id=\"part-" + std::to_string(n) + "\">" TAVEX_BLOCK_START "<plugin:VPMesh Color=\"" +
+                std::to_string(100000 + n) + "\"/></Plugin></o>\n";
+  }
+  document += "</m>\n";
+  const std::string table = RunTool({"load", "--format", "csv", "-"}, document).Output;
+  const ToolResult applied = ApplyTable(document, table, {"-q"});
+  EXPECT_EQ(applied.Status, 0) << applied.Errors;
+  EXPECT_TRUE(applied.Output == document);
+
+  const std::string longId(10'000'000, 'x');
+  const ToolResult missing = ApplyTable(kSpreadsheetDocument, "id,group,Color\n" + longId + ",VPMesh,00ff00\n");
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_EQ(missing.Errors, "tavex-gps: TABLE:2: object " + std::string(200, 'x') + "... is not in DOCUMENT\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Two documents of iObjects objects, NEW's differing from OLD's in every way diff's table says:
+// colours changed, attributes and groups added and removed, blocks added and removed.
+std::pair<std::string, std::string> ChangedPair(int iObjects) {
+  std::string oldDocument = "<m>\n";
+  std::string newDocument = "<m>\n";
+  for (int n = 0; n < iObjects; ++n) {
+    const std::string start = " <o id=\"part-" + std::to_string(n) + "\">";
+    const std::string colour = std::to_string(100000 + n);
+    oldDocument += start + TAVEX_BLOCK_START "<plugin:VPMesh Color=\"" + colour +
+                   "\"/><plugin:VPLine LineType=\"SOLID\" Width=\"0.5\"/></Plugin></o>\n";
+    if (n % 17 == 3) {
+      newDocument += start + "</o>\n";
+      continue;
+    }
+    newDocument += start + TAVEX_BLOCK_START "<plugin:VPMesh Color=\"" + (n % 7 == 0 ? "0000ff" : colour) + "\"/>";
+    if (n % 11 != 0)
+      newDocument +=
+          n % 5 == 0 ? "<plugin:VPLine Width=\"0.5\"/>" : "<plugin:VPLine LineType=\"SOLID\" Width=\"0.5\"/>";
+    if (n % 13 == 0) newDocument += "<plugin:VPPoint Symbol=\"STAR\"/>";
+    newDocument += "</Plugin></o>\n";
+  }
+  return {oldDocument + "</m>\n", newDocument + "</m>\n"};
+}
+
+// apply takes diff's table: diff --format csv OLD NEW applied to OLD gives NEW's properties, as
+// the listing form does, with a byte-order mark too, on a small pair and a generated one.
+TEST(ApplyChangesTable, GivesTheNewDocumentsProperties) {
+  for (const int objects : {40, 100000}) {
+    SCOPED_TRACE(objects);
+    const auto [oldDocument, newDocument] = ChangedPair(objects);
+    const ScratchDirectory directory;
+    const std::string oldPath = directory.Write("old.xml", oldDocument);
+    const std::string newPath = directory.Write("new.xml", newDocument);
+    const ToolResult changes = RunTool({"diff", "-q", "--format", "csv", "--bom", oldPath, newPath});
+    ASSERT_EQ(changes.Status, 0) << changes.Errors;
+    ASSERT_EQ(changes.Output.substr(0, 3), "\xEF\xBB\xBF");
+    for (const char* jobs : {"1", "4"}) {
+      SCOPED_TRACE(jobs);
+      const ToolResult applied = ApplyTable(oldDocument, changes.Output, {"-q", "-j", jobs});
+      ASSERT_EQ(applied.Status, 0) << applied.Errors;
+      EXPECT_TRUE(RunTool({"load", "-"}, applied.Output).Output == RunTool({"load", newPath}).Output);
+    }
+  }
+}
+
+// A row whose old text is not the document's is a conflict, refused with its line before anything
+// is written.
+TEST(ApplyChangesTable, RefusesAConflictWithItsLine) {
+  const auto [oldDocument, newDocument] = ChangedPair(14);
+  const std::string header = "change,id,group,attribute,old,new\r\n";
+  struct Case {
+    std::string Table;
+    std::string Errors;
+  };
+  const Case cases[] = {
+      {header + "changed,part-0,VPMesh,Color,100000,0000ff\r\nchanged,part-1,VPMesh,Color,ff0000,0000ff\r\n",
+       "TABLE:3: column old: a conflict: VPMesh Color is \"100001\" in the document, not \"ff0000\"\n"},
+      {header + "added,part-2,VPMesh,Color,,0000ff\r\n",
+       "TABLE:2: column old: a conflict: VPMesh Color is \"100002\" in the document already, where the row adds it\n"},
+      {header + "removed,part-2,VPPoint,Symbol,STAR,\r\n",
+       "TABLE:2: column old: a conflict: VPPoint Symbol is absent in the document, not \"STAR\"\n"},
+      {header + "moved,part-2,VPMesh,Color,100002,0000ff\r\n",
+       "TABLE:2: column change: \"moved\" is no change; a change is changed, added or removed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Table);
+    const ToolResult result = ApplyTable(oldDocument, c.Table);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Errors, "tavex-gps: " + c.Errors);
+    EXPECT_EQ(result.Output, "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// apply says how many objects it changed, as set does, unless --quiet: blocks replaced, removed or
+// put into elements that had none, not those whose rows or groups change nothing.
+TEST(Apply, SaysHowManyObjectsChanged) {
+  const std::string document = "<m>\n <o id=\"a\">" TAVEX_BLOCK_START
+                               "<plugin:VPMesh Color=\"ff0000\"/></Plugin></o>\n <o id=\"b\">" TAVEX_BLOCK_START
+                               "<plugin:VPMesh Color=\"00ff00\"/></Plugin></o>\n <o id=\"c\"/>\n</m>\n";
+  struct Case {
+    std::string Changes;
+    const char* Said;
+  };
+  const Case cases[] = {
+      {"object a\nVPMesh 84 01 ff 00 00\n", "0 objects changed"},
+      {"object a\nVPMesh 84 01 00 00 ff\nobject b\n", "2 objects changed"},
+      {"id,group,Color\na,VPMesh,ff0000\nb,VPMesh,0000ff\nc,VPMesh,0000ff\n", "2 objects changed"},
+      {"change,id,group,attribute,old,new\nremoved,a,VPMesh,Color,ff0000,\n", "1 object changed"},
+  };
+  for (const Case& c : cases) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(c.Changes + jobs);
+      const ToolResult said = ApplyTable(document, c.Changes, {"-j", jobs, "--chunk-size", "30"});
+      EXPECT_EQ(said.Status, 0) << said.Errors;
+      EXPECT_EQ(said.Errors, std::string("tavex-gps: ") + c.Said + "\n");
+      const ToolResult quiet = ApplyTable(document, c.Changes, {"--quiet", "-j", jobs});
+      EXPECT_EQ(quiet.Errors, "");
+      EXPECT_TRUE(quiet.Output == said.Output);
+    }
   }
 }
 
