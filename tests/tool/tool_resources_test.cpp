@@ -152,7 +152,8 @@ TEST(CraftedDocument, JobsTakeTheMemoryOfOneJob) {
   const ScratchDirectory directory;
   const std::string path = directory.Write("model.xml", document);
   const std::string listing = directory.Write("props.txt", kListing);
-  const std::vector<std::vector<std::string>> commands = {{"load", path}, {"report", path}, {"apply", path, listing}};
+  const std::vector<std::vector<std::string>> commands = {
+      {"load", path}, {"report", path}, {"apply", path, listing}, {"diff", path, path}};
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front());
     std::vector<std::string> oneJob = command;
