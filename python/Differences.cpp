@@ -10,6 +10,7 @@
 #include "LoadedObjects.h"
 #include "ModuleHost.h"
 #include "ModuleSource.h"
+#include "PluginLines.h"
 #include "commands/CommandSetup.h"
 #include "commands/DocumentsCompared.h"
 #include "io/HeldOutput.h"
@@ -66,6 +67,7 @@ py::object Diff(py::handle iOld, py::handle iNew) {
       }
     }
   }
+  WarnPluginLines();
   if (!error.empty()) {
     throw error.find(newSource.Path()) != std::string::npos ? newSource.Error(error) : oldSource.Error(error);
   }

@@ -11,6 +11,7 @@
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
 #include "ModuleSource.h"
+#include "PluginLines.h"
 #include "commands/ApplyEdits.h"
 #include "commands/CommandSetup.h"
 #include "commands/DocumentEditor.h"
@@ -85,17 +86,18 @@ py::object EditedDocument::Write(const ApplyEdits& iEdits,
     py::gil_scoped_release release;
     if (!OutputPath.empty()) turn = std::unique_lock(ReplacementTurn());
     // Begun before the document is opened, so that in place it is read only once it is locked.
-    if (OutputPath.empty() || replacement.Begin(OutputPath, applied.Error)) {
+    if (OutputPath.empty() || replacement.Begin(OutputPath, applied.Error.Text)) {
       CommandRun run(options, {.Input = true, .Plugin = true, .Replacing = scratch ? nullptr : &replacement});
       if (!run.Started()) {
-        applied.Error = "cannot start the edit";
+        applied.Error = TextFault("cannot start the edit");
       } else {
         if (scratch) run.Output().WriteTo(scratch->Descriptor());
         applied = WriteAppliedDocument(options, run, iEdits, scratch ? nullptr : &replacement);
       }
     }
   }
-  if (!applied.Error.empty()) throw Document.Error(applied.Error);
+  WarnPluginLines();
+  if (!applied.Error.Text.empty()) throw Document.Error(applied.Error);
   if (!applied.Missing.empty()) throw iNotFound(applied.Missing.front());
   oBlocksChanged = applied.BlocksChanged;
   if (!scratch) return py::none();

@@ -13,6 +13,7 @@
 #include "LoadedObjects.h"
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
+#include "PluginLines.h"
 #include "WithoutGil.h"
 #include "listing/GroupForm.h"
 
@@ -132,14 +133,16 @@ py::object LoadIterator::Next() {
     }
     // The interpreter began to end meanwhile, and took the stream.
     if (InterpreterEnding) throw py::stop_iteration();
+    // What the plug-in said while the objects so far were read comes before them.
+    WarnPluginLines();
     if (step == ObjectStream::Step::Batch) {
       Reader.emplace(Batch);
     } else if (step == ObjectStream::Step::TimedOut) {
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     } else {
-      const std::string error = Parts.Stream->Error();
+      const TavexGps::InputFault& error = Parts.Stream->Error();
       std::optional<ModuleError> raised;
-      if (!error.empty()) raised = Parts.Source->Error(error);
+      if (!error.Text.empty()) raised = Parts.Source->Error(error);
       Release();
       if (raised) throw *raised;
       throw py::stop_iteration();

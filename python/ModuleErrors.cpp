@@ -28,6 +28,20 @@ std::string Replaced(std::string_view iText, std::string_view iOld, std::string_
 
 }  // namespace
 
+ModuleError FaultError(const TavexGps::InputFault& iFault, std::string_view iName,
+                       const std::optional<std::string>& iShownName) {
+  const auto place = [](std::uint64_t iNumber) {
+    return iNumber != 0 ? std::optional<std::size_t>(static_cast<std::size_t>(iNumber)) : std::nullopt;
+  };
+  if (iFault.File != iName) {
+    return ModuleError(Replaced(iFault.Message(), iName, iShownName ? *iShownName : "the document"), iShownName,
+                       place(iFault.Line), place(iFault.Column));
+  }
+  TavexGps::InputFault shown = iFault;
+  shown.File = iShownName ? *iShownName : std::string();
+  return ModuleError(shown.Message(), iShownName, place(iFault.Line), place(iFault.Column));
+}
+
 ModuleError InputError(std::string_view iMessage, std::string_view iName,
                        const std::optional<std::string>& iShownName) {
   std::string_view rest = iMessage;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/InputFault.h"
+
 namespace TavexGpsPython {
 
 // What the module raises as tavex_gps.Error: the tool's message without "tavex-gps: ", and where
@@ -24,5 +26,11 @@ struct ModuleError : std::runtime_error {
 // "iName:LINE:COLUMN: ..." or any other. iShownName is what the error calls the input instead,
 // none for one without a name of its own (bytes), whose messages then start at LINE.
 ModuleError InputError(std::string_view iMessage, std::string_view iName, const std::optional<std::string>& iShownName);
+
+// The error of a fault of the tool's about an input that it names iName, its line and column as
+// the fault has them; iShownName as for InputError. A fault that names no file of its own (a read
+// that failed) names iShownName.
+ModuleError FaultError(const TavexGps::InputFault& iFault, std::string_view iName,
+                       const std::optional<std::string>& iShownName);
 
 }  // namespace TavexGpsPython

@@ -121,6 +121,14 @@ std::unique_ptr<TavexGps::InputFile> ModuleSource::Open() const {
   return file;
 }
 
+ModuleError ModuleSource::Error(const TavexGps::InputFault& iFault) const {
+  {
+    const std::lock_guard lock(FailureLock);
+    if (!FeedFailure.empty()) return ModuleError(FeedFailure, Name);
+  }
+  return FaultError(iFault, OpenPath, Name);
+}
+
 ModuleError ModuleSource::Error(std::string_view iMessage) const {
   {
     const std::lock_guard lock(FailureLock);

@@ -45,6 +45,8 @@ class ModuleSource {
   // The error to raise for the tool's message about the source: what reading a file object
   // raised comes first.
   ModuleError Error(std::string_view iMessage) const;
+  // The same of a fault, its file, line and column taken as they are.
+  ModuleError Error(const TavexGps::InputFault& iFault) const;
   // How messages name the document: its path or file name, or "the document".
   std::string ShownName() const { return Name ? *Name : "the document"; }
 

@@ -185,10 +185,10 @@ void ObjectStream::Read(unsigned iJobs, std::size_t iChunkSize) {
   PiecesDone pieces;
   if (iJobs > 1 && Input.PrepareRestart()) {
     pieces = LoadInPieces(Input, Host, iJobs, iChunkSize, *this);
-    if (pieces.Whole || Stopping()) return End(Input.ReadError());
+    if (pieces.Whole || Stopping()) return End(TavexGps::TextFault(Input.ReadError()));
     // A piece did not parse, which may be the document's fault, whose message and position only
     // one job gives, or the document could not be cut: one job reads it again from the start.
-    if (!Input.Restart()) return End("cannot read " + Input.Name() + " again from its start");
+    if (!Input.Restart()) return End(TavexGps::TextFault("cannot read " + Input.Name() + " again from its start"));
   }
   std::string batch;
   XmlDocumentParser* parsing = nullptr;
@@ -213,14 +213,15 @@ void ObjectStream::Read(unsigned iJobs, std::size_t iChunkSize) {
   BlockedSource input(stoppable, {}, kParseBlockSize);
   XmlDocumentParser parser(input, loader.Loader());
   parsing = &parser;
-  const std::string error = parser.Parse();
+  TavexGps::InputFault error = parser.Parse();
   loader.Loader().Finish();
   Hand(batch);
-  if (!Input.ReadError().empty()) return End(Input.ReadError());
-  End(error.empty() ? std::string() : Input.Name() + ":" + error);
+  if (!Input.ReadError().empty()) return End(TavexGps::TextFault(Input.ReadError()));
+  if (!error.Text.empty()) error.File = Input.Name();
+  End(std::move(error));
 }
 
-void ObjectStream::End(std::string iError) {
+void ObjectStream::End(TavexGps::InputFault iError) {
   {
     const std::lock_guard lock(Lock);
     Ended = true;

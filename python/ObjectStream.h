@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/InputFault.h"
 #include "io/InputFile.h"
 #include "plugin/PluginHost.h"
 
@@ -37,7 +38,7 @@ class ObjectStream {
   Step Next(std::string& oBatch, std::chrono::milliseconds iTimeout);
   // Once Next has said Ended: why the document could not be read to its end, in the tool's words
   // ("FILE:LINE:COLUMN: ..."), empty when it was.
-  const std::string& Error() const { return EndError; }
+  const TavexGps::InputFault& Error() const { return EndError; }
 
   // For the reading threads.
   void Hand(std::string& ioBatch);
@@ -45,7 +46,7 @@ class ObjectStream {
 
  private:
   void Read(unsigned iJobs, std::size_t iChunkSize);
-  void End(std::string iError);
+  void End(TavexGps::InputFault iError);
 
   TavexGps::InputFile& Input;
   const TavexGps::PluginHost& Host;
@@ -55,7 +56,7 @@ class ObjectStream {
   std::deque<std::string> Batches;
   std::vector<std::string> Spare;
   bool Ended = false;
-  std::string EndError;
+  TavexGps::InputFault EndError;
   std::thread Thread;
 };
 

@@ -13,6 +13,7 @@
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
 #include "ModuleSource.h"
+#include "PluginLines.h"
 #include "commands/ApplyEdits.h"
 #include "commands/CommandSetup.h"
 #include "io/ByteSource.h"
@@ -44,19 +45,20 @@ std::string LoadedTable(const ModuleSource& iSource, unsigned iJobs) {
   CommandOptions options = ModuleRunOptions(iSource.Path(), iJobs);
   options.Format = OutputFormat::Csv;
   ScratchFile scratch;
-  std::string error;
+  InputFault error;
   {
     py::gil_scoped_release release;
     CommandRun run(options, {.Input = true, .Plugin = true});
     if (!run.Started()) {
-      error = "cannot start the load";
+      error = TextFault("cannot start the load");
     } else {
       run.Output().WriteTo(scratch.Descriptor());
       error = WriteLoaded(options, run);
-      if (!run.Output().Flush() && error.empty()) error = run.Output().Failure();
+      if (!run.Output().Flush() && error.Text.empty()) error = TextFault(run.Output().Failure());
     }
   }
-  if (!error.empty()) throw iSource.Error(error);
+  WarnPluginLines();
+  if (!error.Text.empty()) throw iSource.Error(error);
   return scratch.ReadAll();
 }
 

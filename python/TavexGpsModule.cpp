@@ -15,6 +15,7 @@
 #include "LoadedObjects.h"
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
+#include "PluginLines.h"
 #include "TableFunctions.h"
 
 namespace py = pybind11;
@@ -60,6 +61,7 @@ PYBIND11_MODULE(_native, m) {
   });
   // The plug-in is opened on import, so that a module without it fails at once.
   ModulePlugin();
+  CatchPluginLines();
 
   BindObject(m);
   py::module_::import("atexit").attr("register")(py::cpp_function(&LoadIterator::EndAll));

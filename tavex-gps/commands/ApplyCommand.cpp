@@ -47,7 +47,7 @@ class PieceLocator final : public PieceWorker {
     if (!SaveBlocks) recorder.LeaveBlocksUnsaved();
     PieceBytes input(iPiece);
     DocumentEditor editor(input, Listed, recorder);
-    oResult.Failed = !editor.Edit().empty();
+    oResult.Failed = !editor.Edit().Text.empty();
     oResult.Objects = editor.Blocks();
   }
 
@@ -99,16 +99,16 @@ bool EditInPieces(const CommandOptions& iOptions, CommandRun& ioRun, const Apply
 
 }  // namespace
 
-std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
-                        std::uint64_t& oBlocksChanged) {
+InputFault WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                       std::uint64_t& oBlocksChanged) {
   if (iOptions.Jobs > 1 && ioRun.Input().PrepareRestart()) {
     if (EditInPieces(iOptions, ioRun, iEdits, oBlocksChanged)) return ioRun.InputError({});
-    if (std::string error = ioRun.Restart(); !error.empty()) return error;
+    if (std::string error = ioRun.Restart(); !error.empty()) return TextFault(error);
     // What the jobs refused the one job refuses again.
     if (iEdits.Refusals != nullptr) iEdits.Refusals->clear();
   }
   std::optional<BlockEdits> blocks;
-  std::string error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
+  InputFault error = EditDocument(ioRun, iEdits.Listed, [&](DocumentEdits& ioWriter) -> DocumentEdits& {
     return blocks.emplace(ioWriter, iEdits, ioRun.Host().Plugin());
   });
   oBlocksChanged = blocks ? blocks->BlocksChanged() : 0;
@@ -197,17 +197,17 @@ AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun&
     for (const EditRefusal& refusal : *iEdits.Refusals) applied.Refused.push_back(iEdits.Refused(refusal));
   }
   // A run that fails of itself writes what it has, as without holding back.
-  if (applied.Error.empty() && (!applied.Refused.empty() || (iEdits.AllOrNothing && !applied.Missing.empty()))) {
+  if (applied.Error.Text.empty() && (!applied.Refused.empty() || (iEdits.AllOrNothing && !applied.Missing.empty()))) {
     ioRun.Output().DropHeld();
   } else {
     ioRun.Output().PassOnHeld();
   }
-  if (!ioRun.Output().Flush() && applied.Error.empty()) applied.Error = ioRun.Output().Failure();
+  if (!ioRun.Output().Flush() && applied.Error.Text.empty()) applied.Error.Text = ioRun.Output().Failure();
   if (applied.Succeeded() && iEdits.SaysChanged) {
     const std::uint64_t changed = applied.BlocksChanged;
     applied.Changed = NumberString(changed) + (changed == 1 ? " object changed" : " objects changed");
   }
-  if (applied.Succeeded() && ioReplacement != nullptr) ioReplacement->Commit(applied.Error);
+  if (applied.Succeeded() && ioReplacement != nullptr) ioReplacement->Commit(applied.Error.Text);
   return applied;
 }
 

@@ -36,8 +36,9 @@ struct ApplyEdits {
 
 // What writing an edited document came to.
 struct AppliedDocument {
-  // Why the run stopped early, or the output could not be written or replaced; empty when none.
-  std::string Error;
+  // Why the run stopped early, or the output could not be written or replaced; without text when
+  // nothing went wrong.
+  InputFault Error;
   // The listed objects the document does not have, in listing order: the file is not replaced.
   std::vector<ListedObjects::ObjectLine> Missing;
   // With rows: how many blocks they changed.
@@ -48,7 +49,7 @@ struct AppliedDocument {
   // The rows refused once the document's texts were known, as ApplyEdits::Refused words them.
   std::vector<std::string> Refused;
 
-  bool Succeeded() const { return Error.empty() && Missing.empty() && Refused.empty(); }
+  bool Succeeded() const { return Error.Text.empty() && Missing.empty() && Refused.empty(); }
 };
 
 // Begins the replacement of the file that --in-place or -o name, if any. Called before the
@@ -60,8 +61,8 @@ bool BeginReplacement(const CommandOptions& iOptions, FileReplacement& oReplacem
 // The run's document written with iEdits to the run's output: in pieces on several jobs when it
 // can be, else as one job; a table's rows decide at each block's end what becomes of it. Returns
 // why it stopped early, empty when the whole document was written.
-std::string WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
-                        std::uint64_t& oBlocksChanged);
+InputFault WriteEdited(const CommandOptions& iOptions, CommandRun& ioRun, const ApplyEdits& iEdits,
+                       std::uint64_t& oBlocksChanged);
 
 // Writes the run's document with iEdits, to the run's output or, when ioReplacement is given
 // (begun), to its file, which it replaces only when the whole run succeeds. The output is

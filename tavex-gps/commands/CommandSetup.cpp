@@ -67,8 +67,12 @@ std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReade
                            iFile.Name() + ":" + NumberString(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
 }
 
-std::string CommandRun::InputError(const std::string& iReaderError) const {
-  return ReadOrReaderError(*File, iReaderError);
+InputFault CommandRun::InputError(const InputFault& iReaderError) const {
+  if (!File->ReadError().empty()) return TextFault(File->ReadError());
+  if (iReaderError.Text.empty()) return {};
+  InputFault named = iReaderError;
+  named.File = File->Name();
+  return named;
 }
 
 std::string CommandRun::ListingError(const ListingReader& iReader) const { return ListingErrorText(*File, iReader); }

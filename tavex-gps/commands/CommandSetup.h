@@ -7,6 +7,7 @@
 
 #include "commands/Commands.h"
 #include "io/FileReplacement.h"
+#include "io/InputFault.h"
 #include "io/InputFile.h"
 #include "io/OutputBuffer.h"
 #include "io/Progress.h"
@@ -52,9 +53,9 @@ class CommandRun {
     if (Bar) Bar->Update(File->BytesRead(), iObjectsDone);
   }
 
-  // Why the input could not be read to its end, else iReaderError: what the reader made of the
-  // input it was given ("FILE:LINE: ..." or "FILE:LINE:COLUMN: ..."), empty when it reached the end.
-  std::string InputError(const std::string& iReaderError) const;
+  // Why the input could not be read to its end, else iReaderError, what the reader made of the
+  // input it was given, named as the input; without text when it reached the end.
+  InputFault InputError(const InputFault& iReaderError) const;
   std::string ListingError(const ListingReader& iReader) const;
 
   // Prepares the run to start again from the input's start, as one job after the jobs: the
@@ -66,6 +67,7 @@ class CommandRun {
   // -o's file, written whole, in its place. Returns the exit status. What was printed before an
   // error stays, each line whole; -o's file stays as it was.
   int Finish(const std::string& iError = {});
+  int Finish(const InputFault& iError) { return Finish(iError.Text.empty() ? std::string() : iError.Message()); }
 
  private:
   // -o's file, when the run writes it (Needs::Replacing not given); one replacement at a time in a
@@ -81,7 +83,7 @@ class CommandRun {
 
 // load: the run's document printed to the run's output as iOptions.Format says, in pieces on
 // several jobs when it can be. Returns why it stopped early, empty when the whole document was
-// printed.
-std::string WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun);
+// printed (then without text).
+InputFault WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun);
 
 }  // namespace TavexGps

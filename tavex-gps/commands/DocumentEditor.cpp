@@ -102,14 +102,13 @@ void DocumentEditor::EndElement(const LocatedTag* iTag) {
                           {}});
 }
 
-std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough) {
+InputFault EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough) {
   EditorInput input(ioRun);
   EditedDocumentWriter writer(ioRun.Output(), ioListed);
   DocumentEditor editor(input, ioListed, iThrough(writer));
   input.Follow(editor);
-  const std::string error = editor.Edit();
-  if (!error.empty()) return ioRun.InputError(ioRun.Input().Name() + ":" + error);
-  if (!ioRun.Input().ReadError().empty()) return ioRun.Input().ReadError();
+  const InputFault error = editor.Edit();
+  if (!error.Text.empty() || !ioRun.Input().ReadError().empty()) return ioRun.InputError(error);
   writer.Finish();
   return {};
 }

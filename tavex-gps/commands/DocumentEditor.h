@@ -22,9 +22,9 @@ class DocumentEditor final : private LocatedElementHandler {
   DocumentEditor(ByteSource& ioInput, const ListedObjects& iListed, DocumentEdits& ioEdits)
       : Reader(ioInput, *this), Listed(iListed), Edits(ioEdits) {}
 
-  // Reads the whole document; returns what the parser found wrong ("LINE:COLUMN: ..."), empty
-  // when the document was read to its end and handed on whole.
-  std::string Edit() { return Reader.ReadDocument(); }
+  // Reads the whole document; returns what the parser found wrong, with its line and column,
+  // without text when the document was read to its end and handed on whole.
+  InputFault Edit() { return Reader.ReadDocument(); }
   // The blocks found so far, those of an entity's replacement text too.
   std::uint64_t Blocks() const { return BlockCount; }
 
@@ -64,9 +64,9 @@ class DocumentEditor final : private LocatedElementHandler {
 
 // Writes the run's document to its output as it is, but with the blocks of the objects in
 // ioListed saved anew from their groups, and marks each listed object found in the document, as
-// one job. Returns why it stopped early ("FILE:LINE:COLUMN: ..." or a read error), empty when the
-// whole document was written. The edits pass through what iThrough makes of the writer.
+// one job. Returns why it stopped early (malformed XML where, or a read error), without text when
+// the whole document was written. The edits pass through what iThrough makes of the writer.
 using EditsThrough = std::function<DocumentEdits&(DocumentEdits& ioWriter)>;
-std::string EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough);
+InputFault EditDocument(CommandRun& ioRun, ListedObjects& ioListed, const EditsThrough& iThrough);
 
 }  // namespace TavexGps

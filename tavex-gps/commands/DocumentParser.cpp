@@ -12,14 +12,14 @@ constexpr std::size_t kParseBlockSize = std::size_t{64} << 10;
 
 }  // namespace
 
-std::string ParseDocument(CommandRun& ioRun, BlockLoader& ioLoader) {
+InputFault ParseDocument(CommandRun& ioRun, BlockLoader& ioLoader) {
   // The progress line is brought up to date at each block of the input.
   BlockedSource input(
       ioRun.Input(), [&ioRun, &ioLoader] { ioRun.ShowProgress(ioLoader.BlocksLoaded()); }, kParseBlockSize);
   XmlDocumentParser parser(input, ioLoader);
-  const std::string error = parser.Parse();
+  const InputFault error = parser.Parse();
   ioLoader.Finish();
-  return ioRun.InputError(error.empty() ? std::string() : ioRun.Input().Name() + ":" + error);
+  return ioRun.InputError(error);
 }
 
 }  // namespace TavexGps

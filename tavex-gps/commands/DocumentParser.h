@@ -10,8 +10,7 @@ namespace TavexGps {
 // Reads the run's input as an XML document, streaming, as every command that reads documents
 // does (XmlDocumentParser), and hands its elements to ioLoader; the progress line follows the
 // blocks loaded. A block that the input broke off in is ended. Returns why the document could not
-// be read to its end ("FILE:LINE:COLUMN: ..." for malformed XML, or the input's read error),
-// empty when it was.
-std::string ParseDocument(CommandRun& ioRun, BlockLoader& ioLoader);
+// be read to its end (malformed XML where, or the input's read error), without text when it was.
+InputFault ParseDocument(CommandRun& ioRun, BlockLoader& ioLoader);
 
 }  // namespace TavexGps

@@ -60,7 +60,7 @@ int RunLoad(const CommandOptions& iOptions) {
   return run.Finish(WriteLoaded(iOptions, run));
 }
 
-std::string WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun) {
+InputFault WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun) {
   JobWords words(ioRun.Host());
   // The table's header comes first, also before a load that starts again after jobs: that one
   // passes over what was written.
@@ -79,7 +79,7 @@ std::string WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun) {
       warnings = loader.WarningsGiven();
       unknownElements = loader.UnknownElementsGiven();
     }
-    if (std::string error = ioRun.Restart(); !error.empty()) return error;
+    if (std::string error = ioRun.Restart(); !error.empty()) return TextFault(error);
     startTable();
   }
   const std::unique_ptr<BlockReceiver> printer = MakeObjectPrinter(iOptions.Format, ioRun.Output(), words.Words);

@@ -1,10 +1,20 @@
 #include "commands/OrderedLoader.h"
 
+#include <atomic>
+
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
 #include "listing/ObjectPrinter.h"
 
 namespace TavexGps {
+
+namespace {
+
+std::atomic<PluginSpeech> Speech{nullptr};
+
+}  // namespace
+
+void SetPluginSpeech(PluginSpeech iSpeech) { Speech = iSpeech; }
 
 OrderedLoader::OrderedLoader(KELOsmTavex::Plugin& iPlugin, BlockReceiver& ioReceiver, std::string iInputName)
     : Receiver(ioReceiver), InputName(std::move(iInputName)), Blocks(iPlugin, ioReceiver, *this) {}
@@ -36,7 +46,12 @@ void OrderedLoader::UnknownElement(std::string_view iLocalName, const std::vecto
     return;
   }
   ++UnknownElements;
-  Blocks.HandToPlugin(iLocalName, iAttributes);
+  const PluginSpeech speech = Speech;
+  if (speech == nullptr) {
+    Blocks.HandToPlugin(iLocalName, iAttributes);
+  } else {
+    speech([&] { Blocks.HandToPlugin(iLocalName, iAttributes); });
+  }
 }
 
 }  // namespace TavexGps

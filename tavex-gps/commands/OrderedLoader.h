@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,13 @@ class OrderedLoader final : public BlockDeferrals {
   std::uint64_t WarningsToPassOver = 0;
   std::uint64_t UnknownElementsToPassOver = 0;
 };
+
+// How an OrderedLoader has the plug-in say its word on an element it does not know: iSpeak makes
+// it speak, and its line goes to standard error. A host that gives the plug-in's lines elsewhere
+// (the Python module, as warnings) sets its own way once, before any run; by default the plug-in
+// speaks as it is.
+using PluginSpeech = void (*)(const std::function<void()>& iSpeak);
+void SetPluginSpeech(PluginSpeech iSpeech);
 
 // The receiver of an OrderedLoader that reads no document itself but has the plug-in say, in
 // order, what others found it would say: of elements it does not know it defines nothing, and

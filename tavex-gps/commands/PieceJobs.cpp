@@ -67,7 +67,7 @@ void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockRec
   BlockLoader loader(ioPlugin, ioReceiver, ioDeferrals);
   PieceBytes input(iPiece);
   XmlDocumentParser parser(input, loader);
-  oResult.Failed = !parser.Parse().empty();
+  oResult.Failed = !parser.Parse().Text.empty();
   loader.Finish();
   oResult.Objects = loader.BlocksLoaded();
 }

@@ -124,10 +124,11 @@ int RunReport(const CommandOptions& iOptions) {
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return run.StartStatus();
   const std::array<float, 256> widths = run.Host().ThicknessTable();
-  const auto finish = [&](const ReportTally& iTally, const ReportObjectRows& iRows, const std::string& iError) {
+  const auto finish = [&](const ReportTally& iTally, const ReportObjectRows& iRows, const InputFault& iFault) {
+    const std::string error = iFault.Text.empty() ? std::string() : iFault.Message();
     AppendReportPage(run.Output().Pending(), iTally, iRows,
-                     {.DocumentName = run.Input().Name(), .Error = iError, .Widths = widths});
-    return run.Finish(iError);
+                     {.DocumentName = run.Input().Name(), .Error = error, .Widths = widths});
+    return run.Finish(error);
   };
   // The plug-in's messages that the jobs had it give, which a report as one job after them passes over.
   std::uint64_t unknownElements = 0;

@@ -81,11 +81,13 @@ DocumentEnd WholeDocument::Read(DocumentBlocks& oBlocks) {
   BlockedSource input(Input, {}, ChunkSize);
   XmlDocumentParser parser(input, loader);
   former.Watch(&parser);
-  const std::string error = parser.Parse();
+  InputFault error = parser.Parse();
   former.Watch(nullptr);
   loader.Finish();
   if (!Input.ReadError().empty()) return {.Error = Input.ReadError()};
-  return {.Error = error.empty() ? std::string() : Input.Name() + ":" + error};
+  if (error.Text.empty()) return {};
+  error.File = Input.Name();
+  return {.Error = error.Message()};
 }
 
 DocumentReader::DocumentReader(std::unique_ptr<BlockSource> iSource, std::mutex* ioTurn) : Source(std::move(iSource)) {

@@ -18,14 +18,14 @@ bool IsTag(XmlMarkup::Kind iKind) {
 
 }  // namespace
 
-std::string LocatedElementReader::ReadDocument() {
+InputFault LocatedElementReader::ReadDocument() {
   XmlDocumentParser parser(*this, *this);
   Parser = &parser;
-  const std::string error = parser.Parse();
+  InputFault error = parser.Parse();
   Parser = nullptr;
   // Up to where the document is settled, also when it is malformed further on: a caller that
   // reads the document in pieces gets the same from the pieces before one that fails.
-  SettleTo(error.empty() ? WindowBase + Window.size() : Unsettled());
+  SettleTo(error.Text.empty() ? WindowBase + Window.size() : Unsettled());
   return error;
 }
 

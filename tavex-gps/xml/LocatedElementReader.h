@@ -64,9 +64,9 @@ class LocatedElementReader final : private ByteSource, private XmlElementHandler
  public:
   LocatedElementReader(ByteSource& ioInput, LocatedElementHandler& ioHandler) : Input(ioInput), Handler(ioHandler) {}
 
-  // Reads the whole document; returns what the parser found wrong ("LINE:COLUMN: ..."), empty
-  // when it was read to its end, every byte settled.
-  std::string ReadDocument();
+  // Reads the whole document; returns what the parser found wrong, with its line and column,
+  // without text when it was read to its end, every byte settled.
+  InputFault ReadDocument();
 
  private:
   // ByteSource: the parser's input.

@@ -49,7 +49,7 @@ struct ParseState {
   // The length of every replacement text the parser has gone through, reference by reference:
   // without substitution the parser still goes through an entity's text at each reference.
   ExpansionBudget Expansion;
-  std::string Error;
+  InputFault Error;
   // What a handler threw: carried past the parser's own frames, and thrown again once it returns.
   std::exception_ptr Thrown;
 };
@@ -112,10 +112,9 @@ std::string ErrorText(const xmlError& iError) {
 
 // Keeps the first error of a load, placed where the parser stands in the document.
 void KeepFirstError(ParseState& ioState, std::string_view iMessage) {
-  if (!ioState.Error.empty()) return;
+  if (!ioState.Error.Text.empty()) return;
   const XmlPosition position = DocumentPosition(ioState);
-  ioState.Error = NumberString(position.Line) + ":" + NumberString(position.Column) + ": ";
-  ioState.Error.append(iMessage);
+  ioState.Error = {.File = {}, .Line = position.Line, .Column = position.Column, .Text = std::string(iMessage)};
 }
 
 // Keeps the first error that ends the parse; warnings and namespace errors do not stop a load,
@@ -187,7 +186,7 @@ void LoadElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPref
       kept.clear();
       if (const char* error = ResolveAttributeReferences(iContext, GetEntity, text, kept)) KeepFirstError(state, error);
       // An element whose value was refused, or that comes after the first error, is not loaded.
-      if (!state.Error.empty()) return;
+      if (!state.Error.Text.empty()) return;
       text = kept;
     }
     state.Attributes.push_back({Text(attribute[1]), Text(attribute[0]), text});
@@ -323,7 +322,7 @@ xmlParserCtxtPtr NewDocumentParser(ParseState& ioState, const xmlSAXHandler& iHa
 
 }  // namespace
 
-std::string XmlDocumentParser::Parse() {
+InputFault XmlDocumentParser::Parse() {
   PrepareParsing();
   MakeThreadStateOrThrow();
   ParseState& state = Parsing->State;
@@ -335,7 +334,7 @@ std::string XmlDocumentParser::Parse() {
     throw std::bad_alloc();
   }
   // Any other stop before the document's end is an error, whether the parser said why or not.
-  if (state.Error.empty() && (result != 0 || Parsing->Parser->wellFormed == 0)) {
+  if (state.Error.Text.empty() && (result != 0 || Parsing->Parser->wellFormed == 0)) {
     KeepFirstError(state, "the XML parser stopped before the end of the document");
   }
   return state.Error;

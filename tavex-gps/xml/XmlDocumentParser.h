@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/ByteSource.h"
+#include "io/InputFault.h"
 
 namespace TavexGps {
 
@@ -49,10 +50,10 @@ class XmlDocumentParser {
   XmlDocumentParser& operator=(const XmlDocumentParser&) = delete;
   ~XmlDocumentParser();
 
-  // Parses the whole input; returns why it stopped early, "LINE:COLUMN: message", or nothing.
-  // Throws std::bad_alloc when the parser runs out of memory, and what the handler or the input
-  // threw.
-  std::string Parse();
+  // Parses the whole input; returns why it stopped early, with its line and column (no file),
+  // or a fault without text. Throws std::bad_alloc when the parser runs out of memory, and what
+  // the handler or the input threw.
+  InputFault Parse();
   // For the handler: ends the parse with iMessage, placed where the parser stands.
   void Stop(std::string_view iMessage);
   // The encoding the parser converts the document from, once StartDocument has come; empty when

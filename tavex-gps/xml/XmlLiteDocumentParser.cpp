@@ -122,7 +122,7 @@ struct XmlDocumentParser::Context {
   // Only a DTD declares entities; without one, what references expand to is no longer than they are.
   bool DtdSeen = false;
   ExpansionBudget Expansion;
-  std::string Error;
+  InputFault Error;
 
   XmlPosition Position() const {
     UINT line = 0;
@@ -137,9 +137,8 @@ struct XmlDocumentParser::Context {
 
   void KeepFirstError(std::string_view iMessage) { KeepErrorAt(Position(), iMessage); }
   void KeepErrorAt(XmlPosition iPosition, std::string_view iMessage) {
-    if (!Error.empty()) return;
-    Error = NumberString(iPosition.Line) + ":" + NumberString(iPosition.Column) + ": ";
-    Error.append(iMessage);
+    if (!Error.Text.empty()) return;
+    Error = {.File = {}, .Line = iPosition.Line, .Column = iPosition.Column, .Text = std::string(iMessage)};
   }
 
   bool Start(std::string& oError);
@@ -247,7 +246,7 @@ void XmlDocumentParser::Context::ReportElement() {
   // The reader gives the replacement texts of entities as if they stood in the document, and
   // says nothing of where they came from.
   Handler.StartElement(Element.View(prefix), Element.View(localName), Element.Views, position, true);
-  if (empty && Error.empty()) Handler.EndElement(true);
+  if (empty && Error.Text.empty()) Handler.EndElement(true);
 }
 
 XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler)
@@ -255,13 +254,13 @@ XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHa
 
 XmlDocumentParser::~XmlDocumentParser() = default;
 
-std::string XmlDocumentParser::Parse() {
+InputFault XmlDocumentParser::Parse() {
   std::string error;
-  if (!Parsing->Start(error)) return error;
+  if (!Parsing->Start(error)) return TextFault(error);
   Context& context = *Parsing;
   XmlNodeType type = XmlNodeType_None;
   HRESULT result = S_OK;
-  while (context.Error.empty() && (result = context.Reader->Read(&type)) == S_OK) {
+  while (context.Error.Text.empty() && (result = context.Reader->Read(&type)) == S_OK) {
     // Wine's reader gives the same text node for ever at an end inside the root element.
     if (context.Stream.ReadPastTheEnd()) break;
     if (type == XmlNodeType_XmlDeclaration) {
@@ -286,22 +285,22 @@ std::string XmlDocumentParser::Parse() {
   context.StartDocument();
   // Where the reader stood when it ran out of input or met a NUL says little: the place is the
   // end of the input, or the NUL's.
-  if (context.Error.empty() && context.Stream.FirstNul() && (FAILED(result) || context.Stream.ReadPastTheEnd())) {
+  if (context.Error.Text.empty() && context.Stream.FirstNul() && (FAILED(result) || context.Stream.ReadPastTheEnd())) {
     context.KeepErrorAt(*context.Stream.FirstNul(), XmlLiteErrorText(static_cast<std::uint32_t>(WC_E_XMLCHARACTER)));
   }
-  if (context.Error.empty() &&
+  if (context.Error.Text.empty() &&
       (context.Stream.ReadPastTheEnd() || static_cast<std::uint32_t>(result) == MX_E_INPUTEND)) {
     context.KeepErrorAt(context.Stream.End(), XmlLiteErrorText(static_cast<std::uint32_t>(MX_E_INPUTEND)));
   }
   // The reader names the character it missed where the input ends in the middle of a tag.
-  if (context.Error.empty() && FAILED(result) && context.Stream.InputEnded() &&
+  if (context.Error.Text.empty() && FAILED(result) && context.Stream.InputEnded() &&
       context.Position() == context.Stream.End()) {
     context.KeepFirstError("the document ends inside a tag");
   }
-  if (context.Error.empty() && FAILED(result))
+  if (context.Error.Text.empty() && FAILED(result))
     context.KeepFirstError(XmlLiteErrorText(static_cast<std::uint32_t>(result)));
   // A document with no element at all ends without an error from the reader.
-  if (context.Error.empty() && !context.RootSeen) context.KeepFirstError("the document has no root element");
+  if (context.Error.Text.empty() && !context.RootSeen) context.KeepFirstError("the document has no root element");
   return context.Error;
 }
 

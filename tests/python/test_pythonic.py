@@ -4,12 +4,13 @@ import os
 import pickle
 import subprocess
 import sys
+import warnings
 from pathlib import Path
 
 import pytest
 import tavex_gps
 
-from conftest import EXAMPLES
+from conftest import EXAMPLES, TOOL
 
 ROOT = EXAMPLES.parent
 
@@ -66,3 +67,44 @@ def test_mypy_strict_passes_the_examples_and_the_package_and_catches_a_wrong_cal
     assert checked.returncode == 1
     assert "wrong.py:2: error: Incompatible types in assignment" in checked.stdout
     assert "wrong.py:3: error: Argument 1 to \"load\" has incompatible type \"int\"" in checked.stdout
+
+
+def plugin_lines(document):
+    run = subprocess.run([TOOL, "load", document], capture_output=True, text=True, check=True)
+    return [line for line in run.stderr.splitlines() if line.startswith("Drop23 ")]
+
+
+MODEL = EXAMPLES / "model.tavex.xml"
+
+
+@pytest.mark.parametrize(
+    "call, times",
+    [
+        (lambda: list(tavex_gps.load(MODEL)), 1),
+        (lambda: list(tavex_gps.load(MODEL.read_bytes(), jobs=4, chunk_size=64)), 1),
+        (lambda: tavex_gps.read_table(MODEL, jobs=2), 1),
+        # Each document's reader has the plug-in say its lines.
+        (lambda: list(tavex_gps.diff(MODEL, MODEL)), 2),
+    ],
+)
+def test_the_plugins_lines_come_as_warnings(call, times):
+    expected = plugin_lines(MODEL)
+    assert expected
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        call()
+    said = [str(warning.message) for warning in caught if warning.category is tavex_gps.PluginWarning]
+    assert said == expected * times
+
+
+def test_a_script_filters_the_plugins_lines_and_nothing_reaches_standard_error_raw():
+    script = f"import tavex_gps; print(len(list(tavex_gps.load({str(MODEL)!r}))))"
+    ignored = subprocess.run([sys.executable, "-W", "ignore::tavex_gps.PluginWarning", "-c", script],
+                             capture_output=True, text=True, check=True)
+    assert (ignored.stdout, ignored.stderr) == ("10\n", "")
+    shown = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+    assert "PluginWarning: Drop23 KELTavexGraphicProperty load not yet implemented VPTexture" in shown.stderr
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", tavex_gps.PluginWarning)
+        with pytest.raises(tavex_gps.PluginWarning):
+            list(tavex_gps.load(MODEL))

@@ -86,7 +86,7 @@ TEST_P(Locating, PairsEachElementWithItsTag) {
     TavexTest::ShortReads input(readCase.Document, step, step);
     ElementLog log;
     LocatedElementReader reader(input, log);
-    EXPECT_EQ(reader.ReadDocument(), "") << "reads of " << step;
+    EXPECT_EQ(reader.ReadDocument().Message(), "") << "reads of " << step;
     EXPECT_EQ(log.Text, readCase.Elements) << "reads of " << step;
     EXPECT_EQ(log.Copy, readCase.Document) << "reads of " << step;
   }
@@ -116,7 +116,7 @@ TEST(LocatingRefused, SettlesNothingOfAnEncodingItCannotLocateIn) {
   TavexTest::ShortReads input(utf16, utf16.size(), utf16.size());
   ElementLog log;
   LocatedElementReader reader(input, log);
-  const std::string error = reader.ReadDocument();
+  const std::string error = reader.ReadDocument().Message();
   EXPECT_TRUE(error.ends_with(": refused an encoding")) << error;
   EXPECT_EQ(log.Text, "");
   EXPECT_EQ(log.Copy, "");
@@ -127,7 +127,7 @@ TEST(LocatingRefused, SettlesAMalformedDocumentUpToItsFirstUnpairedTag) {
   TavexTest::ShortReads input(document, document.size(), document.size());
   ElementLog log;
   LocatedElementReader reader(input, log);
-  EXPECT_NE(reader.ReadDocument(), "");
+  EXPECT_NE(reader.ReadDocument().Message(), "");
   EXPECT_EQ(log.Text, "start |root root start-tag [<root>]\nstart |a a start-tag [<a>]\n");
   EXPECT_EQ(log.Copy, "<root><a>text");
 }
