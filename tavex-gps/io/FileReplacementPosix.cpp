@@ -278,6 +278,13 @@ bool SetPermissions(int iTemporary, const std::string& iPath, const struct stat*
   return ::fchmod(iTemporary, mode) == 0;
 }
 
+// Whether iPath's last step is iName in the directory iDirectory, before a link there is followed.
+bool NamesEntry(const std::string& iPath, const struct stat& iDirectory, const std::string& iName) {
+  struct stat directory {};
+  return NameOf(iPath) == iName && ::stat(DirectoryOf(iPath).c_str(), &directory) == 0 &&
+         SameFile(directory, iDirectory);
+}
+
 std::string ReplacedWhileEdited(const std::string& iPath) {
   return iPath + " was replaced while being edited; nothing was written";
 }
@@ -398,17 +405,23 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
 }
 
 bool FileReplacement::Replaces(const std::string& iPath) const {
+  if (Original < 0) return false;
+  if (iPath == Given) return true;
+  struct stat directory {};
+  if (::fstat(Directory, &directory) != 0) return false;
+  // The name given, or the one it leads to, in the same directory: whatever that name holds now,
+  // someone who may write the directory cannot make it another file by putting a link there.
+  struct stat givenDirectory {};
+  if (NamesEntry(iPath, directory, Name) ||
+      (::stat(DirectoryOf(Given).c_str(), &givenDirectory) == 0 && NamesEntry(iPath, givenDirectory, NameOf(Given)))) {
+    return true;
+  }
+  // Else a link that leads there.
   std::string target;
   struct stat status {};
   bool exists = false;
   std::string error;
-  if (Original < 0) return false;
-  if (iPath == Given) return true;
-  if (!ResolveTarget(iPath, target, status, exists, error) || NameOf(target) != Name) return false;
-  struct stat directory {};
-  struct stat original {};
-  return ::stat(DirectoryOf(target).c_str(), &directory) == 0 && ::fstat(Directory, &original) == 0 &&
-         SameFile(directory, original);
+  return ResolveTarget(iPath, target, status, exists, error) && NamesEntry(target, directory, Name);
 }
 
 std::unique_ptr<InputFile> FileReplacement::OpenOriginal(const std::string& iName, std::string& oError) const {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -54,20 +55,34 @@ const Race kRaces[] = {
 
 struct Edit {
   const char* Name;
-  std::vector<std::string> Arguments;  // DOCUMENT and LISTING stand for the paths
+  // DOCUMENT and LISTING stand for the paths, ANOTHER for the document's path spelt otherwise.
+  std::vector<std::string> Arguments;
 };
 
 const Edit kEdits[] = {
     {"set --in-place", {"set", "--in-place", "DOCUMENT", "--id", "*", "VPMesh.Color=00ff00"}},
     {"apply --in-place", {"apply", "--in-place", "DOCUMENT", "LISTING"}},
+    {"apply -o naming the document another way", {"apply", "-o", "ANOTHER", "DOCUMENT", "LISTING"}},
 };
 
+// "DIRECTORY/./NAME" for "DIRECTORY/NAME".
+std::string SpeltAnotherWay(const std::string& iPath) {
+  const std::size_t slash = iPath.rfind('/');
+  return iPath.substr(0, slash) + "/." + iPath.substr(slash);
+}
+
+// The edit's arguments, or those of the same edit to standard output.
 std::vector<std::string> Arguments(const Edit& iEdit, const std::string& iDocument, const std::string& iListing,
                                    bool iInPlace) {
   std::vector<std::string> arguments;
   for (const std::string& word : iEdit.Arguments) {
-    if (word == "--in-place" && !iInPlace) continue;
-    arguments.push_back(word == "DOCUMENT" ? iDocument : word == "LISTING" ? iListing : word);
+    if (!iInPlace && (word == "--in-place" || word == "-o" || word == "ANOTHER")) continue;
+    const std::size_t slash = iDocument.rfind('/');
+    const std::string another = iDocument.substr(0, slash) + "/." + iDocument.substr(slash);
+    arguments.push_back(word == "DOCUMENT"  ? iDocument
+                        : word == "LISTING" ? iListing
+                        : word == "ANOTHER" ? another
+                                            : word);
   }
   return arguments;
 }
@@ -141,7 +156,9 @@ TEST_P(ExchangedNames, WriteNothingWhereTheNameNoLongerLeadsToTheFileRead) {
       continue;
     }
     EXPECT_EQ(result.Status, 1);
-    EXPECT_NE(result.Errors.find("tavex-gps: " + document + " was replaced while being edited; nothing was written\n"),
+    const bool spelt = std::find(edit.Arguments.begin(), edit.Arguments.end(), "ANOTHER") != edit.Arguments.end();
+    EXPECT_NE(result.Errors.find("tavex-gps: " + (spelt ? SpeltAnotherWay(document) : document) +
+                                 " was replaced while being edited; nothing was written\n"),
               std::string::npos)
         << result.Errors;
     // The names stay exchanged: the link where the document was, the document untouched beside it.

@@ -115,9 +115,11 @@ TEST(Signals, AnInterruptedLoadSaysSoAndEndsBySigint) {
     char byte = 0;
     ASSERT_EQ(::read(written[0], &byte, 1), 1);
     ::close(written[0]);
-    ::kill(writer, SIGINT);
+    // The tool first: a writer that ends first closes the FIFO, and a tool that reads its end
+    // before its own signal comes fails on a cut document instead.
     ::kill(tool.Process(), SIGINT);
     EXPECT_EQ(tool.EndWith(0), SIGINT);
+    ::kill(writer, SIGINT);
     int status = 0;
     ::waitpid(writer, &status, 0);
     EXPECT_EQ(ReadFile(errors), "tavex-gps: interrupted by SIGINT\n");
