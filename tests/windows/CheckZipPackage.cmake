@@ -39,6 +39,17 @@ foreach(text IN LISTS held)
   endif()
 endforeach()
 
+# The manual made for Windows: none of Linux's signals, calls or paths.
+file(READ "${folder}/tavex-gps.html" manual)
+foreach(linux_only SIGHUP SIGTERM nohup flock /usr/ "[.]so[^a-z]" "[.][.]/lib")
+  if(manual MATCHES "${linux_only}")
+    message(FATAL_ERROR "tavex-gps.html speaks of Linux's ${linux_only}")
+  endif()
+endforeach()
+if(NOT manual MATCHES "Ctrl[+]C" OR NOT manual MATCHES "for %f in")
+  message(FATAL_ERROR "tavex-gps.html says nothing of Ctrl+C or of cmd's wildcards")
+endif()
+
 foreach(binary tavex-gps.exe KELHostFramework.dll KELTavexGraphicProperty.dll)
   execute_process(COMMAND "${OBJDUMP}" -p "${folder}/${binary}" OUTPUT_VARIABLE table RESULT_VARIABLE status)
   # Address randomisation, 64-bit too, and no code run from the stack or the heap.
