@@ -289,7 +289,7 @@ bool WordsTable::Finish() {
     // The groups a row of changes makes alone, for an element that holds no block: those added
     // whole; only when the rows are all read are a group's attributes known.
     std::vector<GroupEdit> edits;
-    Listed.ForEachObject([&](ListedObjects::Object& ioObject) {
+    Listed.ForEachObject([&](std::string_view, ListedObjects::Object& ioObject) {
       Rows.Unpack(ioObject.Number, edits);
       for (const GroupEdit& edit : edits) {
         const bool addedWhole = std::all_of(edit.Words.begin(), edit.Words.end(), [](const WordEdit& iWord) {
