@@ -163,14 +163,16 @@ int RunCommandLine(int argc, char** argv) {
       std::string help = "text: the listing form (the default); json: one JSON line an object";
       if (command.PrintsWords) {
         formats.emplace_back("csv");
-        help += "; csv: the properties in words, a table for a spreadsheet";
+        formats.emplace_back("xlsx");
+        help += "; csv: the properties in words, a table for a spreadsheet; xlsx: the same table as a workbook";
       }
       sub->add_option_function<std::string>(
              "--format",
              [&options](const std::string& iFormat) {
-               options.Format = iFormat == "json"  ? TavexGps::OutputFormat::Json
-                                : iFormat == "csv" ? TavexGps::OutputFormat::Csv
-                                                   : TavexGps::OutputFormat::Text;
+               options.Format = iFormat == "json"   ? TavexGps::OutputFormat::Json
+                                : iFormat == "csv"  ? TavexGps::OutputFormat::Csv
+                                : iFormat == "xlsx" ? TavexGps::OutputFormat::Xlsx
+                                                    : TavexGps::OutputFormat::Text;
              },
              help)
           ->check(CLI::IsMember(formats))

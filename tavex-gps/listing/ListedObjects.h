@@ -40,10 +40,10 @@ class ListedObjects {
   Object& Add(std::string_view iId, std::size_t iLine);
   // The object iId, added with no groups on line iLine if it is not there yet.
   Object& AddOnce(std::string_view iId, std::size_t iLine);
-  // Calls iVisit(object) for each object, in no particular order.
+  // Calls iVisit(id, object) for each object, in no particular order.
   template <typename Visit>
   void ForEachObject(const Visit& iVisit) {
-    for (auto& [id, object] : Objects) iVisit(object);
+    for (auto& [id, object] : Objects) iVisit(std::string_view(id), object);
   }
   // Appends a group to an object's groups, in the form of Object::Groups.
   static void AppendGroup(Object& ioObject, std::size_t iGroup, std::span<const std::uint8_t> iOctets);
