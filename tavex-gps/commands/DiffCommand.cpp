@@ -6,6 +6,7 @@
 #include "commands/Commands.h"
 #include "commands/DocumentsCompared.h"
 #include "commands/ExitStatus.h"
+#include "commands/WorkbookOutput.h"
 #include "io/HeldOutput.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
@@ -23,8 +24,10 @@ std::string Summary(const DiffCounts& iCounts) {
 }  // namespace
 
 int RunDiff(const CommandOptions& iOptions) {
+  if (!WorkbookOutput::MayStart(iOptions)) return kExitUsage;
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return run.StartStatus();
+  WorkbookOutput workbook(iOptions, run, "differences");
   const std::unique_ptr<InputFile> newFile = OpenSecondInput(iOptions.NewPath);
   if (newFile == nullptr) return kExitUsage;
   HeldOutput held;
@@ -32,7 +35,7 @@ int RunDiff(const CommandOptions& iOptions) {
   const std::unique_ptr<DocumentsCompared> documents = CompareDocuments(iOptions, run, *newFile, held, error);
   if (!error.empty()) return run.Finish(error);
   if (!held.PassTo(run.Output())) return run.Finish(held.Failure());
-  const int status = run.Finish();
+  const int status = workbook.Finish();
   if (status != kExitSuccess) return status;
   for (std::size_t at = 0; at < documents->Said().size();) {
     const std::size_t end = documents->Said().find('\n', at);

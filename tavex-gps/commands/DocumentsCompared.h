@@ -42,9 +42,10 @@ class DocumentsCompared {
   Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching, unsigned iJobs) {
     DocumentComparer comparer(
         iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
-    if (iOptions.Format == OutputFormat::Csv) {
-      AppendWordsDiffHeader(Held.Pending(), iOptions.ByteOrderMark);
-      comparer.PrintWordsWith(Words);
+    if (iOptions.Format == OutputFormat::Csv || iOptions.Format == OutputFormat::Xlsx) {
+      const TableForm& form = iOptions.Format == OutputFormat::Csv ? kCsvForm : kCellsForm;
+      AppendWordsDiffHeader(Held.Pending(), form, iOptions.Format == OutputFormat::Csv && iOptions.ByteOrderMark);
+      comparer.PrintWordsWith(Words, form);
     }
     const std::size_t chunkSize = iOptions.ChunkSizeOr(kDiffChunkSize);
     // One job: the two readers take turns.

@@ -10,9 +10,11 @@
 #include "commands/OrderedLoader.h"
 #include "commands/PieceJobs.h"
 #include "commands/PieceRecorder.h"
+#include "commands/WorkbookOutput.h"
 #include "jobs/PieceRunner.h"
 #include "listing/CsvFields.h"
 #include "listing/ObjectPrinter.h"
+#include "listing/TableForm.h"
 #include "plugin/PluginHost.h"
 #include "words/GroupWords.h"
 
@@ -55,9 +57,11 @@ bool LoadInPieces(const CommandOptions& iOptions, CommandRun& ioRun, OrderedLoad
 }  // namespace
 
 int RunLoad(const CommandOptions& iOptions) {
+  if (!WorkbookOutput::MayStart(iOptions)) return kExitUsage;
   CommandRun run(iOptions, {.Input = true, .Plugin = true});
   if (!run.Started()) return run.StartStatus();
-  return run.Finish(WriteLoaded(iOptions, run));
+  WorkbookOutput workbook(iOptions, run, "properties");
+  return workbook.Finish(WriteLoaded(iOptions, run));
 }
 
 InputFault WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun) {
@@ -66,6 +70,7 @@ InputFault WriteLoaded(const CommandOptions& iOptions, CommandRun& ioRun) {
   // passes over what was written.
   const auto startTable = [&] {
     if (iOptions.Format == OutputFormat::Csv) AppendTableHeader(ioRun.Output().Pending(), iOptions.ByteOrderMark);
+    if (iOptions.Format == OutputFormat::Xlsx) AppendFormRow(ioRun.Output().Pending(), kCellsForm, kTableColumnNames);
   };
   startTable();
   // What the jobs put on standard error, which a load as one job after them passes over.

@@ -123,7 +123,7 @@ void DocumentComparer::Finish() {
     const std::string_view key = Old.Id(iObject);
     const std::string_view id = ListedName(key);
     if (Words != nullptr) {
-      AppendWordsDiff(Text, id, LastBlockForm(Old.Blocks(iObject, Scratch)), {}, *Words);
+      AppendWordsDiff(Text, *Form, id, LastBlockForm(Old.Blocks(iObject, Scratch)), {}, *Words);
     } else if (!AppendRemarkedObject(Format, Text, id, {}, "removed")) {
       WarnOfPrintedId(OldName, id);
     }
@@ -170,7 +170,8 @@ void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, 
   if (Words != nullptr) {
     // An added object has no old form.
     const auto old = OldForms.find(std::string(iId));
-    AppendWordsDiff(Text, ListedName(iId), old != OldForms.end() ? std::string_view(old->second) : std::string_view(),
+    AppendWordsDiff(Text, *Form, ListedName(iId),
+                    old != OldForms.end() ? std::string_view(old->second) : std::string_view(),
                     LastBlockForm(iNewBlocks), *Words);
     if (old != OldForms.end()) OldForms.erase(old);
     FlushIfFull();

@@ -10,6 +10,7 @@
 #include "diff/ObjectStore.h"
 #include "diff/SeenIds.h"
 #include "listing/OutputFormat.h"
+#include "listing/TableForm.h"
 #include "words/GroupWords.h"
 
 namespace TavexGps {
@@ -58,8 +59,12 @@ class DocumentComparer {
   // Both documents are read: prints what waits, unless Refusal() says why apply could not take
   // the listing.
   void Finish();
-  // With --format csv: prints the attributes that differ, in the words that ioWords makes.
-  void PrintWordsWith(GroupWords& ioWords) { Words = &ioWords; }
+  // With --format csv or xlsx: prints the attributes that differ, in the words that ioWords makes,
+  // as rows in iForm.
+  void PrintWordsWith(GroupWords& ioWords, const TableForm& iForm) {
+    Words = &ioWords;
+    Form = &iForm;
+  }
   // Why the listing would not carry NEW's objects to OLD: NEW has more blocks without an id,
   // which apply cannot add; empty when it would.
   const std::string& Refusal() const { return Refused; }
@@ -116,6 +121,7 @@ class DocumentComparer {
   std::string Scratch;
   std::string OtherScratch;
   GroupWords* Words = nullptr;
+  const TableForm* Form = nullptr;
   std::unordered_map<std::string, std::string> OldForms;  // by id, of changed objects not yet printed
 };
 

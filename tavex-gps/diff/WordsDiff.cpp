@@ -26,14 +26,14 @@ std::array<std::optional<std::span<const std::uint8_t>>, KELGroupNames.size()> G
 
 }  // namespace
 
-void AppendWordsDiffHeader(std::string& oText, bool iMark) {
+void AppendWordsDiffHeader(std::string& oText, const TableForm& iForm, bool iMark) {
+  constexpr std::array<std::string_view, 6> kColumns = {"change", "id", "group", "attribute", "old", "new"};
   if (iMark) oText.append(kUtf8ByteOrderMark);
-  oText.append("change,id,group,attribute,old,new");
-  oText.append(kCsvRowEnd);
+  AppendFormRow(oText, iForm, kColumns);
 }
 
-void AppendWordsDiff(std::string& oText, std::string_view iId, std::string_view iOldForm, std::string_view iNewForm,
-                     GroupWords& ioWords) {
+void AppendWordsDiff(std::string& oText, const TableForm& iForm, std::string_view iId, std::string_view iOldForm,
+                     std::string_view iNewForm, GroupWords& ioWords) {
   const auto oldGroups = GroupsOf(iOldForm);
   const auto newGroups = GroupsOf(iNewForm);
   for (std::size_t group = 0; group < KELGroupNames.size(); ++group) {
@@ -46,17 +46,15 @@ void AppendWordsDiff(std::string& oText, std::string_view iId, std::string_view 
       const std::optional<std::string>& before = oldTexts.Texts[word];
       const std::optional<std::string_view>& after = newTexts.Texts[word];
       if (before == after) continue;
-      oText.append(before && after ? "changed," : after ? "added," : "removed,");
-      AppendCsvField(oText, iId);
-      oText.push_back(',');
-      oText.append(KELGroupNames[group]);
-      oText.push_back(',');
-      oText.append(kWordNames[word]);
-      oText.push_back(',');
-      if (before) AppendCsvField(oText, *before);
-      oText.push_back(',');
-      if (after) AppendCsvField(oText, *after);
-      oText.append(kCsvRowEnd);
+      const std::array<std::string_view, 6> fields = {before && after ? "changed"
+                                                      : after         ? "added"
+                                                                      : "removed",
+                                                      iId,
+                                                      KELGroupNameViews[group],
+                                                      kWordNames[word],
+                                                      before ? std::string_view(*before) : std::string_view(),
+                                                      after ? *after : std::string_view()};
+      AppendFormRow(oText, iForm, fields);
     }
   }
 }

@@ -46,6 +46,10 @@ bool OutputBuffer::Flush() {
 }
 
 void OutputBuffer::WriteOut(std::string_view iText) {
+  if (Through) {
+    if (!iText.empty()) Through(iText);
+    return;
+  }
   while (WriteError.empty() && !iText.empty()) {
     const std::ptrdiff_t count = WriteSome(Descriptor, iText.data(), iText.size());
     if (count >= 0) {

@@ -39,6 +39,9 @@ class OutputBuffer {
   void SkipNext(std::uint64_t iCount) { Skipping = iCount; }
   // Writes to the open file iDescriptor from now on instead of standard output.
   void WriteTo(int iDescriptor) { Descriptor = iDescriptor; }
+  // Hands each block to iTake from now on instead of writing it, until it is given null: for a
+  // command whose output is made from the text its printers write (a workbook from the table).
+  void WriteThrough(std::function<void(std::string_view)> iTake) { Through = std::move(iTake); }
   // Holds the output back (HeldOutput) from now on, until iStands, asked at each block, says that
   // it stands; then passes on what is held and writes as before. For a command that learns only
   // as it goes whether it may write anything.
@@ -56,6 +59,7 @@ class OutputBuffer {
   std::string Text;
   std::unique_ptr<HeldOutput> Held;
   std::function<bool()> HeldStands;
+  std::function<void(std::string_view)> Through;
   std::string WriteError;
   std::uint64_t Written = 0;
   std::uint64_t Skipping = 0;

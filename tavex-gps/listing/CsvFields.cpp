@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "listing/ListingFormat.h"
+#include "listing/TableForm.h"
 
 namespace TavexGps {
 
@@ -69,12 +70,7 @@ void AppendCsvField(std::string& oText, std::string_view iField) {
 
 void AppendTableHeader(std::string& oText, bool iMark) {
   if (iMark) oText.append(kUtf8ByteOrderMark);
-  oText.append("id,group");
-  for (const std::string_view name : kWordNames) {
-    oText.push_back(',');
-    oText.append(name);
-  }
-  oText.append(kCsvRowEnd);
+  AppendFormRow(oText, kCsvForm, kTableColumnNames);
 }
 
 void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_view iGroup,

@@ -6,6 +6,7 @@
 #include "listing/JsonLines.h"
 #include "listing/ListingFormat.h"
 #include "listing/PrinterTarget.h"
+#include "listing/TableForm.h"
 #include "listing/TablePrinter.h"
 
 namespace TavexGps {
@@ -97,6 +98,7 @@ std::unique_ptr<BlockReceiver> MakePrinter(OutputFormat iFormat, std::string& oT
                                            GroupWords& ioWords) {
   if (iFormat == OutputFormat::Json) return std::make_unique<JsonPrinter>(oText, ioOutput);
   if (iFormat == OutputFormat::Csv) return MakeTablePrinter(oText, ioOutput, ioWords);
+  if (iFormat == OutputFormat::Xlsx) return MakeTablePrinter(oText, ioOutput, ioWords, MakeCellsRowWriter());
   return std::make_unique<ListingPrinter>(oText, ioOutput);
 }
 

@@ -179,8 +179,10 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
 
 }  // namespace
 
-std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords) {
-  return std::make_unique<TablePrinter>(oText, ioOutput, ioWords, std::make_unique<CsvRowWriter>());
+std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords,
+                                                std::unique_ptr<TableRowWriter> iRows) {
+  if (iRows == nullptr) iRows = std::make_unique<CsvRowWriter>();
+  return std::make_unique<TablePrinter>(oText, ioOutput, ioWords, std::move(iRows));
 }
 
 std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, GroupWords& ioWords,

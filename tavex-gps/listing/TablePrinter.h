@@ -14,6 +14,8 @@
 
 namespace TavexGps {
 
+class TableRowWriter;
+
 // Prints the blocks load finds as rows of the table in words: one row for each property defined,
 // or one with empty cells for a block that defines none. The texts come from ioWords, which saves
 // with a plug-in object that the loader does not use.
@@ -22,7 +24,9 @@ namespace TavexGps {
 // between two of the parser's elements would have the processor fetch the parser's code and the
 // save path's code again for every object. What it holds comes out at WriteHeld, or once a batch
 // is full; Text is whole only then.
-std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords);
+// iRows: how the rows are written, null for the CSV table's rows.
+std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords,
+                                                std::unique_ptr<TableRowWriter> iRows = nullptr);
 
 // One row of the table, as the printer makes it for a property of a block: the property's group,
 // or none for a name that is none of the groups, whose row has no texts; its name, its octets and

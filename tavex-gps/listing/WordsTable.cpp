@@ -9,6 +9,7 @@
 #include "io/WrittenNumber.h"
 #include "listing/CsvFields.h"
 #include "listing/CsvReader.h"
+#include "listing/TableForm.h"
 #include "words/WordChecks.h"
 
 namespace TavexGps {
@@ -18,9 +19,7 @@ constexpr std::size_t kIdColumn = 0;
 constexpr std::size_t kGroupColumn = 1;
 constexpr std::size_t kFirstWordColumn = 2;
 
-// The names of a table's columns, by column number.
-constexpr std::array<std::string_view, kFirstWordColumn + kWordCount> kColumnNames = {
-    "id", "group", kWordNames[0], kWordNames[1], kWordNames[2], kWordNames[3], kWordNames[4], kWordNames[5]};
+constexpr const auto& kColumnNames = kTableColumnNames;
 
 // The columns of diff's table of changes (id and group numbered as in a table of properties).
 constexpr std::size_t kChangeColumn = 2;

@@ -1,5 +1,7 @@
 #include "plugin/PluginHost.h"
 
+#include "StandInHost.h"
+
 namespace TavexGps {
 
 bool PluginHost::Open(const std::string& iPath, std::string& oError) {
@@ -23,6 +25,17 @@ std::array<float, 256> PluginHost::ThicknessTable() const {
   std::array<float, 256> table{};
   InitTable(table.data());
   return table;
+}
+
+std::vector<std::string> PluginHost::WidthTexts() const {
+  const std::array<float, 256> table = ThicknessTable();
+  std::vector<std::string> texts;
+  for (int number = 0; number < StandIn::kThicknessNumbers; ++number) {
+    std::array<char, StandIn::kNumberTextCapacity> width;
+    // The save path widens the table's float to double and writes it as a number attribute.
+    texts.emplace_back(StandIn::NumberText(static_cast<double>(table[static_cast<std::size_t>(number)]), width));
+  }
+  return texts;
 }
 
 }  // namespace TavexGps

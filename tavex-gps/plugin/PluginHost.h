@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KELOsmTavexPlugin.h"
 #include "KELTavexGraphicPropertyExports.h"
@@ -24,6 +25,9 @@ class PluginHost {
   std::unique_ptr<KELOsmTavex::Plugin> NewPlugin() const { return std::unique_ptr<KELOsmTavex::Plugin>(Create()); }
   // The plug-in's table of 256 line widths by thickness number, as its export fills it.
   std::array<float, 256> ThicknessTable() const;
+  // The host's line widths, by thickness number from 0, as the save path writes them into a block
+  // (what the widths command prints).
+  std::vector<std::string> WidthTexts() const;
 
  private:
   // Declared first so that the object is destroyed while its library is still open.

@@ -10,7 +10,7 @@
 #     layers below it, and neither the framework nor the host's objects link any of the tool's.
 #   cmake -DSOURCE=<repository root> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
-set(layers io jobs xml plugin words listing report diff commands)
+set(layers io jobs xml plugin words listing sheets report diff commands)
 # Arrows that the order of the layers would allow or forbids already, named for what they keep
 # apart: "LAYER:FOLDER" means that LAYER includes nothing from FOLDER.
 set(kept_apart jobs:plugin jobs:listing jobs:commands plugin:jobs)

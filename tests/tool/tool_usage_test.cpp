@@ -38,7 +38,7 @@ const UsageCase kUsageErrors[] = {
      {"convert"},
      "unknown command convert: the commands are decode, widths, save, load, apply, set, report and diff (see tavex-gps "
      "--help)"},
-    {"UnknownFormat", {"load", "--format", "xml"}, "--format: xml not in {text,json,csv} (see tavex-gps --help)"},
+    {"UnknownFormat", {"load", "--format", "xml"}, "--format: xml not in {text,json,csv,xlsx} (see tavex-gps --help)"},
     {"FormatForSave",
      {"save", "--format", "json"},
      "The following argument was not expected: --format (see tavex-gps --help)"},
