@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ExplorerStart.h"
 #include "commands/Commands.h"
 #include "commands/ExitStatus.h"
 #include "io/HostSystem.h"
@@ -252,9 +253,11 @@ int RunCommandLine(int argc, char** argv) {
   app.get_subcommand("diff")->add_flag("--exit-code", options.ExitCode,
                                        "Exit status 3 when the documents differ, 0 when they do not");
 
+  std::vector<std::string> arguments = TavexGps::ProgramArguments(argc, argv);
+  // Its window would close before anyone could read a message.
+  if (TavexGps::StartedFromExplorer(arguments)) return TavexGps::ExplainHowToRun(arguments);
   try {
     // CLI11 takes the arguments after the program's name, last first.
-    std::vector<std::string> arguments = TavexGps::ProgramArguments(argc, argv);
     std::reverse(arguments.begin() + 1, arguments.end());
     arguments.erase(arguments.begin());
     app.parse(arguments);

@@ -52,6 +52,10 @@ bool IsTerminal(int iDescriptor);
 // cannot say where the program lies.
 std::string ProgramDirectory();
 
+// Whether the program is alone on its console: one that Windows made for it, as for a program
+// started from Explorer, and that closes when it ends. Never on POSIX systems.
+bool AloneOnItsConsole();
+
 // The processors this process may run on, at least 1.
 unsigned AvailableProcessors();
 

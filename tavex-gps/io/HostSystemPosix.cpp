@@ -23,6 +23,8 @@ int OpenForReading(const std::string& iPath) { return ::open(iPath.c_str(), O_RD
 
 std::string LastErrorText() { return ::strerror(errno); }
 
+bool AloneOnItsConsole() { return false; }
+
 // A POSIX shell expands wildcards itself; one that names no file is the user's to see.
 std::string UnreadablePathHint(const std::string&) { return {}; }
 

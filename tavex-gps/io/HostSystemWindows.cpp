@@ -96,6 +96,11 @@ std::string LastErrorText() {
   return StandIn::SystemErrorText(LastError);
 }
 
+bool AloneOnItsConsole() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
 std::string UnreadablePathHint(const std::string& iPath) {
   if (iPath.find_first_of("*?") == std::string::npos) return {};
   return " (cmd does not expand wildcards; to run a command on each file: for %f in (" + iPath +

@@ -83,9 +83,10 @@ void WriteWhole(const std::wstring& iPath, const std::string& iText) {
 }
 
 // What the pseudo-console shows, as the terminal behind it gets it: UTF-8 text and escape
-// sequences. iArguments are this test's own, which then runs tavex-gps on the console.
-// iTyped is what the user types on it.
-std::string ShownOnPseudoConsole(const std::wstring& iArguments, bool& oAvailable, const std::string& iTyped = {}) {
+// sequences. iArguments are iProgram's: this test's own by default, which then runs tavex-gps on
+// the console. iTyped is what the user types on it.
+std::string ShownOnPseudoConsole(const std::wstring& iArguments, bool& oAvailable, const std::string& iTyped = {},
+                                 const wchar_t* iProgram = L"console_output_test.exe") {
   HANDLE inputRead = nullptr;
   HANDLE inputWrite = nullptr;
   HANDLE outputRead = nullptr;
@@ -107,9 +108,9 @@ std::string ShownOnPseudoConsole(const std::wstring& iArguments, bool& oAvailabl
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.lpAttributeList = attributes;
-  const std::wstring self = Beside(L"console_output_test.exe");
+  const std::wstring program = Beside(iProgram);
   const DWORD status =
-      RunAndWait(L"\"" + self + L"\" " + iArguments, self, startup.StartupInfo, EXTENDED_STARTUPINFO_PRESENT);
+      RunAndWait(L"\"" + program + L"\" " + iArguments, program, startup.StartupInfo, EXTENDED_STARTUPINFO_PRESENT);
   DeleteProcThreadAttributeList(attributes);
   ClosePseudoConsole(console);
   CloseHandle(outputWrite);
@@ -142,6 +143,40 @@ TEST(ConsoleOutput, ShowsTheTextWhateverTheCodePage) {
   EXPECT_NE(shown.find("object porte-\xc3\xa9\xe2\x82\xac"), std::string::npos) << shown;
   EXPECT_NE(shown.find("tavex-gps: cannot read absent \xc3\xa9.xml: "), std::string::npos) << shown;
   EXPECT_NE(shown.find("\nstatus 2"), std::string::npos) << shown;
+}
+
+// Started as Explorer starts it, tavex-gps.exe is alone on a console of its own, which closes when
+// it ends: with no argument (double-clicked) or a lone file (one dropped on it) it says how to run
+// it from cmd, and waits for Enter.
+TEST(ConsoleOfItsOwn, SaysHowToRunTheProgramAndWaitsForEnter) {
+  wchar_t directory[MAX_PATH + 1];
+  wchar_t document[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, directory);
+  GetTempFileNameW(directory, L"tvx", 0, document);
+  WriteWhole(document, "<?xml version=\"1.0\"?>\n<Objects/>\n");
+  char documentName[4 * MAX_PATH];
+  WideCharToMultiByte(CP_UTF8, 0, document, -1, documentName, sizeof documentName, nullptr, nullptr);
+  struct Case {
+    std::wstring Arguments;
+    std::string Suggested;
+  };
+  for (const Case& start :
+       {Case{L"", "tavex-gps load --format csv --bom -o props.csv model.tavex.xml"},
+        Case{L"\"" + std::wstring(document) + L"\"", std::string("tavex-gps report -o \"") + documentName}}) {
+    bool available = false;
+    const std::string shown = ShownOnPseudoConsole(start.Arguments, available, "\r", L"tavex-gps.exe");
+    if (!available) GTEST_SKIP() << "skipped on this system: no pseudo-console (CreatePseudoConsole failed)";
+    if (shown.find("Press Enter") == std::string::npos &&
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+      GTEST_SKIP()
+          << "skipped on wine: what a program started on its pseudo-console writes to that console does not show there";
+    }
+    EXPECT_NE(shown.find("open a command prompt (cmd)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(start.Suggested), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Press Enter to close this window."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nstatus 2"), std::string::npos) << shown;
+  }
+  DeleteFileW(document);
 }
 
 // On the pseudo-console: its screen becomes standard input, output and error of two runs of
