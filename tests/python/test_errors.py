@@ -51,6 +51,18 @@ def test_the_objects_before_the_fault_come_first(tmp_path):
     assert 0 < len(loaded) == len(printed)
 
 
+@pytest.mark.parametrize("jobs", [1, 2])
+def test_the_object_whose_block_is_cut_is_not_given(tmp_path, jobs):
+    block = "<Plugin name='GraphicPropertySet'><VPMesh Color='ff0000'/>"
+    path = tmp_path / "cut.xml"
+    path.write_text(f"<m>\n<o id='a'>{block}</Plugin></o>\n<o id='b'>{block}<VPLine Width='1'/>")
+    loaded = []
+    with pytest.raises(tavex_gps.Error):
+        for item in tavex_gps.load(path, jobs=jobs, chunk_size=16):
+            loaded.append(item.id)
+    assert loaded == ["a"]
+
+
 @pytest.mark.parametrize(
     "objects, message",
     [
