@@ -130,6 +130,16 @@ bool MayWrite(int iFile) {
   return ::faccessat(AT_FDCWD, DescriptorPath(iFile).c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// Whether the caller may replace the file iFile, open at iDescriptor, in the directory iDirectory:
+// write it, and use it there (MayUse); false with the reason, worded for iPath, otherwise.
+bool MayReplace(const struct stat& iDirectory, const struct stat& iFile, int iDescriptor, const std::string& iPath,
+                std::string& oError) {
+  if (!MayUse(iDirectory, iFile.st_uid, "cannot write " + iPath, oError)) return false;
+  if (MayWrite(iDescriptor)) return true;
+  oError = Reason("cannot write " + iPath, errno);
+  return false;
+}
+
 // The start of the names of this process's temporary files beside iName: ".NAME.tavex-gps-PID-".
 constexpr std::string_view kTemporaryMark = ".tavex-gps-";
 constexpr std::size_t kTemporaryLetters = 6;
@@ -351,11 +361,7 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
                                          : "cannot replace " + iPath + ": it is not a regular file";
       return false;
     }
-    if (!MayUse(directoryStatus, existing.st_uid, "cannot write " + iPath, oError)) return false;
-    if (!MayWrite(Original)) {
-      oError = Reason("cannot write " + iPath, errno);
-      return false;
-    }
+    if (!MayReplace(directoryStatus, existing, Original, iPath, oError)) return false;
     if (!OriginalRead) break;
     // Locked from before the document is read until its new content is in place, so that runs on
     // one file take turns.
@@ -383,7 +389,8 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
       oError = ReplacedWhileEdited(Given);
       return false;
     }
-    break;
+    if (!waited || MayReplace(directoryStatus, existing, Original, iPath, oError)) break;
+    return false;
   }
   if (exists && existing.st_nlink > 1) {
     ReportError(iPath + " has " + NumberString(existing.st_nlink) +
