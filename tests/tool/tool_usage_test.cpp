@@ -160,6 +160,10 @@ TEST(UsageError, UnknownProgramLocationAsksForPlugin) {
             "--plugin PATH\n");
 }
 
+// The examples of the help are typed in the shell of the system the program runs on: on Windows,
+// cmd or PowerShell, with "..." (cmd passes '...' on), one command a line and -o instead of >.
+const bool kHelpForCmd = TavexToolTest::ToolRunsUnderWine();
+
 TEST(Help, OfTheProgramShowsUsageCommandsAndAnExample) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, {"-h"}}) {
     const auto result = RunTool(arguments);
@@ -175,12 +179,20 @@ TEST(Help, OfTheProgramShowsUsageCommandsAndAnExample) {
           "through the plug-in.\n",
           "  load                  Loads the graphic-property blocks of an XML document through the "
           "plug-in, as a listing.\n",
-          "  tavex-gps save objects.txt | tavex-gps load\n", "--version", "--quiet", "--plugin PATH",
+          kHelpForCmd ? "  tavex-gps set -i model.tavex.xml --id \"wall-*\" VPMesh.Color=ff0000 VPLine.Width=0.5\n"
+                      : "  tavex-gps save objects.txt | tavex-gps load\n",
+          "--version", "--quiet", "--plugin PATH",
           "  diff                  Lists the objects whose graphic properties differ between two XML "
           "documents, as apply takes them.\n",
-          "  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n",
+          kHelpForCmd ? "  tavex-gps diff -o changes.txt old.tavex.xml new.tavex.xml\n"
+                        "  tavex-gps apply -i copy.tavex.xml changes.txt\n"
+                      : "  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n",
           "Exit status: 0 success, 1 bad input, 2 wrong usage, 3 for diff --exit-code when the documents differ."}) {
       EXPECT_NE(help.find(line), std::string::npos) << line;
+    }
+    if (kHelpForCmd) {
+      const std::string examples = help.substr(help.find("Examples"));
+      EXPECT_EQ(examples.find_first_of("'|;>"), std::string::npos) << examples;
     }
   }
 }
@@ -220,7 +232,8 @@ const CommandHelpCase kCommandHelp[] = {
     {"save",
      "Usage: tavex-gps save [OPTIONS] [FILE]\n",
      {"FILE ", "standard input", "--plugin PATH", "--quiet", "-j,--jobs N", "(default: 256 KiB)",
-      "Example:\n  tavex-gps save objects.txt > model.tavex.xml\n"}},
+      kHelpForCmd ? "Example:\n  tavex-gps save -o model.tavex.xml objects.txt\n"
+                  : "Example:\n  tavex-gps save objects.txt > model.tavex.xml\n"}},
     {"load",
      "Usage: tavex-gps load [OPTIONS] [FILE]\n",
      {"FILE ", "standard input", "--plugin PATH", "--quiet", "--format FORMAT", "-j,--jobs N", "(default: 512 KiB)",
@@ -233,7 +246,10 @@ const CommandHelpCase kCommandHelp[] = {
      "Usage: tavex-gps diff [OPTIONS] OLD NEW\n",
      {"OLD ", "NEW ", "standard input", "--plugin PATH", "--quiet", "--format FORMAT", "--bom", "--exit-code",
       "-j,--jobs N", "(default: 256 KiB)",
-      "Example:\n  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n"}},
+      kHelpForCmd
+          ? "Example:\n  tavex-gps diff -o changes.txt old.tavex.xml new.tavex.xml\n"
+            "  tavex-gps apply -i copy.tavex.xml changes.txt\n"
+          : "Example:\n  tavex-gps diff old.tavex.xml new.tavex.xml | tavex-gps apply --in-place copy.tavex.xml -\n"}},
 };
 
 class CommandHelp : public testing::TestWithParam<CommandHelpCase> {};
