@@ -4,10 +4,9 @@
 #include <cstddef>
 
 #include "KELTavexNames.h"
-#include "KELUnicodeString.h"
 #include "io/WrittenNumber.h"
 #include "listing/GroupForm.h"
-#include "plugin/ElementAttributes.h"
+#include "plugin/ElementLoad.h"
 
 namespace TavexGps {
 
@@ -51,30 +50,16 @@ void BlockEdits::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber)
     StartListedBlock(iBegin, *object, {});
 }
 
-void LoadBlockChild(KELOsmTavex::Plugin& ioPlugin, std::string_view iLocalName,
-                    const std::vector<XmlAttribute>& iAttributes, KELOsmTavexLoader& ioLoader) {
-  if (!KELFindGroup(iLocalName)) return;
-  const KELUnicodeString name(iLocalName.data(), iLocalName.size());
-  ElementAttributes attributes(iAttributes);
-  ioPlugin.ResetValues();
-  ioPlugin.ReadElement(nullptr, name, nullptr, attributes);
-  ioPlugin.DefineElement(nullptr, name, nullptr, ioLoader);
-}
-
 void BlockEdits::BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
-  if (Held != nullptr) LoadBlockChild(Plugin, iLocalName, iAttributes, Catcher);
+  if (Held != nullptr) LoadGroupElement(Plugin, iLocalName, iAttributes, Catcher);
 }
 
 void BlockEdits::BlockProperty(std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
   if (Held != nullptr && iGroup < Groups.size()) Define(iGroup, iOctets);
 }
 
-void BlockEdits::GroupCatcher::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
-  const std::optional<KELGroup> group = KELFindGroup(iName);
-  if (!group) return;
-  const auto length = static_cast<std::size_t>(iValue.length());
-  const std::uint8_t* octets = length > 0 ? &iValue[0] : nullptr;
-  Edits.Define(static_cast<std::size_t>(*group), std::span(octets, length));
+void BlockEdits::GroupCatcher::DefineGroup(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
+  Edits.Define(static_cast<std::size_t>(iGroup), iOctets);
 }
 
 void BlockEdits::Define(std::size_t iGroup, std::span<const std::uint8_t> iOctets) {

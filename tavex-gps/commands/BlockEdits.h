@@ -9,17 +9,12 @@
 #include "commands/ApplyEdits.h"
 #include "commands/DocumentEdits.h"
 #include "listing/ListedObjects.h"
+#include "plugin/ElementLoad.h"
 #include "words/GroupEdits.h"
 #include "words/GroupHolder.h"
 #include "words/GroupWords.h"
 
 namespace TavexGps {
-
-// The property that the plug-in defines for one child element of a block, as a host loads it
-// (ResetValues, ReadElement, DefineElement), with ioLoader receiving it: nothing for an element
-// that is none of the groups, of which the plug-in would only say so.
-void LoadBlockChild(KELOsmTavex::Plugin& ioPlugin, std::string_view iLocalName,
-                    const std::vector<XmlAttribute>& iAttributes, KELOsmTavexLoader& ioLoader);
 
 // The edits of apply and set between the editor and the writer, as one job, or between the
 // jobs' recorded edits and the writer, where the jobs have loaded the blocks' children: a block of
@@ -51,12 +46,13 @@ class BlockEdits final : public DocumentEdits {
 
  private:
   // Records what the plug-in defines for one child element.
-  class GroupCatcher final : public KELOsmTavexLoader {
+  class GroupCatcher final : public GroupDefinitions {
    public:
     explicit GroupCatcher(BlockEdits& ioEdits) : Edits(ioEdits) {}
-    void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
 
    private:
+    void DefineGroup(KELGroup iGroup, std::span<const std::uint8_t> iOctets) override;
+
     BlockEdits& Edits;
   };
 

@@ -1,10 +1,5 @@
 #include "commands/EditRecorder.h"
 
-#include <optional>
-
-#include "KELTavexNames.h"
-#include "commands/BlockEdits.h"
-
 namespace TavexGps {
 
 using Edit = PieceEdits::Edit;
@@ -38,19 +33,17 @@ void EditRecorder::StartListedBlock(std::uint64_t iBegin, const ListedObjects::O
 }
 
 void EditRecorder::BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
-  LoadBlockChild(*Saver.Plugin, iLocalName, iAttributes, Properties);
+  LoadGroupElement(*Saver.Plugin, iLocalName, iAttributes, Properties);
 }
 
-void EditRecorder::PropertyRecorder::DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) {
-  const std::optional<KELGroup> group = KELFindGroup(iName);
-  if (!group) return;
+void EditRecorder::PropertyRecorder::DefineGroup(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
   // At the block's start, so that the edits stay in the order of their offsets.
   Edit& edit = Recorder.Add(Edit::Kind::BlockProperty, Recorder.BlockAt);
-  edit.Number = static_cast<std::uint64_t>(*group);
+  edit.Number = static_cast<std::uint64_t>(iGroup);
   edit.Saved = true;
   edit.SavedAt = Recorder.Found.Texts.size();
-  edit.SavedLength = static_cast<std::size_t>(iValue.length());
-  if (iValue.length() > 0) Recorder.Found.Texts.append(reinterpret_cast<const char*>(&iValue[0]), edit.SavedLength);
+  edit.SavedLength = iOctets.size();
+  if (!iOctets.empty()) Recorder.Found.Texts.append(reinterpret_cast<const char*>(iOctets.data()), iOctets.size());
 }
 
 void EditRecorder::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber) {

@@ -8,6 +8,7 @@
 #include "KELOsmTavexPlugin.h"
 #include "commands/DocumentEdits.h"
 #include "jobs/PieceRunner.h"
+#include "plugin/ElementLoad.h"
 #include "words/GroupHolder.h"
 
 namespace TavexGps {
@@ -73,12 +74,13 @@ class EditRecorder final : public DocumentEdits {
 
  private:
   // Records what the plug-in defines for a block's child.
-  class PropertyRecorder final : public KELOsmTavexLoader {
+  class PropertyRecorder final : public GroupDefinitions {
    public:
     explicit PropertyRecorder(EditRecorder& ioRecorder) : Recorder(ioRecorder) {}
-    void DefineProperty(const char* iName, const _SEQUENCE_octet& iValue) override;
 
    private:
+    void DefineGroup(KELGroup iGroup, std::span<const std::uint8_t> iOctets) override;
+
     EditRecorder& Recorder;
   };
 

@@ -3,6 +3,7 @@
 #include "KELTavexNames.h"
 
 #include "plugin/ElementAttributes.h"
+#include "plugin/ElementLoad.h"
 #include "xml/PropertyBlock.h"
 
 namespace TavexGps {
@@ -90,10 +91,8 @@ void BlockLoader::LoadElement(std::string_view iLocalName, const std::vector<Att
 void BlockLoader::HandToPlugin(std::string_view iLocalName, const std::vector<Attribute>& iAttributes) {
   ElementName.Assign(iLocalName.data(), iLocalName.size());
   ElementAttributes attributes(iAttributes);
-  Plugin.ResetValues();
-  Plugin.ReadElement(nullptr, ElementName, nullptr, attributes);
   Forwarder.Defined = false;
-  Plugin.DefineElement(nullptr, ElementName, nullptr, Forwarder);
+  TavexGps::LoadElement(Plugin, ElementName, attributes, Forwarder);
   if (!Forwarder.Defined) Receiver.SkipUnknownElement();
 }
 

@@ -8,7 +8,7 @@
 #include "KELTavexNamespace.h"
 #include "KELUnicodeString.h"
 #include "LoadedWord.h"
-#include "RecordingLoader.h"
+#include "plugin/ElementLoad.h"
 #include "words/WordAttributes.h"
 #include "words/WordChecks.h"
 #include "xml/QualifiedName.h"
@@ -24,6 +24,18 @@ constexpr std::size_t kNotInBlock = static_cast<std::size_t>(-1);
 constexpr std::string_view kElementPrefix = KELTavexElementPrefix;
 
 const char* GroupName(KELGroup iGroup) { return KELGroupNames[static_cast<std::size_t>(iGroup)]; }
+
+// What the plug-in defines as it loads one group's element: how many properties, and the last's
+// octets.
+struct DefinedOctets final : public GroupDefinitions {
+  void DefineGroup(KELGroup, std::span<const std::uint8_t> iOctets) override {
+    ++Count;
+    Octets.assign(iOctets.begin(), iOctets.end());
+  }
+
+  std::size_t Count = 0;
+  std::vector<std::uint8_t> Octets;
+};
 
 template <class To, class From>
 To ConvertedTexts(const From& iTexts) {
@@ -220,10 +232,8 @@ std::optional<WordsError> GroupWords::Loaded(KELGroup iGroup, const GroupTexts& 
   oOctets.clear();
   const KELUnicodeString name(GroupName(iGroup));
   WordAttributes attributes(iTexts);
-  StandIn::RecordingLoader loader;
-  Plugin.ResetValues();
-  Plugin.ReadElement(nullptr, name, nullptr, attributes);
-  Plugin.DefineElement(nullptr, name, nullptr, loader);
+  DefinedOctets defined;
+  LoadElement(Plugin, name, attributes, defined);
 
   for (std::size_t n = 0; n < kWordCount; ++n) {
     const auto word = static_cast<Word>(n);
@@ -239,8 +249,8 @@ std::optional<WordsError> GroupWords::Loaded(KELGroup iGroup, const GroupTexts& 
         return WordsError{word, std::move(fault)};
     }
   }
-  if (loader.Definitions().size() != 1) return std::nullopt;
-  std::vector<std::uint8_t> octets = loader.Definitions().front().Octets;
+  if (defined.Count != 1) return std::nullopt;
+  std::vector<std::uint8_t> octets = std::move(defined.Octets);
   // A width that no line width lies near gives no thickness at all, and the save path then
   // writes no Width.
   const std::optional<std::string>& width = iTexts[Word::Width];
