@@ -195,9 +195,24 @@ void LoadElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPref
                              iContext == state.Document);
 }
 
+// libxml2 (2.9) keeps every byte of the document read since it last let go of some, and lets go
+// only when its buffer is nearly used up, which with large reads it seldom is: two start tags of
+// some megabytes in a row then pass its limit of 10,000,000 bytes ("Huge input lookup"), though
+// each attribute value is within it. Past a megabyte, the bytes before the tag just read go here,
+// at the end of its start, where nothing points into them any more.
+void LetGoOfReadBytes(const ParseState& iState) {
+  constexpr std::ptrdiff_t kKeptBytes = std::ptrdiff_t{1} << 20;
+  xmlParserInputPtr input = iState.Document->input;
+  if (input->cur - input->base <= kKeptBytes) return;
+  // The document's own bytes only, not an entity's text.
+  if (iState.Document->inputNr == 1 && input->buf != nullptr) xmlParserInputShrink(input);
+}
+
 void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, const xmlChar*, int,
                   const xmlChar**, int iAttributeCount, int, const xmlChar** iAttributes) {
   Guarded(iContext, [&] { LoadElement(iContext, iLocalName, iPrefix, iAttributeCount, iAttributes); });
+  const ParseState& state = StateOf(iContext);
+  if (iContext == state.Document) LetGoOfReadBytes(state);
 }
 
 void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {

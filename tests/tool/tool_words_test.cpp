@@ -696,8 +696,9 @@ TEST(SpreadsheetTable, TakesWhatSpreadsheetsWriteAndRefusesWhatTheyChanged) {
   }
 }
 
-// Memory holds the table about once: a table of 100,000 objects' rows, applied unchanged, gives
-// the document byte for byte, and a 10 MB id the document lacks is cut short in its message.
+// The table is held once: a table of 100,000 objects' rows, applied unchanged, gives the document
+// byte for byte; ids of 9 MB come through, and a 10 MB id the document lacks is cut short in its
+// message.
 TEST(SpreadsheetTable, IsHeldOnceAndCutInMessages) {
   std::string document = "<m>\n";
   for (int n = 0; n < 100000; ++n) {
@@ -709,6 +710,23 @@ TEST(SpreadsheetTable, IsHeldOnceAndCutInMessages) {
   const ToolResult applied = ApplyTable(document, table, {"-q"});
   EXPECT_EQ(applied.Status, 0) << applied.Errors;
   EXPECT_TRUE(applied.Output == document);
+
+  // Values up to the 10,000,000 bytes an attribute may hold, two in a row in the document and in
+  // the table: libxml2 took them together for a lookup past its limit.
+  const std::string first(9'000'000, 'a');
+  const std::string second(9'000'000, 'b');
+  const std::string longIds = "<m>\n<o id=\"" + first +
+                              "\">" TAVEX_BLOCK_START "<plugin:VPMesh Color=\"ff0000\"/></Plugin></o>\n<o id=\"" +
+                              second + "\">" TAVEX_BLOCK_START "<plugin:VPMesh Color=\"ff0000\"/></Plugin></o>\n</m>\n";
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const ToolResult edited = ApplyTable(
+        longIds, "id,group,Color\n" + first + ",VPMesh,00ff00\n" + second + ",VPMesh,0000ff\n", {"-j", jobs});
+    EXPECT_EQ(edited.Status, 0) << edited.Errors.substr(0, 200);
+    EXPECT_EQ(edited.Errors, "tavex-gps: 2 objects changed\n");
+    EXPECT_TRUE(RunTool({"load", "-"}, edited.Output).Output ==
+                "object " + first + "\nVPMesh 84 01 00 ff 00\nobject " + second + "\nVPMesh 84 01 00 00 ff\n");
+  }
 
   const std::string longId(10'000'000, 'x');
   const ToolResult missing = ApplyTable(kSpreadsheetDocument, "id,group,Color\n" + longId + ",VPMesh,00ff00\n");
