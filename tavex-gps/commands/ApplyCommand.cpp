@@ -22,6 +22,7 @@
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
 #include "listing/WordsTable.h"
+#include "sheets/WorkbookTable.h"
 #include "words/GroupWords.h"
 #include "xml/XmlDocumentParser.h"
 
@@ -135,10 +136,23 @@ int RunApply(const CommandOptions& iOptions) {
   std::string start;
   ReadInto(*listingFile, start, kTableHeaderLimit, true);
   PrefixedSource source(start, *listingFile);
-  const ListingStart kind = ReadListingStart(start);
+  const bool isWorkbook = StartsWorkbook(start);
+  const ListingStart kind = isWorkbook ? ListingStart{.IsTable = true} : ReadListingStart(start);
   GroupWords words(run.Host().Plugin());
   WordsTable table(listed, words);
-  if (kind.IsTable) {
+  WorkbookTable workbook;
+  // Where a table's row is, for messages: a CSV's line, a sheet's row.
+  const auto place = [&](std::size_t iRow, std::optional<std::size_t> iCell) {
+    return isWorkbook ? listingFile->Name() + ": " + workbook.Place(iRow, iCell)
+                      : listingFile->Name() + ":" + NumberString(iRow);
+  };
+  if (isWorkbook) {
+    if (const std::string refusal = WorkbookReadingRefusal(); !refusal.empty()) return run.Finish(refusal);
+    ReadInto(*listingFile, start, SIZE_MAX, false);
+    if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
+    if (!workbook.Read(start, table)) return run.Finish(listingFile->Name() + ": " + workbook.Error());
+    listed.NoteIdsReadAsNumbers();
+  } else if (kind.IsTable) {
     const bool read = ReadCsvTable(source, kind.Separator, table);
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
     if (!read) return run.Finish(CsvErrorText(listingFile->Name(), table.Error()));
@@ -155,12 +169,16 @@ int RunApply(const CommandOptions& iOptions) {
       .SaysChanged = !iOptions.Quiet,
       .Refusals = kind.IsTable && table.MayBeRefused() ? &refusals : nullptr,
       .Refused = [&](const EditRefusal& iRefusal) {
-        return CsvErrorText(listingFile->Name(), {iRefusal.Line, std::nullopt, iRefusal.Column, iRefusal.What});
+        if (!isWorkbook) {
+          return CsvErrorText(listingFile->Name(), {iRefusal.Line, std::nullopt, iRefusal.Column, iRefusal.What});
+        }
+        return place(iRefusal.Line, std::nullopt) + ": " +
+               (iRefusal.Column.empty() ? std::string() : "column " + iRefusal.Column + ": ") + iRefusal.What;
       }};
   const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
   return FinishApplied(run, WriteAppliedDocument(iOptions, run, edits, toFile ? &replacement : nullptr),
                        [&](const ListedObjects::ObjectLine& iObject) {
-                         std::string message = listingFile->Name() + ":" + NumberString(iObject.Line) + ": object " +
+                         std::string message = place(iObject.Line, std::nullopt) + ": object " +
                                                IdInMessage(iObject.Id) + " is not in " + run.Input().Name();
                          if (const std::string other = listed.IdReadAs(iObject.Id); !other.empty()) {
                            message += "; it has " + IdInMessage(other) + ", which a spreadsheet reads as the number " +

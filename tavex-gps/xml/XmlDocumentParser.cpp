@@ -230,6 +230,23 @@ void StartDocument(void* iContext) {
   });
 }
 
+void TakeCharacters(void* iContext, const xmlChar* iText, int iLength) {
+  Guarded(iContext, [&] {
+    ParseState& state = StateOf(iContext);
+    if (iContext == state.Document && iLength > 0) {
+      state.Handler.Characters(
+          std::string_view(reinterpret_cast<const char*>(iText), static_cast<std::size_t>(iLength)));
+    }
+  });
+}
+
+// For a handler that takes text: an entity's text would be lost, unsubstituted.
+void RefuseReference(void* iContext, const xmlChar*) {
+  ParseState& state = StateOf(iContext);
+  KeepFirstError(state, "an entity reference, which this text may not hold");
+  xmlStopParser(state.Document);
+}
+
 // Refuses every external entity and DTD, whatever the document names.
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 
@@ -278,7 +295,13 @@ struct ContextDeleter {
 }  // namespace
 
 struct XmlDocumentParser::Context {
-  Context(ByteSource& iInput, XmlElementHandler& ioHandler) : State(iInput, ioHandler) {}
+  Context(ByteSource& iInput, XmlElementHandler& ioHandler) : State(iInput, ioHandler) {
+    if (!ioHandler.TakesText()) return;
+    Handler.characters = TakeCharacters;
+    Handler.ignorableWhitespace = TakeCharacters;
+    Handler.cdataBlock = TakeCharacters;
+    Handler.reference = RefuseReference;
+  }
 
   ParseState State;
   xmlSAXHandler Handler = MakeHandler();

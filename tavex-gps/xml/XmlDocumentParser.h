@@ -37,6 +37,13 @@ class XmlElementHandler {
   virtual void StartElement(std::string_view iPrefix, std::string_view iLocalName,
                             const std::vector<XmlAttribute>& iAttributes, XmlPosition iPosition, bool iInDocument) = 0;
   virtual void EndElement(bool iInDocument) = 0;
+  // Whether the handler takes the text between tags, through Characters: the commands read only
+  // markup, and the parser passes over their text; a workbook's sheet is its text.
+  virtual bool TakesText() const { return false; }
+  // A piece of the text, references decoded; one text may come in several pieces. An entity
+  // reference other than the five predefined ones stops the parse of such a handler, since its
+  // text is not substituted.
+  virtual void Characters(std::string_view) {}
 };
 
 // Parses a document, streaming, for every command that reads XML alike: the network is never

@@ -14,9 +14,9 @@ SOFFICE = os.environ.get("SOFFICE") or shutil.which("soffice")
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 
 
-def run(*arguments, input=None):
+def run(*arguments, input=None, cwd=None):
     """Runs the tool; returns the finished process, its output as bytes."""
-    return subprocess.run([TOOL, *map(str, arguments)], input=input, capture_output=True, check=False)
+    return subprocess.run([TOOL, *map(str, arguments)], input=input, capture_output=True, check=False, cwd=cwd)
 
 
 def tool(*arguments, input=None):
