@@ -7,7 +7,7 @@
 #include "commands/Commands.h"
 #include "commands/JobWords.h"
 #include "commands/OrderedLoader.h"
-#include "commands/PieceRecorder.h"
+#include "commands/PieceLoad.h"
 #include "io/BlockedSource.h"
 #include "io/OutputBuffer.h"
 #include "jobs/PieceRunner.h"

@@ -9,7 +9,7 @@
 #include "commands/JobWords.h"
 #include "commands/OrderedLoader.h"
 #include "commands/PieceJobs.h"
-#include "commands/PieceRecorder.h"
+#include "commands/PieceLoad.h"
 #include "commands/WorkbookOutput.h"
 #include "jobs/PieceRunner.h"
 #include "listing/CsvFields.h"

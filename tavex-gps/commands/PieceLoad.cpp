@@ -1,4 +1,4 @@
-#include "commands/PieceRecorder.h"
+#include "commands/PieceLoad.h"
 
 #include "commands/PieceJobs.h"
 #include "io/LineEnds.h"
