@@ -58,7 +58,13 @@ py::dict Decode(const std::string& iGroup, const py::bytes& iOctets) {
 }
 
 py::dict Words(const std::string& iGroup, const py::bytes& iOctets) {
-  return WordsOf(static_cast<KELGroup>(GroupOf(iGroup)), OctetsOf(iOctets));
+  const GroupTextViews& texts = ModuleWords().Saved(static_cast<KELGroup>(GroupOf(iGroup)), OctetsOf(iOctets));
+  py::dict words;
+  for (std::size_t word = 0; word < kWordCount; ++word) {
+    const std::optional<std::string_view>& text = texts.Texts[word];
+    if (text && !text->empty()) words[py::str(kWordNames[word])] = py::str(text->data(), text->size());
+  }
+  return words;
 }
 
 py::bytes Octets(const std::string& iGroup, const py::dict& iWords) {

@@ -42,15 +42,4 @@ TavexGps::GroupWords& ModuleWords() {
   return words;
 }
 
-pybind11::dict WordsOf(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
-  const TavexGps::GroupTextViews& texts = ModuleWords().Saved(iGroup, iOctets);
-  pybind11::dict words;
-  for (std::size_t word = 0; word < TavexGps::kWordCount; ++word) {
-    const std::optional<std::string_view>& text = texts.Texts[word];
-    if (text && !text->empty())
-      words[pybind11::str(TavexGps::kWordNames[word])] = pybind11::str(text->data(), text->size());
-  }
-  return words;
-}
-
 }  // namespace TavexGpsPython

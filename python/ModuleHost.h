@@ -2,8 +2,6 @@
 
 #include <pybind11/pybind11.h>
 
-#include <cstdint>
-#include <span>
 #include <string>
 
 #include "commands/Commands.h"
@@ -28,8 +26,5 @@ const TavexGps::PluginHost& ModulePlugin();
 // The module's words and octets of groups, with a plug-in object of their own; used with the GIL
 // held, which keeps one thread at a time on them.
 TavexGps::GroupWords& ModuleWords();
-
-// A group's words as a dict of the attributes present, {attribute: text}.
-pybind11::dict WordsOf(KELGroup iGroup, std::span<const std::uint8_t> iOctets);
 
 }  // namespace TavexGpsPython
