@@ -19,10 +19,9 @@ bool HoldsExactly(const BlockGroupOctets& iLoaded, std::string_view iForm) {
   bool same = true;
   ForEachFormGroup(iForm, [&](std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
     ++listed;
-    same = same && iLoaded[iGroup] && std::ranges::equal(*iLoaded[iGroup], iOctets);
+    same = same && iLoaded.Has(iGroup) && std::ranges::equal(iLoaded.OctetsOf(iGroup), iOctets);
   });
-  return same && listed == static_cast<std::size_t>(
-                               std::ranges::count_if(iLoaded, [](const auto& iGroup) { return iGroup.has_value(); }));
+  return same && listed == iLoaded.Count();
 }
 
 }  // namespace
@@ -41,7 +40,7 @@ void BlockEdits::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Obj
   Held = &iObject;
   HeldBegin = iBegin;
   HeldSaved = iSaved;
-  Groups = {};
+  Groups.Clear();
   DefinedTwice = false;
 }
 
@@ -55,7 +54,7 @@ void BlockEdits::BlockChild(std::string_view iLocalName, const std::vector<XmlAt
 }
 
 void BlockEdits::BlockProperty(std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
-  if (Held != nullptr && iGroup < Groups.size()) Define(iGroup, iOctets);
+  if (Held != nullptr && iGroup < BlockGroupOctets::kGroups) Define(iGroup, iOctets);
 }
 
 void BlockEdits::GroupCatcher::DefineGroup(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
@@ -63,8 +62,8 @@ void BlockEdits::GroupCatcher::DefineGroup(KELGroup iGroup, std::span<const std:
 }
 
 void BlockEdits::Define(std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
-  DefinedTwice = DefinedTwice || Groups[iGroup].has_value();
-  Groups[iGroup].emplace(iOctets.begin(), iOctets.end());
+  DefinedTwice = DefinedTwice || Groups.Has(iGroup);
+  Groups.Define(iGroup, iOctets);
 }
 
 void BlockEdits::EndBlock(std::uint64_t iEnd) {
@@ -87,8 +86,8 @@ void BlockEdits::EndBlock(std::uint64_t iEnd) {
 
 std::string_view BlockEdits::SavedFromGroups() {
   Saving.Groups.clear();
-  for (std::size_t group = 0; group < Groups.size(); ++group) {
-    if (Groups[group]) ListedObjects::AppendGroup(Saving, group, *Groups[group]);
+  for (std::size_t group = 0; group < BlockGroupOctets::kGroups; ++group) {
+    if (Groups.Has(group)) ListedObjects::AppendGroup(Saving, group, Groups.OctetsOf(group));
   }
   ListedObjects::SaveBlock(Saving, Plugin, Holder, Block);
   return Block;

@@ -7,15 +7,12 @@ namespace TavexGps {
 void BlockGroups::Define(std::string_view iName, std::span<const std::uint8_t> iOctets) {
   const std::optional<KELGroup> found = KELFindGroup(iName);
   if (!found) return;
-  const auto group = static_cast<std::size_t>(*found);
-  Octets[group].assign(iOctets.begin(), iOctets.end());
-  Defined[group] = true;
+  Octets.Define(static_cast<std::size_t>(*found), iOctets);
 }
 
 void BlockGroups::AppendForm(std::string& oForm) const {
-  for (std::size_t group = 0; group < Octets.size(); ++group) {
-    if (!Defined[group]) continue;
-    AppendFormGroup(oForm, group, Octets[group]);
+  for (std::size_t group = 0; group < BlockGroupOctets::kGroups; ++group) {
+    if (Octets.Has(group)) AppendFormGroup(oForm, group, Octets.OctetsOf(group));
   }
 }
 

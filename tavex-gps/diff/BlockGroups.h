@@ -6,10 +6,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "KELTavexNames.h"
 #include "listing/GroupForm.h"
 #include "listing/ObjectPrinter.h"
+#include "plugin/BlockGroupOctets.h"
 
 namespace TavexGps {
 
@@ -19,19 +20,18 @@ namespace TavexGps {
 // have the same form byte for byte.
 class BlockGroups {
  public:
-  void Clear() { Defined = {}; }
+  void Clear() { Octets.Clear(); }
   // iName is one of KELGroupNames, the only names the plug-in defines.
   void Define(std::string_view iName, std::span<const std::uint8_t> iOctets);
   void AppendForm(std::string& oForm) const;
 
  private:
-  std::array<std::vector<std::uint8_t>, 6> Octets;
-  std::array<bool, 6> Defined = {};
+  BlockGroupOctets Octets;
 };
 
 // The groups of a form, by name, for printing; the octets are borrowed from the form.
 struct FormGroups {
-  std::array<PrintedGroup, 6> Groups;
+  std::array<PrintedGroup, KELGroupNames.size()> Groups;
   std::size_t Count = 0;
 
   explicit FormGroups(std::string_view iForm);

@@ -1,6 +1,5 @@
 #include "listing/ListedObjects.h"
 
-#include "KELOmxTextStream.h"
 #include "KELTavexNames.h"
 #include "io/Messages.h"
 #include "listing/GroupDecoding.h"
@@ -98,13 +97,7 @@ void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlug
   ForEachFormGroup(iObject.Groups, [&ioHolder](std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
     ioHolder.Assign(static_cast<KELGroup>(iGroup), iOctets);
   });
-  oBlock.clear();
-  {
-    KELOmxTextStream xml(oBlock);
-    ioPlugin.SaveProperties(xml, &ioHolder);
-    // Here, where running out of memory is reported; the destructor could only drop the text.
-    xml.Flush();
-  }
+  SaveHeldGroups(ioPlugin, ioHolder, oBlock);
   if (!oBlock.empty() && oBlock.back() == '\n') oBlock.pop_back();
 }
 

@@ -58,12 +58,13 @@ bool ApplyGroupEdits(GroupWords& ioWords, std::span<const GroupEdit> iEdits, Blo
   bool changed = false;
   std::vector<std::uint8_t> octets;
   for (const GroupEdit& edit : iEdits) {
-    std::optional<std::vector<std::uint8_t>>& group = ioGroups[static_cast<std::size_t>(edit.Group)];
+    const auto group = static_cast<std::size_t>(edit.Group);
+    const bool present = ioGroups.Has(group);
     const bool ofChanges = std::any_of(edit.Words.begin(), edit.Words.end(),
                                        [](const WordEdit& iWord) { return iWord.Expected != WordEdit::Before::Any; });
     GroupTexts texts;
-    if (group) {
-      const GroupTextViews& current = ioWords.Saved(edit.Group, *group);
+    if (present) {
+      const GroupTextViews& current = ioWords.Saved(edit.Group, ioGroups.OctetsOf(group));
       if (oRefusals != nullptr && !Applies(edit, &current, *oRefusals)) continue;
       texts = OwnedTexts(current);
       for (std::size_t n = 0; n < kWordCount; ++n) {
@@ -78,13 +79,13 @@ bool ApplyGroupEdits(GroupWords& ioWords, std::span<const GroupEdit> iEdits, Blo
     }
     // A table of changes says a group went by removing each of its attributes.
     if (ofChanges && std::none_of(texts.Texts.begin(), texts.Texts.end(), [](const auto& iText) { return iText; })) {
-      if (group) changed = true;
-      group.reset();
+      if (present) changed = true;
+      ioGroups.Drop(group);
       continue;
     }
     if (ioWords.Loaded(edit.Group, texts, octets)) continue;
-    if (group && *group == octets) continue;
-    group = octets;
+    if (present && std::ranges::equal(ioGroups.OctetsOf(group), octets)) continue;
+    ioGroups.Define(group, octets);
     changed = true;
   }
   return changed;

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "KELTavexNames.h"
+#include "plugin/BlockGroupOctets.h"
 #include "words/GroupWords.h"
 
 namespace TavexGps {
@@ -43,10 +43,6 @@ struct GroupEdit {
 
 // The texts an edit gives, the others absent: what the group is made of when the block lacks it.
 GroupTexts GivenTexts(const GroupEdit& iEdit);
-
-// A block's groups: each group's octets as the block defines it (the last definition counting),
-// or none.
-using BlockGroupOctets = std::array<std::optional<std::vector<std::uint8_t>>, KELGroupNames.size()>;
 
 // Why an edit of a table is refused once the document's text is known: the row's line, the
 // column at fault (an attribute's, or "old" for a conflict) and what is wrong.

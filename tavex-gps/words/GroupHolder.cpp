@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "KELOmxTextStream.h"
+
 namespace TavexGps {
 
 void GroupHolder::Assign(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
@@ -23,6 +25,16 @@ HRESULT GroupHolder::GetPropertyValue(const KELUnicodeString& iName, CORBAAny& o
   const std::span<const std::uint8_t> octets = Octets[static_cast<std::size_t>(*group)];
   oValue.AssignOctets(static_cast<int>(octets.size()), octets.data());
   return S_OK;
+}
+
+void SaveHeldGroups(KELOsmTavex::Plugin& ioPlugin, GroupHolder& ioHolder, std::string& oBlock) {
+  oBlock.clear();
+  // A stream that writes into a string takes nothing from the heap for a block's few hundred
+  // octets, so each save has one of its own, which a save cut short cannot leave inside its block.
+  KELOmxTextStream xml(oBlock);
+  ioPlugin.SaveProperties(xml, &ioHolder);
+  // Here, where running out of memory is reported; the destructor could only drop the text.
+  xml.Flush();
 }
 
 }  // namespace TavexGps

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "KELIProperty.h"
+#include "KELOsmTavexPlugin.h"
 #include "KELTavexNames.h"
 
 namespace TavexGps {
@@ -28,5 +30,9 @@ class GroupHolder final : public IUnknown, public KELIProperty {
   std::array<std::span<const std::uint8_t>, KELGroupNames.size()> Octets;
   std::array<bool, KELGroupNames.size()> Held{};
 };
+
+// The block that ioPlugin saves for ioHolder, in oBlock, whose old text it replaces: one element
+// a line, the last line ended too.
+void SaveHeldGroups(KELOsmTavex::Plugin& ioPlugin, GroupHolder& ioHolder, std::string& oBlock);
 
 }  // namespace TavexGps

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "KELOmxTextStream.h"
 #include "KELTavexNamespace.h"
 #include "KELUnicodeString.h"
 #include "LoadedWord.h"
@@ -151,29 +150,12 @@ void GroupWords::SaveSome(std::span<const GroupOctets> iGroups, std::size_t iRou
     Each[n] = {};
     Holder.Assign(iGroups[n].Group, iGroups[n].Octets);
   }
-  SaveHolder(Blocks[iRound]);
+  SaveHeldGroups(Plugin, Holder, Blocks[iRound]);
   ReadBlock(Blocks[iRound]);
   for (const std::size_t n : InBlock) {
     if (n != kNotInBlock) Keep(Keys[n], Each[n]);
   }
   Unsaved.swap(Later);
-}
-
-void GroupWords::SaveHolder(std::string& oBlock) {
-  if (!Stream) Stream.emplace(Written);
-  Written.clear();
-  try {
-    Plugin.SaveProperties(*Stream, &Holder);
-    // Here, where running out of memory is reported; the destructor could only drop the text,
-    // and empty texts would be kept for these octets.
-    Stream->Flush();
-  } catch (...) {
-    // A save cut short leaves the stream inside its block: the next save starts a stream anew.
-    Stream.reset();
-    throw;
-  }
-  // The block's old text becomes the stream's, so that neither is made anew.
-  oBlock.swap(Written);
 }
 
 void GroupWords::ReadBlock(std::string_view iBlock) {

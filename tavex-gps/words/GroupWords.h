@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "KELOmxTextStream.h"
 #include "KELOsmTavexPlugin.h"
 #include "KELTavexNames.h"
 #include "words/GroupHolder.h"
@@ -123,8 +122,6 @@ class GroupWords {
   // Each and their places; leaves the others in Unsaved. Each round writes a block of its own, so
   // that the views of earlier rounds stay valid.
   void SaveSome(std::span<const GroupOctets> iGroups, std::size_t iRound);
-  // The block saved from Holder, in oBlock.
-  void SaveHolder(std::string& oBlock);
   // Views of the texts of each group's element in iBlock into Each, where InBlock says.
   void ReadBlock(std::string_view iBlock);
   // Keeps a saved group's texts in its place, unless this call's views see the place or the texts
@@ -135,10 +132,6 @@ class GroupWords {
   // The largest width near a host's line width (HostWidthLimit), found at the first width loaded.
   std::optional<float> WidthLimit;
   GroupHolder Holder;
-  // What the stream writes, which each save swaps into its round's block.
-  std::string Written;
-  // One stream serves every save, so that its buffer is made once.
-  std::optional<KELOmxTextStream> Stream;
   // The blocks of this call's rounds, which the views of saved texts see.
   std::vector<std::string> Blocks;
   std::vector<KnownGroup> Known;
