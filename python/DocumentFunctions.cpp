@@ -98,6 +98,7 @@ py::object EditedDocument::Write(const ApplyEdits& iEdits,
   }
   WarnPluginLines();
   if (!applied.Error.Text.empty()) throw Document.Error(applied.Error);
+  if (!applied.Refused.empty()) throw ModuleError(applied.Refused.front());
   if (!applied.Missing.empty()) throw iNotFound(applied.Missing.front());
   oBlocksChanged = applied.BlocksChanged;
   if (!scratch) return py::none();

@@ -35,7 +35,8 @@ class EditedDocument {
 
   // Writes the document with iEdits, read whole before, as the tool's apply and set write it, a
   // path replaced only once the whole document is written and every listed object found. Raises
-  // the run's error, or iNotFound's of the first object the document lacks. Returns the document
+  // the run's error, the first row refused once the document's texts were known, or iNotFound's
+  // of the first object the document lacks. Returns the document
   // as bytes, or None.
   pybind11::object Write(const TavexGps::ApplyEdits& iEdits,
                          const std::function<ModuleError(const TavexGps::ListedObjects::ObjectLine&)>& iNotFound,

@@ -225,8 +225,17 @@ py::object ApplyTable(py::handle iDocument, py::handle iRows, py::handle iOutput
   MemorySource text(rows.Text());
   if (!ReadCsvTable(text, ',', table)) throw rows.Error(table.Error());
   std::uint64_t blocksChanged = 0;
+  // Rows checked against the document's texts (a table of changes, colours that may be numbers)
+  // are refused as the tool refuses them, once the document is read.
+  std::vector<EditRefusal> refusals;
+  const ApplyEdits edits{.Listed = listed,
+                         .Rows = &table.Edits(),
+                         .Refusals = table.MayBeRefused() ? &refusals : nullptr,
+                         .Refused = [&](const EditRefusal& iRefusal) {
+                           return rows.Error({iRefusal.Line, std::nullopt, iRefusal.Column, iRefusal.What}).what();
+                         }};
   return edited.Write(
-      {.Listed = listed, .Rows = &table.Edits()},
+      edits,
       [&](const ListedObjects::ObjectLine& iObject) {
         return ModuleError(rows.RowName(iObject.Line) + ": object " + std::string(iObject.Id) + " is not in " +
                            edited.Source().ShownName());

@@ -154,6 +154,11 @@ def test_set_in_place_and_again(tmp_path):
         (lambda doc: tavex_gps.apply_table(doc, [{"id": "wall-1", "group": "VPMesh"},
                                                  {"id": "pump-2", "group": "VPMesh"}], in_place=True),
          "rows[1]: object pump-2 is not in {doc}"),
+        # Rows checked against the document's texts, as the tool checks a table of changes.
+        (lambda doc: tavex_gps.apply_table(doc, [{"change": "changed", "id": "wall-1", "group": "VPMesh",
+                                                  "attribute": "Color", "old": "ffffff", "new": "ff0000"}],
+                                           in_place=True),
+         'rows[0]: column old: a conflict: VPMesh Color is "c0c0c0" in the document, not "ffffff"'),
     ],
 )
 def test_a_bad_edit_raises_naming_its_place_and_writes_nothing(tmp_path, call, message):
