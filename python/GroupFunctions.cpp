@@ -77,7 +77,7 @@ py::bytes Octets(const std::string& iGroup, const py::dict& iWords) {
     texts[*word] = py::cast<std::string>(value);
   }
   std::vector<std::uint8_t> octets;
-  if (const std::optional<WordsError> error = ModuleWords().Loaded(group, texts, octets)) {
+  if (const std::optional<WordsError> error = ModuleWords().LoadFault(group, texts, octets)) {
     throw ModuleError(iGroup + " " + std::string(kWordNames[static_cast<std::size_t>(error->Attribute)]) + ": " +
                       error->What);
   }

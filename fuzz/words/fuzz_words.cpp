@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
   std::vector<std::uint8_t> octets;
   for (std::size_t number = 0; number < table.Ids.size(); ++number) {
     for (const TavexGps::GroupEdit& edit : table.Edits(number)) {
-      if (const auto error = table.Words.Loaded(edit.Group, TavexGps::GivenTexts(edit), octets))
+      if (const auto error = table.Words.LoadFault(edit.Group, TavexGps::GivenTexts(edit), octets))
         Fail("a row that does not load", error->What);
     }
   }

@@ -39,7 +39,7 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
   }
   std::vector<std::uint8_t> octets;
   for (const GroupEdit& edit : oEdits) {
-    if (std::optional<WordsError> error = ioWords.Loaded(edit.Group, GivenTexts(edit), octets)) {
+    if (std::optional<WordsError> error = ioWords.LoadFault(edit.Group, GivenTexts(edit), octets)) {
       return AssignmentFault{givenBy[static_cast<std::size_t>(edit.Group)][static_cast<std::size_t>(error->Attribute)],
                              false, std::move(error->What)};
     }

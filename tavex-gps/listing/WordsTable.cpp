@@ -203,7 +203,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
     }
   }
   edit.Group = *group;
-  if (const std::optional<WordsError> error = Words.Loaded(*group, GivenTexts(edit), Octets)) {
+  if (const std::optional<WordsError> error = Words.LoadFault(*group, GivenTexts(edit), Octets)) {
     const std::size_t column = kFirstWordColumn + static_cast<std::size_t>(error->Attribute);
     return Fail(iLine, cellOf(column), kColumnNames[column], error->What);
   }
@@ -268,7 +268,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
     TakeSpreadsheetText(*word, given);
     GroupTexts texts;
     texts[*word] = given;
-    if (const std::optional<WordsError> error = Words.Loaded(*group, texts, Octets))
+    if (const std::optional<WordsError> error = Words.LoadFault(*group, texts, Octets))
       return fail(kNewColumn, error->What);
     wordEdit.Text = std::move(given);
   }
@@ -294,7 +294,7 @@ bool WordsTable::Finish() {
         const bool addedWhole = std::all_of(edit.Words.begin(), edit.Words.end(), [](const WordEdit& iWord) {
           return iWord.Expected != WordEdit::Before::Text;
         });
-        if (addedWhole && !Words.Loaded(edit.Group, GivenTexts(edit), Octets))
+        if (addedWhole && !Words.LoadFault(edit.Group, GivenTexts(edit), Octets))
           ListedObjects::AppendGroup(ioObject, static_cast<std::size_t>(edit.Group), Octets);
       }
     });

@@ -83,7 +83,7 @@ bool ApplyGroupEdits(GroupWords& ioWords, std::span<const GroupEdit> iEdits, Blo
       ioGroups.Drop(group);
       continue;
     }
-    if (ioWords.Loaded(edit.Group, texts, octets)) continue;
+    if (ioWords.LoadFault(edit.Group, texts, octets)) continue;
     if (present && std::ranges::equal(ioGroups.OctetsOf(group), octets)) continue;
     ioGroups.Define(group, octets);
     changed = true;

@@ -209,8 +209,8 @@ void GroupWords::Keep(const PlaceKey& iKey, const GroupTextViews& iTexts) {
   }
 }
 
-std::optional<WordsError> GroupWords::Loaded(KELGroup iGroup, const GroupTexts& iTexts,
-                                             std::vector<std::uint8_t>& oOctets) {
+std::optional<WordsError> GroupWords::LoadFault(KELGroup iGroup, const GroupTexts& iTexts,
+                                                std::vector<std::uint8_t>& oOctets) {
   oOctets.clear();
   const KELUnicodeString name(GroupName(iGroup));
   WordAttributes attributes(iTexts);

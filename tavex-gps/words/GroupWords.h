@@ -77,13 +77,13 @@ class GroupWords {
   // Starts bringing the group's place into the processor's cache, for a SavedEach soon after:
   // where most groups are new, a place that only memory holds costs a good part of a save.
   void FetchPlace(const GroupOctets& iGroup);
-  // The octets that the load path makes of the group's element with the present texts (an empty
-  // text counts as absent): ResetValues, ReadElement and DefineElement under the group's name.
-  // Where a text is one the load path cannot read (an attribute the element does not read, a
-  // Show or Pick other than true or false, a Color other than 2, 6 or 8 hexadecimal digits, an
-  // unknown line type or symbol, a Width that is not a number or that no line width is near),
-  // it returns the first such attribute, in table order, and leaves oOctets empty.
-  std::optional<WordsError> Loaded(KELGroup iGroup, const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets);
+  // Loads the group's element with the present texts (an empty text counts as absent) as a host
+  // does, under the group's name, and gives the octets that the load path makes in oOctets.
+  // Returns what is wrong where a text is one the load path cannot read (an attribute the element
+  // does not read, a Show or Pick other than true or false, a Color other than 2, 6 or 8
+  // hexadecimal digits, an unknown line type or symbol, a Width that is not a number or that no
+  // line width is near): the first such attribute, in table order, with oOctets left empty.
+  std::optional<WordsError> LoadFault(KELGroup iGroup, const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets);
 
  private:
   // What finds a group's place: its number plus one (so that no empty place matches), the number

@@ -39,7 +39,7 @@ GroupTexts SavedTexts(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, std::span<
 
 std::optional<TavexGps::WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup,
                                                  const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets) {
-  return TavexGps::GroupWords(ioPlugin).Loaded(iGroup, iTexts, oOctets);
+  return TavexGps::GroupWords(ioPlugin).LoadFault(iGroup, iTexts, oOctets);
 }
 
 class GroupWordsTest : public ::testing::Test {
