@@ -60,9 +60,9 @@ py::dict Decode(const std::string& iGroup, const py::bytes& iOctets) {
 py::dict Words(const std::string& iGroup, const py::bytes& iOctets) {
   const GroupTextViews& texts = ModuleWords().Saved(static_cast<KELGroup>(GroupOf(iGroup)), OctetsOf(iOctets));
   py::dict words;
-  for (std::size_t word = 0; word < kWordCount; ++word) {
+  for (std::size_t word = 0; word < kAttributeCount; ++word) {
     const std::optional<std::string_view>& text = texts.Texts[word];
-    if (text && !text->empty()) words[py::str(kWordNames[word])] = py::str(text->data(), text->size());
+    if (text && !text->empty()) words[py::str(kAttributeNames[word])] = py::str(text->data(), text->size());
   }
   return words;
 }
@@ -72,13 +72,13 @@ py::bytes Octets(const std::string& iGroup, const py::dict& iWords) {
   GroupTexts texts;
   for (const auto& [key, value] : iWords) {
     const std::string name = py::cast<std::string>(key);
-    const std::optional<Word> word = FindWord(name);
-    if (!word) throw ModuleError("unknown attribute " + Quoted(name) + ": an attribute is " + Choices(kWordNames));
+    const std::optional<Attribute> word = FindAttribute(name);
+    if (!word) throw ModuleError("unknown attribute " + Quoted(name) + ": an attribute is " + Choices(kAttributeNames));
     texts[*word] = py::cast<std::string>(value);
   }
   std::vector<std::uint8_t> octets;
   if (const std::optional<WordsError> error = ModuleWords().LoadFault(group, texts, octets)) {
-    throw ModuleError(iGroup + " " + std::string(kWordNames[static_cast<std::size_t>(error->Attribute)]) + ": " +
+    throw ModuleError(iGroup + " " + std::string(kAttributeNames[static_cast<std::size_t>(error->Which)]) + ": " +
                       error->What);
   }
   return py::bytes(reinterpret_cast<const char*>(octets.data()), octets.size());

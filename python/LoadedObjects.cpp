@@ -28,16 +28,16 @@ const py::object& GroupName(std::size_t iGroup) {
 }
 
 // The attribute names as str, made once, as the group names.
-const py::object& AttributeName(std::size_t iWord) {
+const py::object& AttributeName(std::size_t iAttribute) {
   static const auto* names = [] {
-    auto* made = new std::array<py::object, TavexGps::kWordCount>;
+    auto* made = new std::array<py::object, TavexGps::kAttributeCount>;
     for (std::size_t word = 0; word < made->size(); ++word) {
-      const std::string_view name = TavexGps::kWordNames[word];
+      const std::string_view name = TavexGps::kAttributeNames[word];
       (*made)[word] = py::reinterpret_steal<py::object>(PyUnicode_InternFromString(std::string(name).c_str()));
     }
     return made;
   }();
-  return (*names)[iWord];
+  return (*names)[iAttribute];
 }
 
 // A row's group as str: the group's shared name, or the row's name as it is.
@@ -86,9 +86,9 @@ py::list PropertiesOf(const LoadedObject& iObject) {
   py::list properties;
   ForEachPackedRow(
       iObject.Rows.empty() ? made : iObject.Rows,
-      [&properties](std::string_view iGroup, const std::array<std::string_view, TavexGps::kWordCount>& iCells) {
+      [&properties](std::string_view iGroup, const std::array<std::string_view, TavexGps::kAttributeCount>& iCells) {
         py::dict cells;
-        for (std::size_t word = 0; word < TavexGps::kWordCount; ++word) {
+        for (std::size_t word = 0; word < TavexGps::kAttributeCount; ++word) {
           if (!iCells[word].empty()) cells[AttributeName(word)] = py::str(iCells[word].data(), iCells[word].size());
         }
         properties.append(py::make_tuple(RowGroup(iGroup), std::move(cells)));

@@ -53,7 +53,7 @@ void ForEachPackedRow(std::string_view iRows, const Visit& iVisit) {
   };
   for (std::size_t at = 0; at < iRows.size();) {
     const std::string_view group = take(at);
-    std::array<std::string_view, TavexGps::kWordCount> cells;
+    std::array<std::string_view, TavexGps::kAttributeCount> cells;
     for (std::string_view& cell : cells) cell = take(at);
     iVisit(group, cells);
   }

@@ -75,15 +75,15 @@ std::string Written(const ReadTable& iRead) {
         text += ",";
         text += group;
       }
-      for (std::size_t w = 0; w < TavexGps::kWordCount; ++w) {
-        const TavexGps::WordEdit& word = edit.Words[w];
+      for (std::size_t w = 0; w < TavexGps::kAttributeCount; ++w) {
+        const TavexGps::AttributeEdit& word = edit.Attributes[w];
         if (changes) {
-          if (word.Expected == TavexGps::WordEdit::Before::Any) continue;
-          text += word.Expected == TavexGps::WordEdit::Before::Absent ? "added,"
-                  : word.Type == TavexGps::WordEdit::Kind::Drop       ? "removed,"
-                                                                      : "changed,";
+          if (word.Expected == TavexGps::AttributeEdit::Before::Any) continue;
+          text += word.Expected == TavexGps::AttributeEdit::Before::Absent ? "added,"
+                  : word.Type == TavexGps::AttributeEdit::Kind::Drop       ? "removed,"
+                                                                           : "changed,";
           TavexGps::AppendCsvField(text, iRead.Ids[number]);
-          text += "," + std::string(group) + "," + std::string(TavexGps::kWordNames[w]) + ",";
+          text += "," + std::string(group) + "," + std::string(TavexGps::kAttributeNames[w]) + ",";
           TavexGps::AppendCsvField(text, word.Old);
           text += ",";
           TavexGps::AppendCsvField(text, word.Text);
@@ -91,8 +91,8 @@ std::string Written(const ReadTable& iRead) {
           continue;
         }
         text += ",";
-        if (word.Type == TavexGps::WordEdit::Kind::Drop) text += "-";
-        if (word.Type == TavexGps::WordEdit::Kind::Give) TavexGps::AppendCsvField(text, word.Text);
+        if (word.Type == TavexGps::AttributeEdit::Kind::Drop) text += "-";
+        if (word.Type == TavexGps::AttributeEdit::Kind::Give) TavexGps::AppendCsvField(text, word.Text);
       }
       if (!changes) text += "\r\n";
     }
@@ -110,9 +110,9 @@ bool SameEdits(const ReadTable& iOne, const ReadTable& iOther) {
     if (others.size() != edits.size()) return false;
     for (std::size_t n = 0; n < edits.size(); ++n) {
       if (others[n].Group != edits[n].Group) return false;
-      for (std::size_t w = 0; w < TavexGps::kWordCount; ++w) {
-        const TavexGps::WordEdit& one = edits[n].Words[w];
-        const TavexGps::WordEdit& other = others[n].Words[w];
+      for (std::size_t w = 0; w < TavexGps::kAttributeCount; ++w) {
+        const TavexGps::AttributeEdit& one = edits[n].Attributes[w];
+        const TavexGps::AttributeEdit& other = others[n].Attributes[w];
         if (one.Type != other.Type || one.Text != other.Text || one.Expected != other.Expected || one.Old != other.Old)
           return false;
       }

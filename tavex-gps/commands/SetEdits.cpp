@@ -11,7 +11,7 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
                                                std::vector<GroupEdit>& oEdits) {
   oEdits.clear();
   // Which assignment gave each attribute of each group, for a value the load path refuses.
-  std::array<std::array<std::size_t, kWordCount>, KELGroupNames.size()> givenBy{};
+  std::array<std::array<std::size_t, kAttributeCount>, KELGroupNames.size()> givenBy{};
   for (std::size_t index = 0; index < iAssignments.size(); ++index) {
     const auto fail = [index](std::string iWhat) { return AssignmentFault{index, true, std::move(iWhat)}; };
     const std::string_view name = iAssignments[index].Name;
@@ -20,7 +20,7 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
     if (dot == std::string_view::npos) return fail("not GROUP.ATTRIBUTE=VALUE");
     const std::optional<KELGroup> group = KELFindGroup(name.substr(0, dot));
     if (!group) return fail("no such group; the groups are VPGlobal, VPMesh, VPEdge, VPLine, VPPoint and VPAsm");
-    const std::optional<Word> word = FindWord(name.substr(dot + 1));
+    const std::optional<Attribute> word = FindAttribute(name.substr(dot + 1));
     if (!word) return fail("no such attribute; the attributes are Show, Pick, Color, LineType, Width and Symbol");
     if (value.empty()) return fail("no value: give a text, or - to drop the attribute");
     GroupEdit* edit = nullptr;
@@ -28,10 +28,10 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
       if (made.Group == *group) edit = &made;
     }
     if (edit == nullptr) edit = &oEdits.emplace_back(GroupEdit{*group, {}});
-    WordEdit& target = edit->Words[static_cast<std::size_t>(*word)];
-    if (target.Type != WordEdit::Kind::Keep) return fail("given twice");
-    target.Type = value == "-" ? WordEdit::Kind::Drop : WordEdit::Kind::Give;
-    if (target.Type == WordEdit::Kind::Give) {
+    AttributeEdit& target = edit->Attributes[static_cast<std::size_t>(*word)];
+    if (target.Type != AttributeEdit::Kind::Keep) return fail("given twice");
+    target.Type = value == "-" ? AttributeEdit::Kind::Drop : AttributeEdit::Kind::Give;
+    if (target.Type == AttributeEdit::Kind::Give) {
       target.Text = value;
       TakeSpreadsheetText(*word, target.Text);
     }
@@ -40,7 +40,7 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
   std::vector<std::uint8_t> octets;
   for (const GroupEdit& edit : oEdits) {
     if (std::optional<WordsError> error = ioWords.LoadFault(edit.Group, GivenTexts(edit), octets)) {
-      return AssignmentFault{givenBy[static_cast<std::size_t>(edit.Group)][static_cast<std::size_t>(error->Attribute)],
+      return AssignmentFault{givenBy[static_cast<std::size_t>(edit.Group)][static_cast<std::size_t>(error->Which)],
                              false, std::move(error->What)};
     }
   }

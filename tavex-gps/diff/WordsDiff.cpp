@@ -42,7 +42,7 @@ void AppendWordsDiff(std::string& oText, const TableForm& iForm, std::string_vie
     // Saved keeps its texts only until its next call.
     const GroupTexts oldTexts = oldGroups[group] ? OwnedTexts(ioWords.Saved(kind, *oldGroups[group])) : GroupTexts();
     const GroupTextViews& newTexts = newGroups[group] ? ioWords.Saved(kind, *newGroups[group]) : GroupTextViews();
-    for (std::size_t word = 0; word < kWordCount; ++word) {
+    for (std::size_t word = 0; word < kAttributeCount; ++word) {
       const std::optional<std::string>& before = oldTexts.Texts[word];
       const std::optional<std::string_view>& after = newTexts.Texts[word];
       if (before == after) continue;
@@ -51,7 +51,7 @@ void AppendWordsDiff(std::string& oText, const TableForm& iForm, std::string_vie
                                                                       : "removed",
                                                       iId,
                                                       KELGroupNameViews[group],
-                                                      kWordNames[word],
+                                                      kAttributeNames[word],
                                                       before ? std::string_view(*before) : std::string_view(),
                                                       after ? *after : std::string_view()};
       AppendFormRow(oText, iForm, fields);

@@ -75,7 +75,7 @@ void AppendTableHeader(std::string& oText, bool iMark) {
 
 void AppendTableRow(std::string& oText, std::string_view iIdField, std::string_view iGroup,
                     const GroupTextViews& iTexts) {
-  std::size_t longest = iIdField.size() + 1 + iGroup.size() + kWordCount + kCsvRowEnd.size();
+  std::size_t longest = iIdField.size() + 1 + iGroup.size() + kAttributeCount + kCsvRowEnd.size();
   for (const std::optional<std::string_view>& text : iTexts.Texts) {
     if (text) longest += LongestField(text->size());
   }

@@ -36,7 +36,13 @@ std::unique_ptr<TableRowWriter> MakeCellsRowWriter();
 void AppendFormRow(std::string& oText, const TableForm& iForm, std::span<const std::string_view> iFields);
 
 // The names of the columns of load's table, by column number: id, group and the six attributes.
-inline constexpr std::array<std::string_view, 2 + kWordCount> kTableColumnNames = {
-    "id", "group", kWordNames[0], kWordNames[1], kWordNames[2], kWordNames[3], kWordNames[4], kWordNames[5]};
+inline constexpr std::array<std::string_view, 2 + kAttributeCount> kTableColumnNames = {"id",
+                                                                                        "group",
+                                                                                        kAttributeNames[0],
+                                                                                        kAttributeNames[1],
+                                                                                        kAttributeNames[2],
+                                                                                        kAttributeNames[3],
+                                                                                        kAttributeNames[4],
+                                                                                        kAttributeNames[5]};
 
 }  // namespace TavexGps

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kIdColumn = 0;
 constexpr std::size_t kGroupColumn = 1;
-constexpr std::size_t kFirstWordColumn = 2;
+constexpr std::size_t kFirstAttributeColumn = 2;
 
 constexpr const auto& kColumnNames = kTableColumnNames;
 
@@ -161,16 +161,16 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
       groupName = std::move(text);
       groupCell = cell;
     } else {
-      const auto word = static_cast<Word>(column - kFirstWordColumn);
-      WordEdit& wordEdit = edit.Words[column - kFirstWordColumn];
+      const auto word = static_cast<Attribute>(column - kFirstAttributeColumn);
+      AttributeEdit& wordEdit = edit.Attributes[column - kFirstAttributeColumn];
       wordEdit.Line = iLine;
       if (text == "-" && (iTextOnly == nullptr || !(*iTextOnly)[cell])) {
-        wordEdit.Type = WordEdit::Kind::Drop;
+        wordEdit.Type = AttributeEdit::Kind::Drop;
       } else if (!text.empty()) {
         TakeSpreadsheetText(word, text);
         DigitColors =
-            DigitColors || (word == Word::Color && text.find_first_not_of("0123456789eE") == std::string::npos);
-        wordEdit.Type = WordEdit::Kind::Give;
+            DigitColors || (word == Attribute::Color && text.find_first_not_of("0123456789eE") == std::string::npos);
+        wordEdit.Type = AttributeEdit::Kind::Give;
         wordEdit.Text = std::move(text);
       }
     }
@@ -183,9 +183,10 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
   std::vector<GroupEdit>& edits = EditsOf(id, iLine, object);
   if (groupName.empty()) {
     // An object without groups, as load writes it: the row changes nothing.
-    for (std::size_t n = 0; n < kWordCount; ++n) {
-      if (edit.Words[n].Type != WordEdit::Kind::Keep) {
-        return Fail(iLine, cellOf(kFirstWordColumn + n), kWordNames[n], "a row without a group changes no attribute");
+    for (std::size_t n = 0; n < kAttributeCount; ++n) {
+      if (edit.Attributes[n].Type != AttributeEdit::Kind::Keep) {
+        return Fail(iLine, cellOf(kFirstAttributeColumn + n), kAttributeNames[n],
+                    "a row without a group changes no attribute");
       }
     }
     return true;
@@ -204,7 +205,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
   }
   edit.Group = *group;
   if (const std::optional<WordsError> error = Words.LoadFault(*group, GivenTexts(edit), Octets)) {
-    const std::size_t column = kFirstWordColumn + static_cast<std::size_t>(error->Attribute);
+    const std::size_t column = kFirstAttributeColumn + static_cast<std::size_t>(error->Which);
     return Fail(iLine, cellOf(column), kColumnNames[column], error->What);
   }
   ListedObjects::AppendGroup(*object, static_cast<std::size_t>(*group), Octets);
@@ -233,10 +234,10 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
     return fail(kGroupColumn,
                 Quoted(cells[kGroupColumn]) + " is no group; the groups are " + NameList(KELGroupNameViews));
   }
-  const std::optional<Word> word = FindWord(cells[kAttributeColumn]);
+  const std::optional<Attribute> word = FindAttribute(cells[kAttributeColumn]);
   if (!word) {
     return fail(kAttributeColumn,
-                Quoted(cells[kAttributeColumn]) + " is no attribute; the attributes are " + NameList(kWordNames));
+                Quoted(cells[kAttributeColumn]) + " is no attribute; the attributes are " + NameList(kAttributeNames));
   }
   std::string& old = cells[kOldColumn];
   std::string& given = cells[kNewColumn];
@@ -252,18 +253,18 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
     edit->Group = *group;
     edit->Line = iLine;
   }
-  WordEdit& wordEdit = edit->Words[static_cast<std::size_t>(*word)];
-  if (wordEdit.Expected != WordEdit::Before::Any) {
+  AttributeEdit& wordEdit = edit->Attributes[static_cast<std::size_t>(*word)];
+  if (wordEdit.Expected != AttributeEdit::Before::Any) {
     fail(kAttributeColumn, "object " + Quoted(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
                                cells[kAttributeColumn] + " row already");
     Failure.Repeated = wordEdit.Line;
     return false;
   }
   wordEdit.Line = iLine;
-  wordEdit.Expected = added ? WordEdit::Before::Absent : WordEdit::Before::Text;
+  wordEdit.Expected = added ? AttributeEdit::Before::Absent : AttributeEdit::Before::Text;
   TakeSpreadsheetText(*word, old);
   wordEdit.Old = std::move(old);
-  wordEdit.Type = removed ? WordEdit::Kind::Drop : WordEdit::Kind::Give;
+  wordEdit.Type = removed ? AttributeEdit::Kind::Drop : AttributeEdit::Kind::Give;
   if (!removed) {
     TakeSpreadsheetText(*word, given);
     GroupTexts texts;
@@ -291,9 +292,9 @@ bool WordsTable::Finish() {
     Listed.ForEachObject([&](std::string_view, ListedObjects::Object& ioObject) {
       Rows.Unpack(ioObject.Number, edits);
       for (const GroupEdit& edit : edits) {
-        const bool addedWhole = std::all_of(edit.Words.begin(), edit.Words.end(), [](const WordEdit& iWord) {
-          return iWord.Expected != WordEdit::Before::Text;
-        });
+        const bool addedWhole = std::all_of(
+            edit.Attributes.begin(), edit.Attributes.end(),
+            [](const AttributeEdit& iAttribute) { return iAttribute.Expected != AttributeEdit::Before::Text; });
         if (addedWhole && !Words.LoadFault(edit.Group, GivenTexts(edit), Octets))
           ListedObjects::AppendGroup(ioObject, static_cast<std::size_t>(edit.Group), Octets);
       }

@@ -10,31 +10,31 @@ namespace TavexGps {
 namespace {
 
 // A group's attribute, for messages: VPMesh Color.
-std::string AttributeName(KELGroup iGroup, std::size_t iWord) {
-  return std::string(KELGroupNames[static_cast<std::size_t>(iGroup)]) + " " + std::string(kWordNames[iWord]);
+std::string AttributeName(KELGroup iGroup, std::size_t iAttribute) {
+  return std::string(KELGroupNames[static_cast<std::size_t>(iGroup)]) + " " + std::string(kAttributeNames[iAttribute]);
 }
 
 // Whether iEdit may apply to a group whose texts are iCurrent (none where the block lacks the
 // group); appends to oRefusals why not.
 bool Applies(const GroupEdit& iEdit, const GroupTextViews* iCurrent, std::vector<EditRefusal>& oRefusals) {
   bool applies = true;
-  for (std::size_t n = 0; n < kWordCount; ++n) {
-    const WordEdit& word = iEdit.Words[n];
+  for (std::size_t n = 0; n < kAttributeCount; ++n) {
+    const AttributeEdit& word = iEdit.Attributes[n];
     const std::optional<std::string_view> current = iCurrent != nullptr ? iCurrent->Texts[n] : std::nullopt;
-    if (word.Expected == WordEdit::Before::Text && current != word.Old) {
+    if (word.Expected == AttributeEdit::Before::Text && current != word.Old) {
       oRefusals.push_back({word.Line, "old",
                            "a conflict: " + AttributeName(iEdit.Group, n) + " is " +
                                (current ? Quoted(*current) : std::string("absent")) + " in the document, not " +
                                Quoted(word.Old)});
       applies = false;
-    } else if (word.Expected == WordEdit::Before::Absent && current) {
+    } else if (word.Expected == AttributeEdit::Before::Absent && current) {
       oRefusals.push_back({word.Line, "old",
                            "a conflict: " + AttributeName(iEdit.Group, n) + " is " + Quoted(*current) +
                                " in the document already, where the row adds it"});
       applies = false;
-    } else if (word.Type == WordEdit::Kind::Give && current && n == static_cast<std::size_t>(Word::Color) &&
+    } else if (word.Type == AttributeEdit::Kind::Give && current && n == static_cast<std::size_t>(Attribute::Color) &&
                IsSpreadsheetNumberOf(word.Text, *current)) {
-      oRefusals.push_back({word.Line, std::string(kWordNames[n]),
+      oRefusals.push_back({word.Line, std::string(kAttributeNames[n]),
                            Quoted(word.Text) + " looks like " + std::string(*current) +
                                " read as a number by a spreadsheet; format the column as text, or use .xlsx"});
       applies = false;
@@ -47,8 +47,8 @@ bool Applies(const GroupEdit& iEdit, const GroupTextViews* iCurrent, std::vector
 
 GroupTexts GivenTexts(const GroupEdit& iEdit) {
   GroupTexts texts;
-  for (std::size_t n = 0; n < kWordCount; ++n) {
-    if (iEdit.Words[n].Type == WordEdit::Kind::Give) texts.Texts[n] = iEdit.Words[n].Text;
+  for (std::size_t n = 0; n < kAttributeCount; ++n) {
+    if (iEdit.Attributes[n].Type == AttributeEdit::Kind::Give) texts.Texts[n] = iEdit.Attributes[n].Text;
   }
   return texts;
 }
@@ -60,17 +60,18 @@ bool ApplyGroupEdits(GroupWords& ioWords, std::span<const GroupEdit> iEdits, Blo
   for (const GroupEdit& edit : iEdits) {
     const auto group = static_cast<std::size_t>(edit.Group);
     const bool present = ioGroups.Has(group);
-    const bool ofChanges = std::any_of(edit.Words.begin(), edit.Words.end(),
-                                       [](const WordEdit& iWord) { return iWord.Expected != WordEdit::Before::Any; });
+    const bool ofChanges =
+        std::any_of(edit.Attributes.begin(), edit.Attributes.end(),
+                    [](const AttributeEdit& iAttribute) { return iAttribute.Expected != AttributeEdit::Before::Any; });
     GroupTexts texts;
     if (present) {
       const GroupTextViews& current = ioWords.Saved(edit.Group, ioGroups.OctetsOf(group));
       if (oRefusals != nullptr && !Applies(edit, &current, *oRefusals)) continue;
       texts = OwnedTexts(current);
-      for (std::size_t n = 0; n < kWordCount; ++n) {
-        const WordEdit& word = edit.Words[n];
-        if (word.Type == WordEdit::Kind::Drop) texts.Texts[n].reset();
-        if (word.Type == WordEdit::Kind::Give) texts.Texts[n] = word.Text;
+      for (std::size_t n = 0; n < kAttributeCount; ++n) {
+        const AttributeEdit& word = edit.Attributes[n];
+        if (word.Type == AttributeEdit::Kind::Drop) texts.Texts[n].reset();
+        if (word.Type == AttributeEdit::Kind::Give) texts.Texts[n] = word.Text;
       }
       if (ViewsOf(texts) == current) continue;
     } else {

@@ -14,7 +14,7 @@
 namespace TavexGps {
 
 // What a row of a table, or a value of set, does to one attribute of a group.
-struct WordEdit {
+struct AttributeEdit {
   enum class Kind : std::uint8_t {
     Keep,  // an empty cell: the attribute stays as the document has it
     Drop,  // "-": the attribute goes
@@ -38,7 +38,7 @@ struct WordEdit {
 struct GroupEdit {
   KELGroup Group = KELGroup::Global;
   std::size_t Line = 0;  // of its table's first row for it
-  std::array<WordEdit, kWordCount> Words{};
+  std::array<AttributeEdit, kAttributeCount> Attributes{};
 };
 
 // The texts an edit gives, the others absent: what the group is made of when the block lacks it.

@@ -39,7 +39,7 @@ struct DefinedOctets final : public GroupDefinitions {
 template <class To, class From>
 To ConvertedTexts(const From& iTexts) {
   To converted;
-  for (std::size_t n = 0; n < kWordCount; ++n) {
+  for (std::size_t n = 0; n < kAttributeCount; ++n) {
     if (iTexts.Texts[n]) converted.Texts[n].emplace(*iTexts.Texts[n]);
   }
   return converted;
@@ -47,11 +47,11 @@ To ConvertedTexts(const From& iTexts) {
 
 }  // namespace
 
-std::optional<Word> FindWord(std::string_view iName) {
-  constexpr std::uint8_t kNoWord = kWordCount;
-  const std::uint8_t word = KELLookUpName<kWordNames, 0, kWordCount - 1>(iName, kNoWord);
-  if (word == kNoWord) return std::nullopt;
-  return static_cast<Word>(word);
+std::optional<Attribute> FindAttribute(std::string_view iName) {
+  constexpr std::uint8_t kNoAttribute = kAttributeCount;
+  const std::uint8_t word = KELLookUpName<kAttributeNames, 0, kAttributeCount - 1>(iName, kNoAttribute);
+  if (word == kNoAttribute) return std::nullopt;
+  return static_cast<Attribute>(word);
 }
 
 GroupTexts OwnedTexts(const GroupTextViews& iViews) { return ConvertedTexts<GroupTexts>(iViews); }
@@ -86,7 +86,7 @@ std::span<const GroupTextViews> GroupWords::SavedEach(std::span<const GroupOctet
     // Each text set or cleared on its own: clearing them all first takes the processor a string
     // instruction, slow to start, once a group.
     std::size_t begin = 0;
-    for (std::size_t word = 0; word < kWordCount; ++word) {
+    for (std::size_t word = 0; word < kAttributeCount; ++word) {
       std::optional<std::string_view>& text = Each[n].Texts[word];
       if (((unsigned{place.Present} >> word) & 1u) != 0) {
         text.emplace(place.Chars.data() + begin, place.Ends[word] - begin);
@@ -180,7 +180,7 @@ void GroupWords::ReadBlock(std::string_view iBlock) {
     // character that the stream writes as a reference, so each raw value is the text itself.
     XmlRawAttribute attribute;
     while (NextRawAttribute(tag, position, attribute)) {
-      if (const std::optional<Word> word = FindWord(attribute.Name)) texts[*word] = attribute.Value;
+      if (const std::optional<Attribute> word = FindAttribute(attribute.Name)) texts[*word] = attribute.Value;
     }
     at = tagBegin + position;
   }
@@ -199,7 +199,7 @@ void GroupWords::Keep(const PlaceKey& iKey, const GroupTextViews& iTexts) {
   place.Size = iKey.Size;
   place.Present = 0;
   std::size_t end = 0;
-  for (std::size_t word = 0; word < kWordCount; ++word) {
+  for (std::size_t word = 0; word < kAttributeCount; ++word) {
     if (const std::optional<std::string_view>& text = iTexts.Texts[word]) {
       std::memcpy(place.Chars.data() + end, text->data(), text->size());
       end += text->size();
@@ -217,14 +217,14 @@ std::optional<WordsError> GroupWords::LoadFault(KELGroup iGroup, const GroupText
   DefinedOctets defined;
   LoadElement(Plugin, name, attributes, defined);
 
-  for (std::size_t n = 0; n < kWordCount; ++n) {
-    const auto word = static_cast<Word>(n);
+  for (std::size_t n = 0; n < kAttributeCount; ++n) {
+    const auto word = static_cast<Attribute>(n);
     const std::optional<std::string>& text = iTexts[word];
     if (!text || text->empty()) continue;
     if (!attributes.Asked(word))
-      return WordsError{word, std::string(GroupName(iGroup)) + " has no " + std::string(kWordNames[n])};
-    if (std::string fault = WordTextFault(word, *text); !fault.empty()) return WordsError{word, std::move(fault)};
-    if (word == Word::Width) {
+      return WordsError{word, std::string(GroupName(iGroup)) + " has no " + std::string(kAttributeNames[n])};
+    if (std::string fault = AttributeTextFault(word, *text); !fault.empty()) return WordsError{word, std::move(fault)};
+    if (word == Attribute::Width) {
       // The plug-in takes the nearest of its widths however far it is: the bounds say what is near.
       if (!WidthLimit) WidthLimit = HostWidthLimit();
       if (std::string fault = WidthBoundFault(*text, *WidthLimit); !fault.empty())
@@ -235,10 +235,10 @@ std::optional<WordsError> GroupWords::LoadFault(KELGroup iGroup, const GroupText
   std::vector<std::uint8_t> octets = std::move(defined.Octets);
   // A width that no line width lies near gives no thickness at all, and the save path then
   // writes no Width.
-  const std::optional<std::string>& width = iTexts[Word::Width];
-  if (width && !width->empty() && !Saved(iGroup, octets)[Word::Width]) {
+  const std::optional<std::string>& width = iTexts[Attribute::Width];
+  if (width && !width->empty() && !Saved(iGroup, octets)[Attribute::Width]) {
     // The text passed the number check, so it is a plain number to show as it stands.
-    return WordsError{Word::Width, "no line width of the host lies near " + *width + " mm"};
+    return WordsError{Attribute::Width, "no line width of the host lies near " + *width + " mm"};
   }
   oOctets = std::move(octets);
   return std::nullopt;

@@ -20,27 +20,29 @@ namespace TavexGps {
 // octets through its own load path, so that the words are exactly the block's.
 
 // The attributes, in the order of a table's columns.
-enum class Word : std::uint8_t { Show, Pick, Color, LineType, Width, Symbol };
-inline constexpr std::size_t kWordCount = 6;
-inline constexpr std::array<std::string_view, kWordCount> kWordNames = {
+enum class Attribute : std::uint8_t { Show, Pick, Color, LineType, Width, Symbol };
+inline constexpr std::size_t kAttributeCount = 6;
+inline constexpr std::array<std::string_view, kAttributeCount> kAttributeNames = {
     KELShowAttribute, KELPickAttribute, KELColorAttribute, KELLineTypeAttribute, KELWidthAttribute, KELSymbolAttribute};
 
 // The attribute named iName, if it is one of the six.
-std::optional<Word> FindWord(std::string_view iName);
+std::optional<Attribute> FindAttribute(std::string_view iName);
 
 // One group's six attributes: each absent (std::nullopt) or present with its text, as a Text of
 // its own (GroupTexts) or seeing texts that are kept elsewhere (GroupTextViews, what GroupWords
 // hands out without copying).
 template <class Text>
-struct WordTexts {
-  std::array<std::optional<Text>, kWordCount> Texts;
+struct AttributeTexts {
+  std::array<std::optional<Text>, kAttributeCount> Texts;
 
-  std::optional<Text>& operator[](Word iWord) { return Texts[static_cast<std::size_t>(iWord)]; }
-  const std::optional<Text>& operator[](Word iWord) const { return Texts[static_cast<std::size_t>(iWord)]; }
-  bool operator==(const WordTexts&) const = default;
+  std::optional<Text>& operator[](Attribute iAttribute) { return Texts[static_cast<std::size_t>(iAttribute)]; }
+  const std::optional<Text>& operator[](Attribute iAttribute) const {
+    return Texts[static_cast<std::size_t>(iAttribute)];
+  }
+  bool operator==(const AttributeTexts&) const = default;
 };
-using GroupTexts = WordTexts<std::string>;
-using GroupTextViews = WordTexts<std::string_view>;
+using GroupTexts = AttributeTexts<std::string>;
+using GroupTextViews = AttributeTexts<std::string_view>;
 
 // The texts seen, copied; and views of texts, valid while iTexts is.
 GroupTexts OwnedTexts(const GroupTextViews& iViews);
@@ -48,7 +50,7 @@ GroupTextViews ViewsOf(const GroupTexts& iTexts);
 
 // Why a group's texts cannot be loaded: the attribute at fault and what is wrong with it.
 struct WordsError {
-  Word Attribute = Word::Show;
+  Attribute Which = Attribute::Show;
   std::string What;
 };
 
@@ -106,7 +108,7 @@ class GroupWords {
     std::uint8_t Group = 0;
     std::uint8_t Size = 0;
     std::uint8_t Present = 0;
-    std::array<std::uint8_t, kWordCount> Ends{};
+    std::array<std::uint8_t, kAttributeCount> Ends{};
     // The rest of the cache line.
     std::array<char, 35> Chars{};
 

@@ -61,12 +61,12 @@ void ObjectEdits::Pack(const std::vector<GroupEdit>& iEdits) {
   for (const GroupEdit& edit : iEdits) {
     Packed.push_back(static_cast<char>(edit.Group));
     AppendCount(Packed, edit.Line);
-    for (const WordEdit& word : edit.Words) {
+    for (const AttributeEdit& word : edit.Attributes) {
       Packed.push_back(static_cast<char>(static_cast<unsigned>(word.Type) | static_cast<unsigned>(word.Expected) << 2));
-      if (word.Type == WordEdit::Kind::Keep && word.Expected == WordEdit::Before::Any) continue;
+      if (word.Type == AttributeEdit::Kind::Keep && word.Expected == AttributeEdit::Before::Any) continue;
       AppendCount(Packed, word.Line);
-      if (word.Type == WordEdit::Kind::Give) AppendText(Packed, word.Text);
-      if (word.Expected == WordEdit::Before::Text) AppendText(Packed, word.Old);
+      if (word.Type == AttributeEdit::Kind::Give) AppendText(Packed, word.Text);
+      if (word.Expected == AttributeEdit::Before::Text) AppendText(Packed, word.Old);
     }
   }
   place.Size = static_cast<std::uint32_t>(Packed.size() - place.Begin);
@@ -80,14 +80,14 @@ void ObjectEdits::Unpack(std::size_t iNumber, std::vector<GroupEdit>& oEdits) co
     GroupEdit& edit = oEdits.emplace_back();
     edit.Group = static_cast<KELGroup>(packed[at++]);
     edit.Line = ReadCount(packed, at);
-    for (WordEdit& word : edit.Words) {
+    for (AttributeEdit& word : edit.Attributes) {
       const auto kinds = static_cast<unsigned char>(packed[at++]);
-      word.Type = static_cast<WordEdit::Kind>(kinds & 3);
-      word.Expected = static_cast<WordEdit::Before>(kinds >> 2);
-      if (word.Type == WordEdit::Kind::Keep && word.Expected == WordEdit::Before::Any) continue;
+      word.Type = static_cast<AttributeEdit::Kind>(kinds & 3);
+      word.Expected = static_cast<AttributeEdit::Before>(kinds >> 2);
+      if (word.Type == AttributeEdit::Kind::Keep && word.Expected == AttributeEdit::Before::Any) continue;
       word.Line = ReadCount(packed, at);
-      if (word.Type == WordEdit::Kind::Give) ReadText(packed, at, word.Text);
-      if (word.Expected == WordEdit::Before::Text) ReadText(packed, at, word.Old);
+      if (word.Type == AttributeEdit::Kind::Give) ReadText(packed, at, word.Text);
+      if (word.Expected == AttributeEdit::Before::Text) ReadText(packed, at, word.Old);
     }
   }
 }

@@ -7,7 +7,7 @@ namespace TavexGps {
 
 HRESULT WordAttributes::GetAttributeValue(const KELUnicodeString& iName, KELUnicodeString& oValue) {
   const std::string_view name(iName.CastToCharPtr(), static_cast<std::size_t>(iName.GetLengthInChar()));
-  const std::optional<Word> word = FindWord(name);
+  const std::optional<Attribute> word = FindAttribute(name);
   if (!word) return E_FAIL;
   AskedFor[static_cast<std::size_t>(*word)] = true;
   const std::optional<std::string>& text = Texts[*word];

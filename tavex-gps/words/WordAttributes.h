@@ -15,11 +15,11 @@ class WordAttributes final : public KELOsmTavexAttributes {
 
   HRESULT GetAttributeValue(const KELUnicodeString& iName, KELUnicodeString& oValue) override;
 
-  bool Asked(Word iWord) const { return AskedFor[static_cast<std::size_t>(iWord)]; }
+  bool Asked(Attribute iAttribute) const { return AskedFor[static_cast<std::size_t>(iAttribute)]; }
 
  private:
   const GroupTexts& Texts;
-  std::bitset<kWordCount> AskedFor;
+  std::bitset<kAttributeCount> AskedFor;
 };
 
 }  // namespace TavexGps

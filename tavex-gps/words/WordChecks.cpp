@@ -76,10 +76,10 @@ std::string WidthFault(std::string_view iText) {
 
 }  // namespace
 
-void TakeSpreadsheetText(Word iWord, std::string& ioText) {
-  if (iWord == Word::Show || iWord == Word::Pick) {
+void TakeSpreadsheetText(Attribute iAttribute, std::string& ioText) {
+  if (iAttribute == Attribute::Show || iAttribute == Attribute::Pick) {
     if (std::string lower = LowerCase(ioText); lower == "true" || lower == "false") ioText = std::move(lower);
-  } else if (iWord == Word::Width) {
+  } else if (iAttribute == Attribute::Width) {
     const std::size_t comma = ioText.find(',');
     if (comma != std::string::npos && ioText.find_first_of(",.", comma + 1) == std::string::npos &&
         ioText.find('.') == std::string::npos)
@@ -156,14 +156,14 @@ std::string WidthBoundFault(std::string_view iText, float iLimit) {
          std::string(WrittenNumber(iLimit).View()) + " mm";
 }
 
-std::string WordTextFault(Word iWord, std::string_view iText) {
-  switch (iWord) {
-    case Word::Show:
-    case Word::Pick: return FlagFault(iText);
-    case Word::Color: return ColorFault(iText);
-    case Word::LineType: return LineTypeFault(iText);
-    case Word::Width: return WidthFault(iText);
-    case Word::Symbol: return SymbolFault(iText);
+std::string AttributeTextFault(Attribute iAttribute, std::string_view iText) {
+  switch (iAttribute) {
+    case Attribute::Show:
+    case Attribute::Pick: return FlagFault(iText);
+    case Attribute::Color: return ColorFault(iText);
+    case Attribute::LineType: return LineTypeFault(iText);
+    case Attribute::Width: return WidthFault(iText);
+    case Attribute::Symbol: return SymbolFault(iText);
   }
   return {};
 }

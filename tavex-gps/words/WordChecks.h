@@ -8,14 +8,14 @@
 
 namespace TavexGps {
 
-// What is wrong with iText as the text of iWord, which the load path would read otherwise than
+// What is wrong with iText as the text of iAttribute, which the load path would read otherwise than
 // it says (it takes any text, falling back where one does not fit); empty when nothing is.
-std::string WordTextFault(Word iWord, std::string_view iText);
+std::string AttributeTextFault(Attribute iAttribute, std::string_view iText);
 
 // A cell's text as the load path takes it, from what spreadsheets write: TRUE or False for Show
 // and Pick in lower case, and a Width's decimal comma (0,7, as Excel writes in much of Europe) a
 // point. Anything else stays as it is.
-void TakeSpreadsheetText(Word iWord, std::string& ioText);
+void TakeSpreadsheetText(Attribute iAttribute, std::string& ioText);
 
 // Whether iCell is what a spreadsheet makes of iText when it reads it as a number: leading zeros
 // dropped (000080 as 80), an exponent worked out (001e05 as 100000, 0e1234 as 0, 123e45 as

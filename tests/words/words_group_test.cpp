@@ -12,18 +12,18 @@
 
 namespace {
 
+using TavexGps::Attribute;
 using TavexGps::GroupTexts;
 using TavexGps::OwnedTexts;
-using TavexGps::Word;
 
 struct Text {
-  Word Attribute;
+  Attribute Which;
   std::string Value;
 };
 
 GroupTexts TextsOf(const std::vector<Text>& iTexts) {
   GroupTexts texts;
-  for (const Text& text : iTexts) texts[text.Attribute] = text.Value;
+  for (const Text& text : iTexts) texts[text.Which] = text.Value;
   return texts;
 }
 
@@ -48,10 +48,10 @@ class GroupWordsTest : public ::testing::Test {
 };
 
 TEST_F(GroupWordsTest, NamesAreTheAttributesInTableOrder) {
-  const std::vector<std::string> names(TavexGps::kWordNames.begin(), TavexGps::kWordNames.end());
+  const std::vector<std::string> names(TavexGps::kAttributeNames.begin(), TavexGps::kAttributeNames.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Show", "Pick", "Color", "LineType", "Width", "Symbol"}));
-  EXPECT_EQ(TavexGps::FindWord("LineType"), Word::LineType);
-  EXPECT_EQ(TavexGps::FindWord("linetype"), std::nullopt);
+  EXPECT_EQ(TavexGps::FindAttribute("LineType"), Attribute::LineType);
+  EXPECT_EQ(TavexGps::FindAttribute("linetype"), std::nullopt);
 }
 
 struct SavedCase {
@@ -61,17 +61,17 @@ struct SavedCase {
 };
 
 const std::vector<SavedCase> kSavedCases = {
-    {KELGroup::Global, "84 09 00", {{Word::Show, "false"}}},
-    {KELGroup::Global, "84 2b 00", {{Word::Show, "false"}, {Word::Pick, "false"}}},
+    {KELGroup::Global, "84 09 00", {{Attribute::Show, "false"}}},
+    {KELGroup::Global, "84 2b 00", {{Attribute::Show, "false"}, {Attribute::Pick, "false"}}},
     {KELGroup::Global, "84 01 00", {}},  // shown and pickable: no element
-    {KELGroup::Mesh, "84 01 12 ab ef", {{Word::Color, "12abef"}}},
-    {KELGroup::Mesh, "84 02 80", {{Word::Color, "80"}}},
+    {KELGroup::Mesh, "84 01 12 ab ef", {{Attribute::Color, "12abef"}}},
+    {KELGroup::Mesh, "84 02 80", {{Attribute::Color, "80"}}},
     {KELGroup::Mesh, "84 00", {}},
     {KELGroup::Mesh, "", {}},  // does not decode: no element
-    {KELGroup::Line, "84 09 ff 00 00 02", {{Word::Color, "ff0000"}, {Word::LineType, "DOTTED"}}},
-    {KELGroup::Point, "84 04 08", {{Word::Symbol, "DOT"}}},
+    {KELGroup::Line, "84 09 ff 00 00 02", {{Attribute::Color, "ff0000"}, {Attribute::LineType, "DOTTED"}}},
+    {KELGroup::Point, "84 04 08", {{Attribute::Symbol, "DOT"}}},
     {KELGroup::Point, "84 04 00", {}},  // an element without attributes
-    {KELGroup::Asm, "84 2b ff 00 00 80 05 0b", {{Word::Color, "ff000080"}, {Word::LineType, "PHANTOM"}}},
+    {KELGroup::Asm, "84 2b ff 00 00 80 05 0b", {{Attribute::Color, "ff000080"}, {Attribute::LineType, "PHANTOM"}}},
 };
 
 TEST_F(GroupWordsTest, SavedTextsAreWhatTheSavePathWrites) {
@@ -113,7 +113,7 @@ TEST_F(GroupWordsTest, GroupsThatShareAPlaceInOneCallKeepTheirOwnTexts) {
     octets.push_back({0x84, 0x01, color[0], color[1], color[2]});
     std::string text = Hex(color);
     std::erase(text, ' ');
-    expected.push_back(TextsOf({{Word::Color, text}}));
+    expected.push_back(TextsOf({{Attribute::Color, text}}));
   }
   std::vector<TavexGps::GroupOctets> groups;
   for (const std::vector<std::uint8_t>& group : octets) groups.push_back({KELGroup::Mesh, group});
@@ -131,16 +131,16 @@ TEST_F(GroupWordsTest, LoadedOctetsAreWhatTheLoadPathDefines) {
   };
   const std::vector<Case> cases = {
       {KELGroup::Global, {}, "84 00 00"},
-      {KELGroup::Global, {{Word::Show, "false"}}, "84 09 00"},
-      {KELGroup::Global, {{Word::Show, "true"}, {Word::Pick, "false"}}, "84 23 00"},
-      {KELGroup::Mesh, {{Word::Color, "ff000080"}}, "84 03 ff 00 00 80"},
-      {KELGroup::Mesh, {{Word::Color, "12AbEf"}}, "84 01 12 ab ef"},
-      {KELGroup::Mesh, {{Word::Color, "80"}}, "84 02 80"},
-      {KELGroup::Mesh, {{Word::Color, ""}}, "84 00"},  // an empty text is no attribute
-      {KELGroup::Edge, {{Word::LineType, "JIS-AXIS"}}, "84 08 07"},
-      {KELGroup::Point, {{Word::Symbol, "STAR"}, {Word::Color, "00ff00"}}, "84 05 00 ff 00 07"},
-      {KELGroup::Point, {{Word::Symbol, "NOTUSED"}}, "84 04 00"},
-      {KELGroup::Asm, {{Word::Color, "ff000080"}, {Word::LineType, "PHANTOM"}}, "84 2b ff 00 00 80 05 0b"},
+      {KELGroup::Global, {{Attribute::Show, "false"}}, "84 09 00"},
+      {KELGroup::Global, {{Attribute::Show, "true"}, {Attribute::Pick, "false"}}, "84 23 00"},
+      {KELGroup::Mesh, {{Attribute::Color, "ff000080"}}, "84 03 ff 00 00 80"},
+      {KELGroup::Mesh, {{Attribute::Color, "12AbEf"}}, "84 01 12 ab ef"},
+      {KELGroup::Mesh, {{Attribute::Color, "80"}}, "84 02 80"},
+      {KELGroup::Mesh, {{Attribute::Color, ""}}, "84 00"},  // an empty text is no attribute
+      {KELGroup::Edge, {{Attribute::LineType, "JIS-AXIS"}}, "84 08 07"},
+      {KELGroup::Point, {{Attribute::Symbol, "STAR"}, {Attribute::Color, "00ff00"}}, "84 05 00 ff 00 07"},
+      {KELGroup::Point, {{Attribute::Symbol, "NOTUSED"}}, "84 04 00"},
+      {KELGroup::Asm, {{Attribute::Color, "ff000080"}, {Attribute::LineType, "PHANTOM"}}, "84 2b ff 00 00 80 05 0b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(KELGroupNames[static_cast<int>(c.Group)]) + " " + c.Octets);
@@ -153,7 +153,7 @@ TEST_F(GroupWordsTest, LoadedOctetsAreWhatTheLoadPathDefines) {
 
 TEST_F(GroupWordsTest, AWidthTheSavePathWroteLoadsBackToItsThickness) {
   const GroupTexts saved = SavedTexts(Host.Plugin(), KELGroup::Line, Octets("84 18 03 04"));
-  ASSERT_TRUE(saved[Word::Width]);
+  ASSERT_TRUE(saved[Attribute::Width]);
   std::vector<std::uint8_t> octets;
   EXPECT_FALSE(LoadedOctets(Host.Plugin(), KELGroup::Line, saved, octets));
   EXPECT_EQ(Hex(octets), "84 18 03 04");
@@ -163,57 +163,63 @@ TEST_F(GroupWordsTest, TextsTheLoadPathCannotReadAreRefusedWithTheirAttribute) {
   struct Case {
     KELGroup Group;
     std::vector<Text> Texts;
-    Word Attribute;
+    Attribute Which;
     const char* What;
   };
   const std::vector<Case> cases = {
-      {KELGroup::Global, {{Word::Show, "yes"}}, Word::Show, "\"yes\" is neither true nor false"},
-      {KELGroup::Global, {{Word::Show, "true"}, {Word::Pick, "0"}}, Word::Pick, "\"0\" is neither true nor false"},
-      {KELGroup::Global, {{Word::Show, "False"}}, Word::Show, "\"False\" is neither true nor false"},
-      {KELGroup::Mesh, {{Word::Color, "ff00"}}, Word::Color, "\"ff00\" is not 2, 6 or 8 hexadecimal digits"},
-      {KELGroup::Mesh, {{Word::Color, "#ff0000"}}, Word::Color, "\"#ff0000\" is not 2, 6 or 8 hexadecimal digits"},
+      {KELGroup::Global, {{Attribute::Show, "yes"}}, Attribute::Show, "\"yes\" is neither true nor false"},
+      {KELGroup::Global,
+       {{Attribute::Show, "true"}, {Attribute::Pick, "0"}},
+       Attribute::Pick,
+       "\"0\" is neither true nor false"},
+      {KELGroup::Global, {{Attribute::Show, "False"}}, Attribute::Show, "\"False\" is neither true nor false"},
+      {KELGroup::Mesh, {{Attribute::Color, "ff00"}}, Attribute::Color, "\"ff00\" is not 2, 6 or 8 hexadecimal digits"},
       {KELGroup::Mesh,
-       {{Word::Color, "ff0000807f"}},
-       Word::Color,
+       {{Attribute::Color, "#ff0000"}},
+       Attribute::Color,
+       "\"#ff0000\" is not 2, 6 or 8 hexadecimal digits"},
+      {KELGroup::Mesh,
+       {{Attribute::Color, "ff0000807f"}},
+       Attribute::Color,
        "\"ff0000807f\" is not 2, 6 or 8 hexadecimal digits"},
       {KELGroup::Line,
-       {{Word::LineType, "WAVY"}},
-       Word::LineType,
+       {{Attribute::LineType, "WAVY"}},
+       Attribute::LineType,
        "\"WAVY\" is no line type: SOLID, DOTTED, DASHED, DOT-DASHED, PHANTOM, SMALLDOT or JIS-AXIS"},
       {KELGroup::Point,
-       {{Word::Symbol, "CIRCLE"}},
-       Word::Symbol,
+       {{Attribute::Symbol, "CIRCLE"}},
+       Attribute::Symbol,
        "\"CIRCLE\" is no symbol: NOTUSED, CROSS, PLUS, CONCENTRIC, COINCIDENT, FULLCIRCLE, FULLSQUARE, STAR, DOT or "
        "SMALLDOT"},
-      {KELGroup::Edge, {{Word::Width, "abc"}}, Word::Width, "\"abc\" is not a number of millimetres"},
-      {KELGroup::Edge, {{Word::Width, "0.5mm"}}, Word::Width, "\"0.5mm\" is not a number of millimetres"},
+      {KELGroup::Edge, {{Attribute::Width, "abc"}}, Attribute::Width, "\"abc\" is not a number of millimetres"},
+      {KELGroup::Edge, {{Attribute::Width, "0.5mm"}}, Attribute::Width, "\"0.5mm\" is not a number of millimetres"},
       // Past the bounds: the plug-in would take its nearest width, 29 mm or 0.13 mm.
       {KELGroup::Edge,
-       {{Word::Width, "5000"}},
-       Word::Width,
+       {{Attribute::Width, "5000"}},
+       Attribute::Width,
        "no line width of the host lies near 5000 mm: a Width is more than 0 and at most 29.25 mm"},
       {KELGroup::Edge,
-       {{Word::Width, "29.2501"}},
-       Word::Width,
+       {{Attribute::Width, "29.2501"}},
+       Attribute::Width,
        "no line width of the host lies near 29.2501 mm: a Width is more than 0 and at most 29.25 mm"},
       {KELGroup::Edge,
-       {{Word::Width, "0"}},
-       Word::Width,
+       {{Attribute::Width, "0"}},
+       Attribute::Width,
        "no line width of the host lies near 0 mm: a Width is more than 0 and at most 29.25 mm"},
       {KELGroup::Edge,
-       {{Word::Width, "-0.5"}},
-       Word::Width,
+       {{Attribute::Width, "-0.5"}},
+       Attribute::Width,
        "no line width of the host lies near -0.5 mm: a Width is more than 0 and at most 29.25 mm"},
-      {KELGroup::Mesh, {{Word::Width, "0.5"}}, Word::Width, "VPMesh has no Width"},
-      {KELGroup::Global, {{Word::Color, "ff0000"}}, Word::Color, "VPGlobal has no Color"},
-      {KELGroup::Point, {{Word::LineType, "SOLID"}}, Word::LineType, "VPPoint has no LineType"},
+      {KELGroup::Mesh, {{Attribute::Width, "0.5"}}, Attribute::Width, "VPMesh has no Width"},
+      {KELGroup::Global, {{Attribute::Color, "ff0000"}}, Attribute::Color, "VPGlobal has no Color"},
+      {KELGroup::Point, {{Attribute::LineType, "SOLID"}}, Attribute::LineType, "VPPoint has no LineType"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     std::vector<std::uint8_t> octets = {1};
     const auto error = LoadedOctets(Host.Plugin(), c.Group, TextsOf(c.Texts), octets);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->Attribute, c.Attribute);
+    EXPECT_EQ(error->Which, c.Which);
     EXPECT_EQ(error->What, c.What);
     EXPECT_TRUE(octets.empty());
   }
@@ -222,12 +228,14 @@ TEST_F(GroupWordsTest, TextsTheLoadPathCannotReadAreRefusedWithTheirAttribute) {
 TEST_F(GroupWordsTest, KeptTextsAreThoseOfTheOctetsAskedFor) {
   TavexGps::GroupWords words(Host.Plugin());
   for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 ff 00 00"))), TextsOf({{Word::Color, "ff0000"}}));
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 ff 00 00"))),
+              TextsOf({{Attribute::Color, "ff0000"}}));
     EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Edge, Octets("84 01 ff 00 00"))), GroupTexts());
-    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 00 ff 00"))), TextsOf({{Word::Color, "00ff00"}}));
+    EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 00 ff 00"))),
+              TextsOf({{Attribute::Color, "00ff00"}}));
     // More octets than a place holds: the octets read end where the color does.
     EXPECT_EQ(OwnedTexts(words.Saved(KELGroup::Mesh, Octets("84 01 00 00 ff 00 00 00 00 00 00 00 00 00 00 00 00 00"))),
-              TextsOf({{Word::Color, "0000ff"}}));
+              TextsOf({{Attribute::Color, "0000ff"}}));
   }
 }
 
