@@ -5,6 +5,9 @@
 
 namespace TavexGps {
 
+// What a text in UTF-8 may start with to say so; Windows editors write it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The length of the well-formed UTF-8 sequence at the start of iText (no overlong form, no
 // surrogate, nothing above U+10FFFF), or 0 when iText is empty or starts with none.
 std::size_t Utf8SequenceLength(std::string_view iText);
