@@ -29,22 +29,11 @@ std::span<const std::uint8_t> OctetsOf(const py::bytes& iOctets) {
   return std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size());
 }
 
-// "A, B or C", for messages that say what a name may be.
-template <typename Names>
-std::string Choices(const Names& iNames) {
-  std::string text;
-  for (std::size_t at = 0; at < std::size(iNames); ++at) {
-    if (at > 0) text.append(at + 1 == std::size(iNames) ? " or " : ", ");
-    text.append(iNames[at]);
-  }
-  return text;
-}
-
 }  // namespace
 
 std::size_t GroupOf(std::string_view iName) {
   const std::optional<KELGroup> group = KELFindGroup(iName);
-  if (!group) throw ModuleError("unknown group " + Quoted(iName) + ": a group is " + Choices(KELGroupNames));
+  if (!group) throw ModuleError("unknown group " + Quoted(iName) + ": a group is " + NameList(KELGroupNames, " or "));
   return static_cast<std::size_t>(*group);
 }
 
@@ -73,7 +62,8 @@ py::bytes Octets(const std::string& iGroup, const py::dict& iWords) {
   for (const auto& [key, value] : iWords) {
     const std::string name = py::cast<std::string>(key);
     const std::optional<Attribute> word = FindAttribute(name);
-    if (!word) throw ModuleError("unknown attribute " + Quoted(name) + ": an attribute is " + Choices(kAttributeNames));
+    if (!word)
+      throw ModuleError("unknown attribute " + Quoted(name) + ": an attribute is " + NameList(kAttributeNames, " or "));
     texts[*word] = py::cast<std::string>(value);
   }
   std::vector<std::uint8_t> octets;

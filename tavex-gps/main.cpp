@@ -75,43 +75,60 @@ struct Command {
   enum class Inputs { None, File, DocumentAndListing, DocumentAndAssignments, TwoDocuments } Reads;
   bool UsesPlugin;
   bool PrintsObjects;     // takes --format
-  bool PrintsWords;       // takes --format csv, the properties in words
+  bool PrintsWords;       // takes --format csv and xlsx, the properties in words, and --bom
   const char* ChunkSize;  // for the help of a command that takes --jobs and --chunk-size, else null
+  // What only some commands take beyond those: -i (apply, set), --exit-code (diff), --limit (report).
+  enum Extra : unsigned { kNoExtra = 0, kInPlace = 1, kExitCode = 2, kLimit = 4 };
+  unsigned Extras;
   int (*Run)(const CommandOptions&);
 };
 
 constexpr Command kCommands[] = {
     {"decode", "Decodes each group of a property listing into its record fields.", "tavex-gps decode objects.txt",
-     Command::Inputs::File, false, true, false, "128 KiB", TavexGps::RunDecode},
+     Command::Inputs::File, false, true, false, "128 KiB", Command::kNoExtra, TavexGps::RunDecode},
     {"widths", "Prints the host's line width in millimetres for each thickness number 0 to 63.", "tavex-gps widths",
-     Command::Inputs::None, true, false, false, nullptr, TavexGps::RunWidths},
+     Command::Inputs::None, true, false, false, nullptr, Command::kNoExtra, TavexGps::RunWidths},
     {"save", "Saves the objects of a property listing as a Tavex document through the plug-in.", kSaveExample,
-     Command::Inputs::File, true, false, false, "256 KiB", TavexGps::RunSave},
+     Command::Inputs::File, true, false, false, "256 KiB", Command::kNoExtra, TavexGps::RunSave},
     {"load", "Loads the graphic-property blocks of an XML document through the plug-in, as a listing.",
-     "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, true, "512 KiB", TavexGps::RunLoad},
+     "tavex-gps load model.tavex.xml", Command::Inputs::File, true, true, true, "512 KiB", Command::kNoExtra,
+     TavexGps::RunLoad},
     {"apply",
      "Writes an XML document as it is, but with the graphic-property blocks of the objects of a listing, or of a "
      "table in words (load's or diff's --format csv), saved anew.",
      "tavex-gps apply --in-place model.tavex.xml props.csv", Command::Inputs::DocumentAndListing, true, false, false,
-     "512 KiB", TavexGps::RunApply},
+     "512 KiB", Command::kInPlace, TavexGps::RunApply},
     {"set",
      "Writes an XML document as it is, but with the given attributes of the objects whose ids match a pattern set "
      "anew.",
-     kSetExample, Command::Inputs::DocumentAndAssignments, true, false, false, "512 KiB", TavexGps::RunSet},
+     kSetExample, Command::Inputs::DocumentAndAssignments, true, false, false, "512 KiB", Command::kInPlace,
+     TavexGps::RunSet},
     {"diff", "Lists the objects whose graphic properties differ between two XML documents, as apply takes them.",
-     kDiffExample, Command::Inputs::TwoDocuments, true, true, true, "256 KiB", TavexGps::RunDiff},
+     kDiffExample, Command::Inputs::TwoDocuments, true, true, true, "256 KiB", Command::kExitCode, TavexGps::RunDiff},
     {"report", "Draws the graphic properties of an XML document's blocks as one self-contained HTML page.",
-     kReportExample, Command::Inputs::File, true, false, false, "512 KiB", TavexGps::RunReport},
+     kReportExample, Command::Inputs::File, true, false, false, "512 KiB", Command::kLimit, TavexGps::RunReport},
 };
 
-// A count of bytes, digits only and not 0.
-const CLI::Validator kWholeNumberFromOne(
-    [](const std::string& iText) {
-      const bool digits = !iText.empty() && iText.find_first_not_of("0123456789") == std::string::npos;
-      return digits && iText.find_first_not_of('0') != std::string::npos ? std::string()
-                                                                         : "must be a whole number, 1 or more";
-    },
-    "");
+// A count given in digits alone, since a conversion alone would take "-1" for the largest count;
+// 0 too unless iFromOne.
+CLI::Validator CountValidator(bool iFromOne) {
+  return CLI::Validator(
+      [iFromOne](const std::string& iText) {
+        const bool digits = !iText.empty() && iText.find_first_not_of("0123456789") == std::string::npos;
+        if (!iFromOne) return digits ? std::string() : "a number from 0 up is needed, not " + iText;
+        return digits && iText.find_first_not_of('0') != std::string::npos
+                   ? std::string()
+                   : std::string("must be a whole number, 1 or more");
+      },
+      "");
+}
+
+// The commands' names, as a message lists them.
+std::string CommandNames(std::string_view iLastSeparator) {
+  std::vector<std::string_view> names;
+  for (const Command& command : kCommands) names.emplace_back(command.Name);
+  return TavexGps::NameList(names, iLastSeparator);
+}
 
 // A command-line mistake: said in one line, with a pointer to the help.
 int UsageError(const std::string& iMessage) {
@@ -189,7 +206,7 @@ int RunCommandLine(int argc, char** argv) {
              "--chunk-size", options.ChunkSize,
              std::string("Bytes of input a job takes at a time, 1 or more (default: ") + command.ChunkSize + ")")
           ->type_name("BYTES")
-          ->check(kWholeNumberFromOne);
+          ->check(CountValidator(true));
     }
     sub->add_option("-o,--output", options.OutputPath,
                     "Writes the output to FILE instead of standard output, only once it is whole (through a temporary "
@@ -229,30 +246,21 @@ int RunCommandLine(int argc, char** argv) {
           ->type_name("")
           ->required();
     }
+    if ((command.Extras & Command::kInPlace) != 0) {
+      sub->add_flag("-i,--in-place", options.InPlace,
+                    "Writes the output over DOCUMENT, only once it is whole (through a temporary file beside it, with "
+                    "DOCUMENT's permissions)");
+    }
+    if ((command.Extras & Command::kExitCode) != 0) {
+      sub->add_flag("--exit-code", options.ExitCode, "Exit status 3 when the documents differ, 0 when they do not");
+    }
+    if ((command.Extras & Command::kLimit) != 0) {
+      sub->add_option("--limit", options.Limit, "The objects listed one by one, from the first (default: 1000)")
+          ->type_name("N")
+          ->check(CountValidator(false));
+    }
     sub->callback([&chosen, &command] { chosen = &command; });
   }
-  // Digits only: a conversion alone would take "-1" for the largest count.
-  const CLI::Validator count(
-      [](const std::string& iText) {
-        return !iText.empty() && iText.find_first_not_of("0123456789") == std::string::npos
-                   ? std::string()
-                   : "a number from 0 up is needed, not " + iText;
-      },
-      "");
-  app.get_subcommand("report")
-      ->add_option("--limit", options.Limit, "The objects listed one by one, from the first (default: 1000)")
-      ->type_name("N")
-      ->check(count);
-
-  for (const char* editing : {"apply", "set"}) {
-    CLI::App& edits = *app.get_subcommand(editing);
-    edits.add_flag("-i,--in-place", options.InPlace,
-                   "Writes the output over DOCUMENT, only once it is whole (through a temporary file beside it, with "
-                   "DOCUMENT's permissions)");
-  }
-  app.get_subcommand("diff")->add_flag("--exit-code", options.ExitCode,
-                                       "Exit status 3 when the documents differ, 0 when they do not");
-
   std::vector<std::string> arguments = TavexGps::ProgramArguments(argc, argv);
   // Its window would close before anyone could read a message.
   if (TavexGps::StartedFromExplorer(arguments)) return TavexGps::ExplainHowToRun(arguments);
@@ -271,9 +279,8 @@ int RunCommandLine(int argc, char** argv) {
     if (!app.get_subcommands().empty()) return UsageError(e.what());
     const std::vector<std::string> unknown = app.remaining();
     if (!unknown.empty())
-      return UsageError("unknown command " + unknown.front() +
-                        ": the commands are decode, widths, save, load, apply, set, report and diff");
-    return UsageError("a command is needed: decode, widths, save, load, apply, set, report or diff");
+      return UsageError("unknown command " + unknown.front() + ": the commands are " + CommandNames(" and "));
+    return UsageError("a command is needed: " + CommandNames(" or "));
   } catch (const CLI::ParseError& e) {
     return UsageError(e.what());
   }

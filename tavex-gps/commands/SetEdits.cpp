@@ -3,6 +3,7 @@
 #include <array>
 
 #include "KELTavexNames.h"
+#include "io/Messages.h"
 #include "words/WordChecks.h"
 
 namespace TavexGps {
@@ -19,9 +20,9 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) return fail("not GROUP.ATTRIBUTE=VALUE");
     const std::optional<KELGroup> group = KELFindGroup(name.substr(0, dot));
-    if (!group) return fail("no such group; the groups are VPGlobal, VPMesh, VPEdge, VPLine, VPPoint and VPAsm");
+    if (!group) return fail("no such group; the groups are " + NameList(KELGroupNames, " and "));
     const std::optional<Attribute> word = FindAttribute(name.substr(dot + 1));
-    if (!word) return fail("no such attribute; the attributes are Show, Pick, Color, LineType, Width and Symbol");
+    if (!word) return fail("no such attribute; the attributes are " + NameList(kAttributeNames, " and "));
     if (value.empty()) return fail("no value: give a text, or - to drop the attribute");
     GroupEdit* edit = nullptr;
     for (GroupEdit& made : oEdits) {

@@ -14,6 +14,19 @@ void ReportError(std::string_view iMessage);
 // cut short with "..." after iLimit bytes, so that hostile input cannot garble the terminal.
 std::string Quoted(std::string_view iText, std::size_t iLimit = 40);
 
+// Names listed in a message, with ", " between them and iLastSeparator before the last: " and "
+// for "the groups are A, B and C", " or " for "a group is A, B or C".
+template <typename Names>
+std::string NameList(const Names& iNames, std::string_view iLastSeparator) {
+  std::string list;
+  const std::size_t count = std::size(iNames);
+  for (std::size_t at = 0; at < count; ++at) {
+    if (at > 0) list.append(at + 1 == count ? iLastSeparator : std::string_view(", "));
+    list.append(std::string_view(iNames[at]));
+  }
+  return list;
+}
+
 // An object's id in a message: as it is where it is printable UTF-8 (cut short with "..." after
 // 200 characters, so that a 10 MB id does not fill the terminal), else Quoted.
 std::string IdInMessage(std::string_view iId);

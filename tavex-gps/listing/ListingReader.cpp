@@ -75,8 +75,7 @@ bool ListingReader::ReadGroup(std::span<const std::string_view> iTokens, Listing
   const std::string_view name = iTokens[0];
   const std::optional<KELGroup> found = KELFindGroup(name);
   if (!found) {
-    return Fail("unknown group " + Quoted(name) +
-                ": a line starts with object, VPGlobal, VPMesh, VPEdge, VPLine, VPPoint or VPAsm");
+    return Fail("unknown group " + Quoted(name) + ": a line starts with object, " + NameList(KELGroupNames, " or "));
   }
   if (!InObject) return Fail(std::string(name) + " line before any object line");
   const auto group = static_cast<std::size_t>(*found);

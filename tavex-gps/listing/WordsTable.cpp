@@ -28,17 +28,6 @@ constexpr std::size_t kOldColumn = 4;
 constexpr std::size_t kNewColumn = 5;
 constexpr std::array<std::string_view, 6> kChangesColumnNames = {"id", "group", "change", "attribute", "old", "new"};
 
-// "A, B, C" of the names.
-template <std::size_t N>
-std::string NameList(const std::array<std::string_view, N>& iNames) {
-  std::string list;
-  for (const std::string_view name : iNames) {
-    if (!list.empty()) list += ", ";
-    list += name;
-  }
-  return list;
-}
-
 bool IsWordCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
@@ -111,9 +100,9 @@ bool WordsTable::ReadHeader(const std::vector<std::string>& iNames) {
         Changes ? ColumnNamed(kChangesColumnNames, name) : ColumnNamed(kColumnNames, name);
     if (!column) {
       // A plain word as it stands; anything else quoted, so that no byte can garble the message.
-      return Fail(
-          1, cell, IsPlainWord(name) ? name : Quoted(name),
-          "no such column; the columns are " + (Changes ? NameList(kChangesColumnNames) : NameList(kColumnNames)));
+      return Fail(1, cell, IsPlainWord(name) ? name : Quoted(name),
+                  "no such column; the columns are " +
+                      (Changes ? NameList(kChangesColumnNames, ", ") : NameList(kColumnNames, ", ")));
     }
     if (given[*column]) return Fail(1, cell, name, "given twice");
     given[*column] = true;
@@ -194,7 +183,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
   const std::optional<KELGroup> group = KELFindGroup(groupName);
   if (!group) {
     return Fail(iLine, groupCell, "group",
-                Quoted(groupName) + " is no group; the groups are " + NameList(KELGroupNameViews));
+                Quoted(groupName) + " is no group; the groups are " + NameList(KELGroupNameViews, ", "));
   }
   for (const GroupEdit& earlier : edits) {
     if (earlier.Group == *group) {
@@ -232,12 +221,12 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   const std::optional<KELGroup> group = KELFindGroup(cells[kGroupColumn]);
   if (!group) {
     return fail(kGroupColumn,
-                Quoted(cells[kGroupColumn]) + " is no group; the groups are " + NameList(KELGroupNameViews));
+                Quoted(cells[kGroupColumn]) + " is no group; the groups are " + NameList(KELGroupNameViews, ", "));
   }
   const std::optional<Attribute> word = FindAttribute(cells[kAttributeColumn]);
   if (!word) {
-    return fail(kAttributeColumn,
-                Quoted(cells[kAttributeColumn]) + " is no attribute; the attributes are " + NameList(kAttributeNames));
+    return fail(kAttributeColumn, Quoted(cells[kAttributeColumn]) + " is no attribute; the attributes are " +
+                                      NameList(kAttributeNames, ", "));
   }
   std::string& old = cells[kOldColumn];
   std::string& given = cells[kNewColumn];

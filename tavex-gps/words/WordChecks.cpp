@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <system_error>
 
 #include "KELHostServices.h"
@@ -21,12 +22,7 @@ bool IsDecimalDigit(char iCharacter) { return iCharacter >= '0' && iCharacter <=
 // "A, B or C", from the module's names iNames[iFirst..iLast].
 template <std::size_t N>
 std::string NameChoice(const std::array<std::string_view, N>& iNames, std::size_t iFirst, std::size_t iLast) {
-  std::string choice;
-  for (std::size_t n = iFirst; n <= iLast; ++n) {
-    if (n > iFirst) choice += n == iLast ? " or " : ", ";
-    choice += iNames[n];
-  }
-  return choice;
+  return NameList(std::span(iNames).subspan(iFirst, iLast - iFirst + 1), " or ");
 }
 
 // iText in lower case, for the ASCII letters.

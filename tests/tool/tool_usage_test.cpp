@@ -33,10 +33,10 @@ void PrintTo(const UsageCase& iCase, std::ostream* oStream) { *oStream << iCase.
 const UsageCase kUsageErrors[] = {
     {"NoCommand",
      {},
-     "a command is needed: decode, widths, save, load, apply, set, report or diff (see tavex-gps --help)"},
+     "a command is needed: decode, widths, save, load, apply, set, diff or report (see tavex-gps --help)"},
     {"UnknownCommand",
      {"convert"},
-     "unknown command convert: the commands are decode, widths, save, load, apply, set, report and diff (see tavex-gps "
+     "unknown command convert: the commands are decode, widths, save, load, apply, set, diff and report (see tavex-gps "
      "--help)"},
     {"UnknownFormat", {"load", "--format", "xml"}, "--format: xml not in {text,json,csv,xlsx} (see tavex-gps --help)"},
     {"FormatForSave",
