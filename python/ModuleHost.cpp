@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace TavexGpsPython {
 
@@ -13,8 +14,7 @@ std::string ModulePluginPath() {
   if (::dladdr(reinterpret_cast<const void*>(&ModulePluginPath), &info) == 0 || info.dli_fname == nullptr) return {};
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(info.dli_fname, nullptr), &std::free);
   const std::string file = resolved != nullptr ? resolved.get() : info.dli_fname;
-  const std::string directory = file.substr(0, file.rfind('/'));
-  return directory + "/lib/" TAVEX_PLUGIN_FILE_NAME;
+  return TavexGps::PluginPathIn(std::string_view(file).substr(0, file.rfind('/')), "/lib/");
 }
 
 TavexGps::CommandOptions ModuleRunOptions(const std::string& iInputPath, unsigned iJobs) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KELOsmTavexPlugin.h"
@@ -36,6 +37,10 @@ class PluginHost {
   KELTavexGraphicPropertyNewFunction Create = nullptr;
   KELTavexInitThicknessTableFunction InitTable = nullptr;
 };
+
+// The path of the plug-in's file under iDirectory, iBetween them: the one place that names the
+// file, for the program and the Python module.
+std::string PluginPathIn(std::string_view iDirectory, std::string_view iBetween);
 
 // Where the plug-in lies beside this program: ../lib/ from the program's own directory, or on
 // Windows, where the system looks for the DLLs a program loads, the program's directory itself.
