@@ -7,6 +7,7 @@
 
 #include "commands/ExitStatus.h"
 #include "io/HostSystem.h"
+#include "io/Utf8.h"
 
 namespace TavexGps {
 
@@ -26,7 +27,7 @@ std::optional<std::string> FirstBytes(const std::string& iPath) {
 
 // Whether iStart opens a tag, past blanks and a byte order mark: a document, not a listing.
 bool StartsDocument(std::string iStart) {
-  if (iStart.starts_with("\xEF\xBB\xBF")) iStart.erase(0, 3);
+  if (iStart.starts_with(kUtf8ByteOrderMark)) iStart.erase(0, kUtf8ByteOrderMark.size());
   const std::size_t first = iStart.find_first_not_of(" \t\r\n");
   return first != std::string::npos && iStart[first] == '<';
 }

@@ -7,6 +7,7 @@
 
 #include "KELTavexNames.h"
 #include "diff/BlockGroups.h"
+#include "io/Utf8.h"
 #include "listing/CsvFields.h"
 
 namespace TavexGps {

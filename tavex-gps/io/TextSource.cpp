@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/Utf8.h"
+
 namespace TavexGps {
 
 namespace {
@@ -36,7 +38,7 @@ void TextSource::FindForm() {
     count += read;
   }
   Text.assign(first, count);
-  if (StartsWith(Text, "\xef\xbb\xbf")) {
+  if (StartsWith(Text, kUtf8ByteOrderMark)) {
     Encoding = Form::Utf8;
     Text.clear();
   } else if (StartsWith(Text, "\xff\xfe") || StartsWith(Text, "\xfe\xff")) {

@@ -9,6 +9,11 @@ namespace TavexGps {
 
 std::size_t Utf8SequenceLength(std::string_view iText) { return StandIn::DecodeUtf8Character(iText).Length; }
 
+Utf8Decoded DecodeUtf8(std::string_view iText) {
+  const StandIn::Utf8Character character = StandIn::DecodeUtf8Character(iText);
+  return {character.Length, character.CodePoint};
+}
+
 bool IsUtf8Text(std::string_view iText) {
   // Eight bytes at a time while they are ASCII and not NUL, which is all of most lines.
   constexpr std::uint64_t kOnes = 0x0101010101010101;

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "io/Utf8.h"
 #include "listing/ListingFormat.h"
 #include "listing/TableForm.h"
 

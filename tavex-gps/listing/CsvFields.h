@@ -11,7 +11,6 @@ namespace TavexGps {
 // commas, a field quoted when it holds a comma, a quote, CR or LF, a quote doubled inside it,
 // each row ended by CR LF.
 inline constexpr std::string_view kCsvRowEnd = "\r\n";
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // A spreadsheet opening the table reads a cell that begins with =, +, -, @, a tab, a CR or ' as
 // a formula (or takes the ' for its own mark of text): such a field is written with one ' in

@@ -23,11 +23,9 @@ struct Character {
 };
 
 Character FirstCharacter(std::string_view iText) {
-  const std::size_t length = Utf8SequenceLength(iText);
-  if (length <= 1) return {static_cast<unsigned char>(iText[0]), 1};
-  char32_t point = static_cast<unsigned char>(iText[0]) & (0x7F >> length);
-  for (std::size_t n = 1; n < length; ++n) point = (point << 6) | (static_cast<unsigned char>(iText[n]) & 0x3F);
-  return {point, length};
+  const Utf8Decoded decoded = DecodeUtf8(iText);
+  if (decoded.Length == 0) return {static_cast<unsigned char>(iText[0]), 1};
+  return {decoded.CodePoint, decoded.Length};
 }
 
 // Whether iCharacter is in the set "[...]" that starts iPattern; the set's length in oLength.

@@ -5,6 +5,7 @@
 
 #include "KELTavexNames.h"
 #include "KELTavexNamespace.h"
+#include "io/Utf8.h"
 
 namespace TavexGps {
 
@@ -18,7 +19,6 @@ constexpr std::size_t kMaxOvershoot = std::size_t{4} << 20;
 constexpr std::size_t kLeastPrefixBound = std::size_t{1} << 10;
 constexpr std::size_t kMostPrefixBound = std::size_t{64} << 10;
 constexpr std::size_t kLeastScan = 256;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlockElement = KELTavexBlockElement;
 
 // iText on one line, as a parser reads it: each line end and tab becomes a blank. In attribute
@@ -135,8 +135,8 @@ void DocumentSplitter::ScanMore() {
 // byte that is not ASCII, or a zero byte, at its start means some other encoding.
 void DocumentSplitter::CheckStart() {
   Started = true;
-  if (Unsent.Bytes().starts_with(kByteOrderMark)) {
-    DocumentStart = kByteOrderMark.size();
+  if (Unsent.Bytes().starts_with(kUtf8ByteOrderMark)) {
+    DocumentStart = kUtf8ByteOrderMark.size();
     return;
   }
   const std::string_view start = Unsent.Bytes().substr(0, 4);
