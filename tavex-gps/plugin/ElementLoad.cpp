@@ -7,13 +7,6 @@
 
 namespace TavexGps {
 
-void LoadElement(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName, KELOsmTavexAttributes& iAttributes,
-                 KELOsmTavexLoader& ioLoader) {
-  ioPlugin.ResetValues();
-  ioPlugin.ReadElement(nullptr, iName, nullptr, iAttributes);
-  ioPlugin.DefineElement(nullptr, iName, nullptr, ioLoader);
-}
-
 void LoadGroupElement(KELOsmTavex::Plugin& ioPlugin, std::string_view iLocalName,
                       const std::vector<XmlAttribute>& iAttributes, KELOsmTavexLoader& ioLoader) {
   if (!KELFindGroup(iLocalName)) return;

@@ -14,9 +14,13 @@ namespace TavexGps {
 
 // Has the plug-in load one child element of a block, as a host loads it: ResetValues, then
 // ReadElement with iAttributes and DefineElement, both under iName, with ioLoader receiving what
-// it defines.
-void LoadElement(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName, KELOsmTavexAttributes& iAttributes,
-                 KELOsmTavexLoader& ioLoader);
+// it defines. Inline, as the loader calls it for every element of every block.
+inline void LoadElement(KELOsmTavex::Plugin& ioPlugin, const KELUnicodeString& iName,
+                        KELOsmTavexAttributes& iAttributes, KELOsmTavexLoader& ioLoader) {
+  ioPlugin.ResetValues();
+  ioPlugin.ReadElement(nullptr, iName, nullptr, iAttributes);
+  ioPlugin.DefineElement(nullptr, iName, nullptr, ioLoader);
+}
 
 // The same for an element of the parser named iLocalName with iAttributes: nothing for an element
 // that is none of the groups, of which the plug-in would only say so.
