@@ -74,7 +74,7 @@ std::string RowsOf(const LoadedObject& iObject) {
                            std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()));
   }
   packer->EndBlock();
-  packer->WriteHeld();
+  packer->WriteBatch();
   PackedObject object;
   PackedObjectReader(packed).Next(object);
   return std::string(object.Rows);

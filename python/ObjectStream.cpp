@@ -57,7 +57,7 @@ class StreamReceiver final : public BlockReceiver {
     Packer.EndElement();
     AfterElement();
   }
-  void WriteHeld() override { Packer.WriteHeld(); }
+  void WriteBatch() override { Packer.WriteBatch(); }
 
  private:
   BlockReceiver& Packer;

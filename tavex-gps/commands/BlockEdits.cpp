@@ -37,9 +37,9 @@ BlockEdits::BlockEdits(DocumentEdits& ioWriter, const ApplyEdits& iEdits, KELOsm
 
 void BlockEdits::StartListedBlock(std::uint64_t iBegin, const ListedObjects::Object& iObject, SavedBlockText iSaved) {
   Listed.MarkFound(iObject);
-  Held = &iObject;
-  HeldBegin = iBegin;
-  HeldSaved = iSaved;
+  Pending = &iObject;
+  PendingBegin = iBegin;
+  PendingSaved = iSaved;
   Groups.Clear();
   DefinedTwice = false;
 }
@@ -50,11 +50,11 @@ void BlockEdits::StartNumberedBlock(std::uint64_t iBegin, std::uint64_t iNumber)
 }
 
 void BlockEdits::BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) {
-  if (Held != nullptr) LoadGroupElement(Plugin, iLocalName, iAttributes, Catcher);
+  if (Pending != nullptr) LoadGroupElement(Plugin, iLocalName, iAttributes, Catcher);
 }
 
 void BlockEdits::BlockProperty(std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
-  if (Held != nullptr && iGroup < BlockGroupOctets::kGroups) Define(iGroup, iOctets);
+  if (Pending != nullptr && iGroup < BlockGroupOctets::kGroups) Define(iGroup, iOctets);
 }
 
 void BlockEdits::GroupCatcher::DefineGroup(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
@@ -67,11 +67,11 @@ void BlockEdits::Define(std::size_t iGroup, std::span<const std::uint8_t> iOctet
 }
 
 void BlockEdits::EndBlock(std::uint64_t iEnd) {
-  if (Held == nullptr) return;
-  const ListedObjects::Object& object = *Held;
-  Held = nullptr;
+  if (Pending == nullptr) return;
+  const ListedObjects::Object& object = *Pending;
+  Pending = nullptr;
   // A listing's object is saved from its groups by whoever saves it; a table's from the rows'.
-  SavedBlockText block = HeldSaved;
+  SavedBlockText block = PendingSaved;
   if (Rows == nullptr) {
     if (!DefinedTwice && HoldsExactly(Groups, object.Groups)) return;
   } else {
@@ -80,7 +80,7 @@ void BlockEdits::EndBlock(std::uint64_t iEnd) {
     block = SavedFromGroups();
   }
   ++Changed;
-  Writer.StartListedBlock(HeldBegin, object, block);
+  Writer.StartListedBlock(PendingBegin, object, block);
   Writer.EndBlock(iEnd);
 }
 

@@ -18,7 +18,7 @@ namespace TavexGps {
 
 // The edits of apply and set between the editor and the writer, as one job, or between the
 // jobs' recorded edits and the writer, where the jobs have loaded the blocks' children: a block of
-// a listed object is held until its end, its children loaded through the plug-in as a host loads
+// a listed object is pending until its end, its children loaded through the plug-in as a host loads
 // them, and what they define set beside what the block is to hold: the listed groups, or, for a
 // table in words, what the rows make of the block's own groups. A block that would hold other
 // groups is replaced by what the plug-in saves for them; one that would hold the same keeps its
@@ -39,7 +39,7 @@ class BlockEdits final : public DocumentEdits {
   void EndListedElement(const ListedElementEnd& iEnd) override;
   void BlockChild(std::string_view iLocalName, const std::vector<XmlAttribute>& iAttributes) override;
   void BlockProperty(std::size_t iGroup, std::span<const std::uint8_t> iOctets) override;
-  std::uint64_t HeldFrom() const override { return Held != nullptr ? HeldBegin : UINT64_MAX; }
+  std::uint64_t UnsettledFrom() const override { return Pending != nullptr ? PendingBegin : UINT64_MAX; }
 
   // How many blocks were replaced.
   std::uint64_t BlocksChanged() const { return Changed; }
@@ -56,7 +56,7 @@ class BlockEdits final : public DocumentEdits {
     BlockEdits& Edits;
   };
 
-  // The held block defines iGroup.
+  // The pending block defines iGroup.
   void Define(std::size_t iGroup, std::span<const std::uint8_t> iOctets);
 
   // What the plug-in saves for Groups, in Block.
@@ -71,11 +71,11 @@ class BlockEdits final : public DocumentEdits {
   KELOsmTavex::Plugin& Plugin;
   GroupWords Words;
   bool IntoElements;
-  const ListedObjects::Object* Held = nullptr;
-  std::uint64_t HeldBegin = 0;
-  SavedBlockText HeldSaved;  // the listed object's block as a job saved it
+  const ListedObjects::Object* Pending = nullptr;
+  std::uint64_t PendingBegin = 0;
+  SavedBlockText PendingSaved;  // the listed object's block as a job saved it
   BlockGroupOctets Groups;
-  // Whether the held block defines a group more than once, which no listing can say again.
+  // Whether the pending block defines a group more than once, which no listing can say again.
   bool DefinedTwice = false;
   GroupCatcher Catcher{*this};
   ListedObjects::Object Saving;

@@ -46,7 +46,7 @@ class DocumentEditor final : private LocatedElementHandler {
   // LocatedElementHandler: the bytes go to the edits as they stand, but for the edits given.
   void Bytes(std::string_view iBytes, std::uint64_t iBase) override { Edits.Bytes(iBytes, iBase); }
   void Settled(std::uint64_t iOffset) override { Edits.CopyTo(iOffset); }
-  std::uint64_t HeldFrom() const override { return Edits.HeldFrom(); }
+  std::uint64_t UnsettledFrom() const override { return Edits.UnsettledFrom(); }
   void StartElement(const LocatedStart& iStart) override;
   void EndElement(const LocatedTag* iTag) override;
   std::string EncodingRefused(std::string_view iDecoderName) override;

@@ -54,7 +54,7 @@ class DocumentEdits {
   virtual void BlockProperty(std::size_t /*iGroup*/, std::span<const std::uint8_t>) {}
   // The document offset from which the editor must keep the bytes it reads, for edits still to
   // come there; UINT64_MAX for none.
-  virtual std::uint64_t HeldFrom() const { return UINT64_MAX; }
+  virtual std::uint64_t UnsettledFrom() const { return UINT64_MAX; }
 };
 
 }  // namespace TavexGps

@@ -69,7 +69,7 @@ LoadEvent& PieceRecorder::Add(LoadEvent::Kind iKind, std::string_view iText) {
 
 void PieceRecorder::AddOutput() {
   // The printer's text must be whole before an event follows it.
-  Printer->WriteHeld();
+  Printer->WriteBatch();
   if (Result.Text.size() == OutputEventsEnd) return;
   LoadEvent& event = Found.Events.emplace_back();
   event.At = OutputEventsEnd;
@@ -85,7 +85,7 @@ void PieceReplayer::Replay(const PieceResult& iResult) {
     const std::string_view text(found.EventText.data() + event.At, event.Length);
     switch (event.Type) {
       case LoadEvent::Kind::Output:
-        Receiver.WriteHeld();
+        Receiver.WriteBatch();
         Output.Append(std::string_view(iResult.Text).substr(event.At, event.Length));
         break;
       case LoadEvent::Kind::NumberedBlock: Loader.StartNumberedBlock(Blocks + event.Number, event.NewObject); break;
@@ -103,7 +103,7 @@ void PieceReplayer::Replay(const PieceResult& iResult) {
       case LoadEvent::Kind::UnknownElement: Loader.UnknownElement(text, {}); break;
     }
   }
-  Receiver.WriteHeld();
+  Receiver.WriteBatch();
   Receiver.EndElement();
   Blocks += iResult.Objects;
   LineEnds += found.LineEnds;

@@ -65,7 +65,7 @@ class PieceRecorder final : public BlockReceiver, public BlockDeferrals {
   void EndBlock() override;
   // What was printed since the last event becomes one; BlockLoader::Finish calls it at the
   // piece's end.
-  void WriteHeld() override { AddOutput(); }
+  void WriteBatch() override { AddOutput(); }
 
   void StartNumberedBlock(std::uint64_t iNumber, bool iNewObject) override;
   void StartIdBlock(std::string_view iId, bool iNewObject, XmlPosition iPosition) override;

@@ -21,12 +21,12 @@ void RemoveOnEndingSignal(int iDirectory, const char* iName);
 
 // The ending signals held back on this thread for its lifetime, while a temporary file changes
 // hands.
-class EndingSignalsHeld {
+class EndingSignalsBlocked {
  public:
-  EndingSignalsHeld();
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-  ~EndingSignalsHeld();
+  EndingSignalsBlocked();
+  EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+  EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+  ~EndingSignalsBlocked();
 
  private:
   sigset_t Before{};

@@ -47,7 +47,7 @@ extern "C" void EndRun(int iSignal) {
       static_cast<void>(written);
     }
   }
-  // Held until the handler returns, then the default action ends the process.
+  // Blocked until the handler returns, then the default action ends the process.
   std::signal(iSignal, SIG_DFL);
   ::raise(iSignal);
 }
@@ -79,11 +79,11 @@ void RemoveOnEndingSignal(int iDirectory, const char* iName) {
   RemoveOnSignal.store(true);
 }
 
-EndingSignalsHeld::EndingSignalsHeld() {
-  const sigset_t held = EndingSet();
-  ::pthread_sigmask(SIG_BLOCK, &held, &Before);
+EndingSignalsBlocked::EndingSignalsBlocked() {
+  const sigset_t ending = EndingSet();
+  ::pthread_sigmask(SIG_BLOCK, &ending, &Before);
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &Before, nullptr); }
+EndingSignalsBlocked::~EndingSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &Before, nullptr); }
 
 }  // namespace TavexGps

@@ -213,7 +213,7 @@ int MakeTemporary(int iDirectory, const std::string& iName, std::string& oName) 
     if (::access(DescriptorPath(unnamed).c_str(), F_OK) == 0) return unnamed;
     ::close(unnamed);
   }
-  const EndingSignalsHeld held;
+  const EndingSignalsBlocked blocked;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     // The name is kept before the file exists, so that nothing can leave it behind unknown.
     oName = TemporaryName(iName, attempt);
@@ -231,7 +231,7 @@ int MakeTemporary(int iDirectory, const std::string& iName, std::string& oName) 
 // Gives the unnamed file iTemporary a name made from iName in iDirectory, in oName, removed on
 // an ending signal from then on; false, errno set and oName empty, when it cannot be named. The
 // name is in oName before it exists, so that nothing can leave it behind unknown. Call with the
-// ending signals held.
+// ending signals blocked.
 bool NameTemporary(int iTemporary, int iDirectory, const std::string& iName, std::string& oName) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     oName = TemporaryName(iName, attempt);
@@ -450,7 +450,7 @@ bool FileReplacement::Commit(std::string& oError) {
     return false;
   }
   {
-    const EndingSignalsHeld held;
+    const EndingSignalsBlocked blocked;
     if (TemporaryName.empty() && !NameTemporary(Temporary, Directory, Name, TemporaryName)) {
       oError = Reason("cannot write " + Target, errno);
       Abandon();
@@ -493,7 +493,7 @@ bool FileReplacement::Commit(std::string& oError) {
 }
 
 void FileReplacement::Abandon() {
-  const EndingSignalsHeld held;
+  const EndingSignalsBlocked blocked;
   if (Temporary >= 0) ::close(Temporary);
   Temporary = -1;
   if (!TemporaryName.empty()) ::unlinkat(Directory, TemporaryName.c_str(), 0);

@@ -20,7 +20,7 @@ template <typename Value>
 class FlatIndex {
   struct Slot {
     std::uint64_t Hash = 0;
-    [[no_unique_address]] Value Held{};
+    [[no_unique_address]] Value Stored{};
   };
 
  public:
@@ -37,7 +37,7 @@ class FlatIndex {
     const std::uint64_t hash = Kept(iHash);
     const std::size_t mask = Slots.size() - 1;
     for (std::size_t slot = hash & mask; Slots[slot].Hash != 0; slot = (slot + 1) & mask) {
-      if (Slots[slot].Hash == hash && iMatches(Slots[slot].Held)) return &Slots[slot].Held;
+      if (Slots[slot].Hash == hash && iMatches(Slots[slot].Stored)) return &Slots[slot].Stored;
     }
     return nullptr;
   }
@@ -58,7 +58,7 @@ class FlatIndex {
     const std::size_t mask = Slots.size() - 1;
     std::size_t slot = hash & mask;
     for (; Slots[slot].Hash != 0; slot = (slot + 1) & mask) {
-      if (Slots[slot].Hash == hash && iMatches(Slots[slot].Held)) return &Slots[slot].Held;
+      if (Slots[slot].Hash == hash && iMatches(Slots[slot].Stored)) return &Slots[slot].Stored;
     }
     const std::optional<Value> made = iMake();
     if (!made) return nullptr;
@@ -69,7 +69,7 @@ class FlatIndex {
       Slots[slot] = {hash, *made};
     }
     ++Count;
-    return &Slots[slot].Held;
+    return &Slots[slot].Stored;
   }
 
   // Removes the first value with iHash that iMatches accepts; false when there is none.
@@ -79,7 +79,7 @@ class FlatIndex {
     const std::uint64_t hash = Kept(iHash);
     const std::size_t mask = Slots.size() - 1;
     std::size_t slot = hash & mask;
-    while (Slots[slot].Hash != hash || !iMatches(Slots[slot].Held)) {
+    while (Slots[slot].Hash != hash || !iMatches(Slots[slot].Stored)) {
       if (Slots[slot].Hash == 0) return false;
       slot = (slot + 1) & mask;
     }

@@ -97,7 +97,7 @@ void ListedObjects::SaveBlock(const Object& iObject, KELOsmTavex::Plugin& ioPlug
   ForEachFormGroup(iObject.Groups, [&ioHolder](std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
     ioHolder.Assign(static_cast<KELGroup>(iGroup), iOctets);
   });
-  SaveHeldGroups(ioPlugin, ioHolder, oBlock);
+  SaveHolderGroups(ioPlugin, ioHolder, oBlock);
   if (!oBlock.empty() && oBlock.back() == '\n') oBlock.pop_back();
 }
 

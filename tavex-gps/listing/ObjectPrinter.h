@@ -16,7 +16,7 @@ namespace TavexGps {
 // How load prints the blocks it finds, each as the object it names: as listing lines, as JSON
 // Lines, or as rows of the table in words, which ioWords makes (with a plug-in object that the
 // loader does not use: it saves while the loader's object defines). What it prints goes out at an
-// element's end once enough waits; the table's rows wait for a batch of blocks, or WriteHeld.
+// element's end once enough waits; the table's rows wait for a batch of blocks, or WriteBatch.
 std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, OutputBuffer& ioOutput, GroupWords& ioWords);
 // The same printer writing to oText, for a job whose text a writer puts out later.
 std::unique_ptr<BlockReceiver> MakeObjectPrinter(OutputFormat iFormat, std::string& oText, GroupWords& ioWords);

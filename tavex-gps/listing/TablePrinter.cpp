@@ -60,7 +60,7 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
   }
   void EndBlock() override {
     BlockOpen = false;
-    if (Blocks.size() >= kHeldBlocks || Ids.size() + Octets.size() >= kHeldBytes) WriteHeld();
+    if (Blocks.size() >= kHeldBlocks || Ids.size() + Octets.size() >= kHeldBytes) WriteBatch();
   }
   void BreakOffBlock() override {
     if (!BlockOpen) return;
@@ -73,7 +73,7 @@ class TablePrinter final : public BlockReceiver, private PrinterTarget {
   }
   void EndElement() override { FlushIfFull(); }
   // A block still open is kept: its rows come once it ends, when all its groups are known.
-  void WriteHeld() override {
+  void WriteBatch() override {
     const std::size_t ended = Blocks.size() - (BlockOpen ? 1 : 0);
     for (std::size_t block = 0; block < std::min(ended, kFetchedAhead); ++block) FetchPlaces(block);
     for (std::size_t block = 0; block < ended; ++block) {

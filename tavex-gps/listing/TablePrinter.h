@@ -22,7 +22,7 @@ class TableRowWriter;
 //
 // The printer holds blocks back and puts a batch of them into words at once: saving an object
 // between two of the parser's elements would have the processor fetch the parser's code and the
-// save path's code again for every object. What it holds comes out at WriteHeld, or once a batch
+// save path's code again for every object. What it holds comes out at WriteBatch, or once a batch
 // is full; Text is whole only then.
 // iRows: how the rows are written, null for the CSV table's rows.
 std::unique_ptr<BlockReceiver> MakeTablePrinter(std::string& oText, OutputBuffer* ioOutput, GroupWords& ioWords,

@@ -65,7 +65,7 @@ void BlockLoader::Finish() {
     BlockDepth = 0;
     Receiver.BreakOffBlock();
   }
-  Receiver.WriteHeld();
+  Receiver.WriteBatch();
 }
 
 void BlockLoader::StartBlock(Position iPosition) {

@@ -37,7 +37,7 @@ class BlockReceiver {
   // What was handed on must be written now: a receiver that holds blocks back, to work on several
   // at once, writes them. BlockLoader::Finish calls it; so does whoever writes to the receiver's
   // output or takes its text.
-  virtual void WriteHeld() {}
+  virtual void WriteBatch() {}
 };
 
 // What a BlockLoader leaves to the one that runs it. A block's number and what is said of its id

@@ -9,7 +9,7 @@ struct TableWorkbook::State {
   std::string Said;
 };
 
-TableWorkbook::TableWorkbook(std::string, std::vector<std::string>) : Held(std::make_unique<State>()) {}
+TableWorkbook::TableWorkbook(std::string, std::vector<std::string>) : Book(std::make_unique<State>()) {}
 
 TableWorkbook::~TableWorkbook() = default;
 
@@ -17,7 +17,7 @@ void TableWorkbook::Take(std::string_view) {}
 
 std::string TableWorkbook::Write(OutputBuffer&) { return WorkbookRefusal(); }
 
-const std::string& TableWorkbook::Notice() const { return Held->Said; }
+const std::string& TableWorkbook::Notice() const { return Book->Said; }
 
 bool WorkbookTable::Read(std::string_view, WordsTable&) {
   Failure = WorkbookReadingRefusal();

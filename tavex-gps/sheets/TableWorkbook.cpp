@@ -203,16 +203,16 @@ struct TableWorkbook::State {
 };
 
 TableWorkbook::TableWorkbook(std::string iSheetName, std::vector<std::string> iWidths)
-    : Held(std::make_unique<State>()) {
-  Held->SheetName = std::move(iSheetName);
-  Held->Widths = std::move(iWidths);
-  if (Held->Spool.File == nullptr) Held->Error = kSpoolFailure;
+    : Book(std::make_unique<State>()) {
+  Book->SheetName = std::move(iSheetName);
+  Book->Widths = std::move(iWidths);
+  if (Book->Spool.File == nullptr) Book->Error = kSpoolFailure;
 }
 
 TableWorkbook::~TableWorkbook() = default;
 
 void TableWorkbook::Take(std::string_view iBytes) {
-  State& state = *Held;
+  State& state = *Book;
   if (state.Spool.File == nullptr) return;
   if (std::fwrite(iBytes.data(), 1, iBytes.size(), state.Spool.File) != iBytes.size() && state.Error.empty()) {
     state.Error = kSpoolFailure;
@@ -221,7 +221,7 @@ void TableWorkbook::Take(std::string_view iBytes) {
              [&state](const std::vector<std::string_view>& iCells) { state.TakeRow(iCells); });
 }
 
-const std::string& TableWorkbook::Notice() const { return Held->Said; }
+const std::string& TableWorkbook::Notice() const { return Book->Said; }
 
 namespace {
 
@@ -317,7 +317,7 @@ void AddDropDownLists(lxw_worksheet* ioSheet, const std::vector<std::string>& iH
 }  // namespace
 
 std::string TableWorkbook::Write(OutputBuffer& ioOutput) {
-  State& state = *Held;
+  State& state = *Book;
   if (!state.Error.empty()) return state.Error;
   if (state.Rows > kMostRows) {
     return "the table has " + NumberString(state.Rows) + " rows, more than the " + NumberString(kMostRows) +

@@ -37,7 +37,7 @@ class TableWorkbook {
 
  private:
   struct State;
-  std::unique_ptr<State> Held;
+  std::unique_ptr<State> Book;
 };
 
 // The colours filled at most: a spreadsheet takes at most 64,000 cell formats in a workbook, and

@@ -10,7 +10,7 @@ namespace TavexGps {
 void GroupHolder::Assign(KELGroup iGroup, std::span<const std::uint8_t> iOctets) {
   const auto group = static_cast<std::size_t>(iGroup);
   Octets[group] = iOctets;
-  Held[group] = true;
+  Present[group] = true;
 }
 
 void* GroupHolder::QueryInterface(const char* iInterfaceName) {
@@ -21,13 +21,13 @@ void* GroupHolder::QueryInterface(const char* iInterfaceName) {
 HRESULT GroupHolder::GetPropertyValue(const KELUnicodeString& iName, CORBAAny& oValue) {
   const std::optional<KELGroup> group =
       KELFindGroup(std::string_view(iName.CastToCharPtr(), static_cast<std::size_t>(iName.GetLengthInChar())));
-  if (!group || !Held[static_cast<std::size_t>(*group)]) return E_FAIL;
+  if (!group || !Present[static_cast<std::size_t>(*group)]) return E_FAIL;
   const std::span<const std::uint8_t> octets = Octets[static_cast<std::size_t>(*group)];
   oValue.AssignOctets(static_cast<int>(octets.size()), octets.data());
   return S_OK;
 }
 
-void SaveHeldGroups(KELOsmTavex::Plugin& ioPlugin, GroupHolder& ioHolder, std::string& oBlock) {
+void SaveHolderGroups(KELOsmTavex::Plugin& ioPlugin, GroupHolder& ioHolder, std::string& oBlock) {
   oBlock.clear();
   // A stream that writes into a string takes nothing from the heap for a block's few hundred
   // octets, so each save has one of its own, which a save cut short cannot leave inside its block.

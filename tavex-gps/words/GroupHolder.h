@@ -18,7 +18,7 @@ namespace TavexGps {
 // that the processor predicts them; only whether the group is there differs.
 class GroupHolder final : public IUnknown, public KELIProperty {
  public:
-  void Clear() { Held.fill(false); }
+  void Clear() { Present.fill(false); }
   // The holder sees the caller's octets, which must stay until the save is done: it copies them
   // only into the any that the plug-in asks for them with.
   void Assign(KELGroup iGroup, std::span<const std::uint8_t> iOctets);
@@ -28,11 +28,11 @@ class GroupHolder final : public IUnknown, public KELIProperty {
 
  private:
   std::array<std::span<const std::uint8_t>, KELGroupNames.size()> Octets;
-  std::array<bool, KELGroupNames.size()> Held{};
+  std::array<bool, KELGroupNames.size()> Present{};
 };
 
 // The block that ioPlugin saves for ioHolder, in oBlock, whose old text it replaces: one element
 // a line, the last line ended too.
-void SaveHeldGroups(KELOsmTavex::Plugin& ioPlugin, GroupHolder& ioHolder, std::string& oBlock);
+void SaveHolderGroups(KELOsmTavex::Plugin& ioPlugin, GroupHolder& ioHolder, std::string& oBlock);
 
 }  // namespace TavexGps

@@ -150,7 +150,7 @@ void GroupWords::SaveSome(std::span<const GroupOctets> iGroups, std::size_t iRou
     Each[n] = {};
     Holder.Assign(iGroups[n].Group, iGroups[n].Octets);
   }
-  SaveHeldGroups(Plugin, Holder, Blocks[iRound]);
+  SaveHolderGroups(Plugin, Holder, Blocks[iRound]);
   ReadBlock(Blocks[iRound]);
   for (const std::size_t n : InBlock) {
     if (n != kNotInBlock) Keep(Keys[n], Each[n]);

@@ -74,7 +74,7 @@ bool LocatedElementReader::Refill() {
 
 std::uint64_t LocatedElementReader::Unsettled() const {
   return std::min({TagsPaired < Tags.size() ? Tags[TagsPaired].Tag.Begin : UINT64_MAX, Scanner.TagInProgressBegin(),
-                   WindowBase + Window.size(), Handler.HeldFrom()});
+                   WindowBase + Window.size(), Handler.UnsettledFrom()});
 }
 
 void LocatedElementReader::SettleTo(std::uint64_t iOffset) {

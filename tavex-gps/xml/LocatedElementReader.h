@@ -50,7 +50,7 @@ class LocatedElementHandler {
   virtual std::string_view ElementUnlocated() = 0;
   // The offset from which the handler needs the bytes kept, for what it decides only later about
   // them; nothing from there on is settled meanwhile. UINT64_MAX when it needs none.
-  virtual std::uint64_t HeldFrom() const { return UINT64_MAX; }
+  virtual std::uint64_t UnsettledFrom() const { return UINT64_MAX; }
 };
 
 // Reads a document in chunks, parsing it (XmlDocumentParser) and scanning the same bytes
