@@ -40,7 +40,7 @@ py::tuple DiffIterator::Next() {
     }
     AddGroup(changed, GroupOf(group["name"].get_ref<const std::string&>()), bytes);
   }
-  return py::make_tuple(object["change"].get<std::string>(), std::move(changed));
+  return py::make_tuple(object["change"].get<std::string>(), ObjectValue(std::move(changed)));
 }
 
 py::object Diff(py::handle iOld, py::handle iNew) {
