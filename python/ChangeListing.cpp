@@ -58,11 +58,10 @@ void ChangeListing::ListNext() {
 }
 
 ModuleError ChangeListing::Error(const TavexGps::ListingReader& iReader) const {
-  const std::size_t index = ObjectAt(iReader.ErrorLine());
-  std::string message = iReader.ErrorMessage();
-  // The line of the listing these objects make means nothing to the script.
-  if (const std::size_t first = message.find(" (first on line "); first != std::string::npos) message.resize(first);
-  return ModuleError("objects[" + TavexGps::NumberString(index) + "]: " + message);
+  // The lines of the listing these objects make mean nothing to the script: the fault names the
+  // object by its index, and not the line of a group given before.
+  const TavexGps::InputFault& fault = iReader.Error();
+  return ModuleError("objects[" + TavexGps::NumberString(ObjectAt(fault.Line)) + "]: " + fault.Text);
 }
 
 }  // namespace TavexGpsPython

@@ -40,7 +40,7 @@ py::tuple DiffIterator::Next() {
     }
     AddGroup(changed, GroupOf(group["name"].get_ref<const std::string&>()), bytes);
   }
-  return py::make_tuple(object["change"].get<std::string>(), std::move(changed));
+  return py::make_tuple(object["change"].get<std::string>(), ObjectValue(std::move(changed)));
 }
 
 py::object Diff(py::handle iOld, py::handle iNew) {
@@ -52,25 +52,35 @@ py::object Diff(py::handle iOld, py::handle iNew) {
   CommandOptions options = ModuleRunOptions(oldSource.Path(), 2);
   options.Format = OutputFormat::Json;
   auto lines = std::make_unique<ScratchFile>();
-  std::string error;
+  // Messages that name both documents say which is which, also of documents without a name.
+  const ComparedNames names{oldSource.ShownName("the old document"), newSource.ShownName("the new document")};
+  ComparisonFault fault;
+  std::string writeError;
   {
     py::gil_scoped_release release;
     CommandRun run(options, {.Input = true, .Plugin = true});
+    std::string error;
     const std::unique_ptr<InputFile> newFile = InputFile::Open(newSource.Path(), error);
-    if (newFile != nullptr && run.Started()) {
+    if (newFile == nullptr) {
+      fault = {.Document = ComparisonFault::Of::New, .Fault = TextFault(error)};
+    } else if (!run.Started()) {
+      fault.Fault = TextFault("cannot start the comparison");
+    } else {
       HeldOutput held;
-      if (CompareDocuments(options, run, *newFile, held, error) != nullptr) {
+      if (CompareDocuments(options, run, *newFile, held, fault, &names) != nullptr) {
         OutputBuffer output;
         output.WriteTo(lines->Descriptor());
-        if (!held.PassTo(output)) error = held.Failure();
-        if (!output.Flush()) error = output.Failure();
+        if (!held.PassTo(output)) writeError = held.Failure();
+        if (!output.Flush()) writeError = output.Failure();
       }
     }
   }
   WarnPluginLines();
-  if (!error.empty()) {
-    throw error.find(newSource.Path()) != std::string::npos ? newSource.Error(error) : oldSource.Error(error);
+  if (!fault.Fault.Text.empty()) {
+    throw(fault.Document == ComparisonFault::Of::New ? newSource : oldSource).Error(fault.Fault);
   }
+  // A scratch file that could not be written is no fault of either document.
+  if (!writeError.empty()) throw ModuleError(writeError);
   return py::cast(std::make_unique<DiffIterator>(std::move(lines)));
 }
 

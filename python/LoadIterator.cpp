@@ -14,8 +14,8 @@
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
 #include "PluginLines.h"
+#include "SlotCalls.h"
 #include "WithoutGil.h"
-#include "listing/GroupForm.h"
 
 namespace py = pybind11;
 
@@ -59,6 +59,42 @@ auto CountedWithoutGil(Work&& iWork) -> decltype(iWork()) {
 void RefuseWhile(bool iWaiting) {
   if (iWaiting) throw py::value_error("the objects are being taken by another thread");
 }
+
+// tavex_gps._native.Objects as the C API lays it out.
+struct ObjectsData {
+  PyObject_HEAD LoadIterator* Iterator;
+};
+
+PyTypeObject* ObjectsType = nullptr;
+
+LoadIterator& IteratorOf(PyObject* iSelf) { return *reinterpret_cast<ObjectsData*>(iSelf)->Iterator; }
+
+void Dealloc(PyObject* iSelf) {
+  delete reinterpret_cast<ObjectsData*>(iSelf)->Iterator;
+  PyTypeObject* const type = Py_TYPE(iSelf);
+  type->tp_free(iSelf);
+  Py_DECREF(type);
+}
+
+PyObject* NextObject(PyObject* iSelf) {
+  return FromPython<PyObject*>(nullptr, [iSelf] { return IteratorOf(iSelf).Next().release().ptr(); });
+}
+
+PyObject* Close(PyObject* iSelf, PyObject*) {
+  return FromPython<PyObject*>(nullptr, [iSelf] {
+    IteratorOf(iSelf).Close();
+    return py::none().release().ptr();
+  });
+}
+
+PyObject* Enter(PyObject* iSelf, PyObject*) { return py::handle(iSelf).inc_ref().ptr(); }
+
+PyObject* Exit(PyObject* iSelf, PyObject*) { return Close(iSelf, nullptr); }
+
+PyMethodDef kMethods[] = {{"close", &Close, METH_NOARGS, "Stops reading and lets the document go."},
+                          {"__enter__", &Enter, METH_NOARGS, nullptr},
+                          {"__exit__", &Exit, METH_VARARGS, nullptr},
+                          {nullptr, nullptr, 0, nullptr}};
 
 }  // namespace
 
@@ -112,11 +148,7 @@ py::object LoadIterator::Next() {
     if (InterpreterEnding) throw py::stop_iteration();
     PackedObject packed;
     if (Reader && Reader->Next(packed)) {
-      LoadedObject object = StartObject(packed.Id, packed.Rows);
-      TavexGps::ForEachFormGroup(packed.Form, [&object](std::size_t iGroup, std::span<const std::uint8_t> iOctets) {
-        AddGroup(object, iGroup, iOctets);
-      });
-      return py::cast(std::move(object));
+      return ObjectValue(packed);
     }
     Reader.reset();
     if (Parts.Stream == nullptr) throw py::stop_iteration();
@@ -164,6 +196,31 @@ void LoadIterator::Release() {
   OpenParts parts = std::move(Parts);
   if (parts.Source == nullptr) return;
   CountedWithoutGil([&parts] { StopAndClose(parts); });
+}
+
+py::object LoadObjects(py::handle iSource, unsigned iJobs, std::size_t iChunkSize) {
+  auto iterator = std::make_unique<LoadIterator>(iSource, iJobs, iChunkSize);
+  ObjectsData* const objects = PyObject_New(ObjectsData, ObjectsType);
+  if (objects == nullptr) throw py::error_already_set();
+  objects->Iterator = iterator.release();
+  return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(objects));
+}
+
+void BindObjects(py::module_& iModule) {
+  static PyType_Slot slots[] = {{Py_tp_doc, const_cast<char*>("The objects of a document, read as they are iterated.")},
+                                {Py_tp_dealloc, reinterpret_cast<void*>(&Dealloc)},
+                                {Py_tp_iter, reinterpret_cast<void*>(&PyObject_SelfIter)},
+                                {Py_tp_iternext, reinterpret_cast<void*>(&NextObject)},
+                                {Py_tp_methods, kMethods},
+                                {0, nullptr}};
+  static PyType_Spec spec = {"tavex_gps._native.Objects", sizeof(ObjectsData), 0,
+                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+  const py::object type = py::reinterpret_steal<py::object>(PyType_FromSpec(&spec));
+  if (!type) throw py::error_already_set();
+  // Held for the process's life, as the module's types are.
+  ObjectsType = reinterpret_cast<PyTypeObject*>(type.inc_ref().ptr());
+  iModule.add_object("Objects", type);
+  py::module_::import("atexit").attr("register")(py::cpp_function(&LoadIterator::EndAll));
 }
 
 void LoadIterator::StopAndClose(OpenParts& ioParts) {

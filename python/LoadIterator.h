@@ -61,4 +61,12 @@ class LoadIterator {
   unsigned ForksBefore = 0;
 };
 
+// What tavex_gps.load returns, the module's type Objects (iterable, close, a context manager)
+// around a LoadIterator of iSource; iChunkSize 0: the tool's default. A type of the C API, whose
+// __next__ costs the script's thread no more than making the Object.
+pybind11::object LoadObjects(pybind11::handle iSource, unsigned iJobs, std::size_t iChunkSize);
+
+// Defines tavex_gps._native.Objects in iModule.
+void BindObjects(pybind11::module_& iModule);
+
 }  // namespace TavexGpsPython

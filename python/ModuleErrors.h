@@ -22,14 +22,10 @@ struct ModuleError : std::runtime_error {
   std::optional<std::size_t> Column;
 };
 
-// The error of a message of the tool about an input that it names iName: "iName:LINE: ...",
-// "iName:LINE:COLUMN: ..." or any other. iShownName is what the error calls the input instead,
-// none for one without a name of its own (bytes), whose messages then start at LINE.
-ModuleError InputError(std::string_view iMessage, std::string_view iName, const std::optional<std::string>& iShownName);
-
 // The error of a fault of the tool's about an input that it names iName, its line and column as
-// the fault has them; iShownName as for InputError. A fault that names no file of its own (a read
-// that failed) names iShownName.
+// the fault has them. iShownName is what the error calls the input instead, none for one without
+// a name of its own (bytes), whose messages then start at the line. A fault that names no file of
+// its own (a read that failed, whose text names the input) names iShownName.
 ModuleError FaultError(const TavexGps::InputFault& iFault, std::string_view iName,
                        const std::optional<std::string>& iShownName);
 

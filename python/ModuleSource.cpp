@@ -117,7 +117,7 @@ void ModuleSource::Feed(std::size_t iChunkSize) {
 std::unique_ptr<TavexGps::InputFile> ModuleSource::Open() const {
   std::string error;
   std::unique_ptr<TavexGps::InputFile> file = TavexGps::InputFile::Open(OpenPath, error);
-  if (file == nullptr) throw Error(error);
+  if (file == nullptr) throw Error(TavexGps::TextFault(error));
   return file;
 }
 
@@ -127,14 +127,6 @@ ModuleError ModuleSource::Error(const TavexGps::InputFault& iFault) const {
     if (!FeedFailure.empty()) return ModuleError(FeedFailure, Name);
   }
   return FaultError(iFault, OpenPath, Name);
-}
-
-ModuleError ModuleSource::Error(std::string_view iMessage) const {
-  {
-    const std::lock_guard lock(FailureLock);
-    if (!FeedFailure.empty()) return ModuleError(FeedFailure, Name);
-  }
-  return InputError(iMessage, OpenPath, Name);
 }
 
 }  // namespace TavexGpsPython

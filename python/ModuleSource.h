@@ -42,13 +42,13 @@ class ModuleSource {
   // Opens the source as the tool opens its input; throws ModuleError. A source of a file object
   // is opened once.
   std::unique_ptr<TavexGps::InputFile> Open() const;
-  // The error to raise for the tool's message about the source: what reading a file object
-  // raised comes first.
-  ModuleError Error(std::string_view iMessage) const;
-  // The same of a fault, its file, line and column taken as they are.
+  // The error to raise for the tool's fault about the source, its file, line and column taken as
+  // they are: what reading a file object raised comes first.
   ModuleError Error(const TavexGps::InputFault& iFault) const;
-  // How messages name the document: its path or file name, or "the document".
-  std::string ShownName() const { return Name ? *Name : "the document"; }
+  // How messages name the document: its path or file name, or iNameless.
+  std::string ShownName(std::string_view iNameless = "the document") const {
+    return Name ? *Name : std::string(iNameless);
+  }
 
  private:
   void Feed(std::size_t iChunkSize);

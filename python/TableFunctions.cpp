@@ -19,8 +19,8 @@
 #include "io/ByteSource.h"
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
-#include "listing/CsvFields.h"
 #include "listing/CsvReader.h"
+#include "listing/CsvWriter.h"
 #include "listing/ListedObjects.h"
 #include "listing/WordsTable.h"
 

@@ -16,6 +16,7 @@
 #include "ModuleErrors.h"
 #include "ModuleHost.h"
 #include "PluginLines.h"
+#include "SlotCalls.h"
 #include "TableFunctions.h"
 
 namespace py = pybind11;
@@ -23,10 +24,6 @@ namespace py = pybind11;
 namespace TavexGpsPython {
 
 namespace {
-
-py::object OrNone(const std::optional<std::size_t>& iValue) {
-  return iValue ? py::object(py::int_(*iValue)) : py::object(py::none());
-}
 
 unsigned JobsOf(int iJobs) {
   if (iJobs < 1) throw py::value_error("jobs must be 1 or more");
@@ -52,11 +49,7 @@ PYBIND11_MODULE(_native, m) {
     try {
       if (iError) std::rethrow_exception(iError);
     } catch (const ModuleError& error) {
-      // The package defines Error before it calls anything here.
-      const py::object errorClass = py::module_::import("tavex_gps").attr("Error");
-      const py::object raised = errorClass(error.what(), error.File ? py::object(py::str(*error.File)) : py::none(),
-                                           OrNone(error.Line), OrNone(error.Column));
-      PyErr_SetObject(errorClass.ptr(), raised.ptr());
+      RaiseModuleError(error);
     }
   });
   // The plug-in is opened on import, so that a module without it fails at once.
@@ -64,16 +57,10 @@ PYBIND11_MODULE(_native, m) {
   CatchPluginLines();
 
   BindObject(m);
-  py::module_::import("atexit").attr("register")(py::cpp_function(&LoadIterator::EndAll));
 
-  py::class_<LoadIterator>(m, "Objects", "The objects of a document, read as they are iterated.")
-      .def("__iter__", [](py::object iSelf) { return iSelf; })
-      .def("__next__", &LoadIterator::Next)
-      .def("close", &LoadIterator::Close, "Stops reading and lets the document go.")
-      .def("__enter__", [](py::object iSelf) { return iSelf; })
-      .def("__exit__", [](LoadIterator& iSelf, py::args) { iSelf.Close(); });
+  BindObjects(m);
   m.def("load", [](py::handle iSource, int iJobs, std::optional<long long> iChunkSize) {
-    return std::make_unique<LoadIterator>(iSource, JobsOf(iJobs), ChunkSizeOf(iChunkSize));
+    return LoadObjects(iSource, JobsOf(iJobs), ChunkSizeOf(iChunkSize));
   });
   m.def("decode", &Decode);
   m.def("save", &Save);

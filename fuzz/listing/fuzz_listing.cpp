@@ -49,8 +49,7 @@ void CheckItem(const ListingItem& iItem) {
 struct Reading {
   std::string Normalised;  // the items read, as the tool prints them
   bool Failed = false;
-  std::size_t ErrorLine = 0;
-  std::string ErrorMessage;
+  TavexGps::InputFault Error;
 };
 
 // Reads with chunks of iChunkSize bytes. The program's own size would make every input pay for a
@@ -75,8 +74,7 @@ Reading Read(TavexGps::ByteSource& ioSource, std::size_t iChunkSize) {
     }
   }
   reading.Failed = reader.Failed();
-  reading.ErrorLine = reader.ErrorLine();
-  reading.ErrorMessage = reader.ErrorMessage();
+  reading.Error = reader.Error();
   return reading;
 }
 
@@ -91,22 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
   TavexTest::ShortReads pieces(text, 1, 7);
   const Reading piecemeal = Read(pieces, kSmallChunk);
   if (piecemeal.Normalised != reading.Normalised || piecemeal.Failed != reading.Failed ||
-      piecemeal.ErrorLine != reading.ErrorLine || piecemeal.ErrorMessage != reading.ErrorMessage) {
-    Fail("read differently in small pieces", piecemeal.ErrorMessage);
+      piecemeal.Error.Line != reading.Error.Line || piecemeal.Error.Earlier != reading.Error.Earlier ||
+      piecemeal.Error.Text != reading.Error.Text) {
+    Fail("read differently in small pieces", piecemeal.Error.Text);
   }
 
   if (reading.Failed) {
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    if (reading.ErrorLine == 0 || reading.ErrorLine > lines + 1) Fail("error on a line that is not there", {});
-    if (reading.ErrorMessage.empty() || !IsPrintableLine(reading.ErrorMessage)) {
-      Fail("error message empty or not a printable line", reading.ErrorMessage);
+    if (reading.Error.Line == 0 || reading.Error.Line > lines + 1) Fail("error on a line that is not there", {});
+    if (reading.Error.Earlier >= reading.Error.Line) Fail("a repeat of a line that is not before", {});
+    if (reading.Error.Text.empty() || !IsPrintableLine(reading.Error.Text)) {
+      Fail("error message empty or not a printable line", reading.Error.Text);
     }
   }
 
   // What the tool prints is a listing that reads back as itself.
   TavexGps::MemorySource normalised(reading.Normalised);
   const Reading again = Read(normalised, kSmallChunk);
-  if (again.Failed) Fail("normalised listing refused", again.ErrorMessage);
+  if (again.Failed) Fail("normalised listing refused", again.Error.Text);
   if (again.Normalised != reading.Normalised) Fail("normalised listing read differently", again.Normalised);
   return 0;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "io/ByteSource.h"
-#include "listing/CsvFields.h"
+#include "listing/CsvWriter.h"
 #include "listing/ListedObjects.h"
 #include "listing/WordsTable.h"
 #include "plugin/PluginHost.h"

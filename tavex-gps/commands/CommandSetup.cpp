@@ -63,8 +63,11 @@ std::string ReadOrReaderError(const InputFile& iFile, const std::string& iReader
 
 std::string ListingErrorText(const InputFile& iFile, const ListingReader& iReader) {
   if (!iReader.Failed()) return ReadOrReaderError(iFile, {});
-  return ReadOrReaderError(iFile,
-                           iFile.Name() + ":" + NumberString(iReader.ErrorLine()) + ": " + iReader.ErrorMessage());
+  InputFault fault = iReader.Error();
+  fault.File = iFile.Name();
+  std::string message = fault.Message();
+  if (fault.Earlier != 0) message += " (first on line " + NumberString(fault.Earlier) + ")";
+  return ReadOrReaderError(iFile, message);
 }
 
 InputFault CommandRun::InputError(const InputFault& iReaderError) const {

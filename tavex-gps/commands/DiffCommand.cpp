@@ -31,9 +31,9 @@ int RunDiff(const CommandOptions& iOptions) {
   const std::unique_ptr<InputFile> newFile = OpenSecondInput(iOptions.NewPath);
   if (newFile == nullptr) return kExitUsage;
   HeldOutput held;
-  std::string error;
-  const std::unique_ptr<DocumentsCompared> documents = CompareDocuments(iOptions, run, *newFile, held, error);
-  if (!error.empty()) return run.Finish(error);
+  ComparisonFault fault;
+  const std::unique_ptr<DocumentsCompared> documents = CompareDocuments(iOptions, run, *newFile, held, fault);
+  if (documents == nullptr) return run.Finish(fault.Fault);
   if (!held.PassTo(run.Output())) return run.Finish(held.Failure());
   const int status = workbook.Finish();
   if (status != kExitSuccess) return status;

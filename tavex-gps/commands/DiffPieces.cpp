@@ -71,7 +71,7 @@ DocumentEnd DocumentInPieces::Read(DocumentBlocks& oBlocks) {
       Jobs, pieces, [this] { return std::make_unique<PieceBlockReader>(Host.NewPlugin()); }, writer);
   if (oBlocks.Stopped()) return {};
   // As load does, the pieces stand before a read error.
-  if (!Input.ReadError().empty()) return {.Error = Input.ReadError()};
+  if (!Input.ReadError().empty()) return {.Error = TextFault(Input.ReadError())};
   return {.Error = {}, .MustReadWhole = !allWent};
 }
 

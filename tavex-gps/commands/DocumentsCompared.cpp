@@ -5,13 +5,15 @@
 namespace TavexGps {
 
 std::unique_ptr<DocumentsCompared> CompareDocuments(const CommandOptions& iOptions, CommandRun& ioRun, InputFile& ioNew,
-                                                    HeldOutput& ioHeld, std::string& oError) {
+                                                    HeldOutput& ioHeld, ComparisonFault& oFault,
+                                                    const ComparedNames* iNames) {
+  const ComparedNames names = iNames != nullptr ? *iNames : ComparedNames{ioRun.Input().Name(), ioNew.Name()};
   PrepareParsing();
   const bool mayRestart = ioRun.Input().PrepareRestart() && ioNew.PrepareRestart();
   // Jobs need a restart as one job where a document's pieces cannot carry it.
   unsigned jobs = mayRestart ? iOptions.Jobs : 1;
   auto matching = mayRestart ? DocumentComparer::Matching::AsTheyCome : DocumentComparer::Matching::AtTheEnd;
-  auto documents = std::make_unique<DocumentsCompared>(ioRun, ioNew, ioHeld);
+  auto documents = std::make_unique<DocumentsCompared>(ioRun, ioNew, ioHeld, names);
   auto outcome = documents->Compare(iOptions, matching, jobs);
   // What the plug-in said in the comparisons before, which the next passes over.
   std::uint64_t said = 0;
@@ -22,18 +24,20 @@ std::unique_ptr<DocumentsCompared> CompareDocuments(const CommandOptions& iOptio
     } else {
       jobs = 1;
     }
-    if (!ioRun.Input().Restart() || !ioNew.Restart()) {
-      oError = "cannot read the documents again from their start";
+    const bool oldRestarted = ioRun.Input().Restart();
+    if (!oldRestarted || !ioNew.Restart()) {
+      oFault = {.Document = oldRestarted ? ComparisonFault::Of::New : ComparisonFault::Of::Old,
+                .Fault = TextFault("cannot read the documents again from their start")};
       return nullptr;
     }
     ioHeld.Clear();
     said += documents->UnknownElementsSaid();
-    documents = std::make_unique<DocumentsCompared>(ioRun, ioNew, ioHeld);
+    documents = std::make_unique<DocumentsCompared>(ioRun, ioNew, ioHeld, names);
     documents->PassOver(said);
     outcome = documents->Compare(iOptions, matching, jobs);
   }
   if (outcome == DocumentsCompared::Outcome::BrokeOff) {
-    oError = documents->Error();
+    oFault = documents->Error();
     return nullptr;
   }
   return documents;

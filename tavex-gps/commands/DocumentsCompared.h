@@ -14,10 +14,25 @@
 #include "diff/DocumentReader.h"
 #include "diff/WordsDiff.h"
 #include "io/HeldOutput.h"
+#include "io/InputFault.h"
 #include "plugin/BlockLoader.h"
 #include "words/GroupWords.h"
 
 namespace TavexGps {
+
+// Why two documents could not be compared, as values: the fault, and the document it is of.
+struct ComparisonFault {
+  enum class Of { Old, New };
+  Of Document = Of::Old;
+  // Without text when the documents were compared.
+  InputFault Fault;
+};
+
+// What the messages call the two documents: by default, as the inputs' names.
+struct ComparedNames {
+  std::string Old;
+  std::string New;
+};
 
 // One comparison of the two documents, each read on a thread of its own, or in pieces on jobs of
 // its own, and taken an object of each in turn, so that what is printed and said does not depend
@@ -26,10 +41,11 @@ class DocumentsCompared {
  public:
   enum class Outcome { Compared, BrokeOff, MustMatchAtTheEnd, MustReadWhole };
 
-  DocumentsCompared(CommandRun& ioRun, InputFile& ioNew, HeldOutput& ioHeld)
+  DocumentsCompared(CommandRun& ioRun, InputFile& ioNew, HeldOutput& ioHeld, ComparedNames iNames)
       : Run(ioRun),
         NewFile(ioNew),
         Held(ioHeld),
+        Names(std::move(iNames)),
         InOrder(ioRun.Host().Plugin(), Nothing, ioRun.Input().Name()),
         WordsPlugin(ioRun.Host().NewPlugin()),
         Words(*WordsPlugin) {}
@@ -41,7 +57,7 @@ class DocumentsCompared {
   // whole, and with one job in all the two readers take turns.
   Outcome Compare(const CommandOptions& iOptions, DocumentComparer::Matching iMatching, unsigned iJobs) {
     DocumentComparer comparer(
-        iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Run.Input().Name(), NewFile.Name());
+        iOptions.Format, iMatching, Held.Pending(), [this] { Held.FlushIfFull(); }, Names.Old, Names.New);
     if (iOptions.Format == OutputFormat::Csv || iOptions.Format == OutputFormat::Xlsx) {
       const TableForm& form = iOptions.Format == OutputFormat::Csv ? kCsvForm : kCellsForm;
       AppendWordsDiffHeader(Held.Pending(), form, iOptions.Format == OutputFormat::Csv && iOptions.ByteOrderMark);
@@ -60,28 +76,31 @@ class DocumentsCompared {
         const Step step = TakeObject(oldReader, [&comparer](const DocumentItem& iItem) {
           return comparer.AddOld(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
         });
-        if (step != Step::Taken && step != Step::Ended) return Stop(step, oldReader);
+        if (step != Step::Taken && step != Step::Ended) return Stop(step, oldReader, ComparisonFault::Of::Old);
         oldOpen = step == Step::Taken;
       }
       if (newOpen) {
         const Step step = TakeObject(newReader, [&comparer](const DocumentItem& iItem) {
           return comparer.AddNew(iItem.Text, iItem.Numbered, iItem.Blocks, iItem.BlockCount);
         });
-        if (step != Step::Taken && step != Step::Ended) return Stop(step, newReader);
+        if (step != Step::Taken && step != Step::Ended) return Stop(step, newReader, ComparisonFault::Of::New);
         newOpen = step == Step::Taken;
       }
       Run.ShowProgress(comparer.Counts().Objects);
     }
     comparer.Finish();
-    Failure = comparer.Refusal();
-    if (!Failure.empty()) return Outcome::BrokeOff;
+    if (!comparer.Refusal().empty()) {
+      // NEW's blocks without an id are what the listing cannot carry.
+      Failure = {.Document = ComparisonFault::Of::New, .Fault = TextFault(comparer.Refusal())};
+      return Outcome::BrokeOff;
+    }
     Tally = comparer.Counts();
     Warnings = comparer.Warnings();
     WarningsNotShown = comparer.WarningsNotShown();
     return Outcome::Compared;
   }
 
-  const std::string& Error() const { return Failure; }
+  const ComparisonFault& Error() const { return Failure; }
   const DiffCounts& Counts() const { return Tally; }
   const std::string& Said() const { return Warnings; }
   std::uint64_t NotSaid() const { return WarningsNotShown; }
@@ -102,13 +121,13 @@ class DocumentsCompared {
       return iAdd(item) ? Step::Taken : Step::Refused;
     }
     const DocumentEnd& end = ioReader.End();
-    return end.Error.empty() && !end.MustReadWhole ? Step::Ended : Step::BrokeOff;
+    return end.Error.Text.empty() && !end.MustReadWhole ? Step::Ended : Step::BrokeOff;
   }
 
-  Outcome Stop(Step iStep, const DocumentReader& iReader) {
+  Outcome Stop(Step iStep, const DocumentReader& iReader, ComparisonFault::Of iDocument) {
     if (iStep == Step::Refused) return Outcome::MustMatchAtTheEnd;
     if (iReader.End().MustReadWhole) return Outcome::MustReadWhole;
-    Failure = iReader.End().Error;
+    Failure = {.Document = iDocument, .Fault = iReader.End().Error};
     return Outcome::BrokeOff;
   }
 
@@ -120,6 +139,7 @@ class DocumentsCompared {
   CommandRun& Run;
   InputFile& NewFile;
   HeldOutput& Held;
+  ComparedNames Names;
   NothingReceived Nothing;
   // Through which the plug-in says, in order, what the readers found it would say of elements
   // it does not know.
@@ -130,16 +150,17 @@ class DocumentsCompared {
   DiffCounts Tally;
   std::string Warnings;
   std::uint64_t WarningsNotShown = 0;
-  std::string Failure;
+  ComparisonFault Failure;
 };
 
 // Compares the run's document, the old one, with ioNew and prints the differences into ioHeld, on
 // iOptions.Jobs jobs where both documents can be read again. Objects are let go once compared,
 // unless an id comes again later; then the documents are compared once more, every object kept
 // to the end. Where the pieces of a document cannot carry it, they are compared once more as one
-// job. Returns the comparison that stands, or null
-// with oError saying why the documents could not be compared.
+// job. Returns the comparison that stands, or null with oFault saying why the documents could not
+// be compared. iNames, where given, are what the messages call the documents.
 std::unique_ptr<DocumentsCompared> CompareDocuments(const CommandOptions& iOptions, CommandRun& ioRun, InputFile& ioNew,
-                                                    HeldOutput& ioHeld, std::string& oError);
+                                                    HeldOutput& ioHeld, ComparisonFault& oFault,
+                                                    const ComparedNames* iNames = nullptr);
 
 }  // namespace TavexGps

@@ -12,7 +12,7 @@
 #include "commands/PieceLoad.h"
 #include "commands/WorkbookOutput.h"
 #include "jobs/PieceRunner.h"
-#include "listing/CsvFields.h"
+#include "listing/CsvWriter.h"
 #include "listing/ObjectPrinter.h"
 #include "listing/TableForm.h"
 #include "plugin/PluginHost.h"

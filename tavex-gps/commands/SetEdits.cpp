@@ -4,7 +4,6 @@
 
 #include "KELTavexNames.h"
 #include "io/Messages.h"
-#include "words/WordChecks.h"
 
 namespace TavexGps {
 
@@ -31,11 +30,8 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
     if (edit == nullptr) edit = &oEdits.emplace_back(GroupEdit{*group, {}});
     AttributeEdit& target = edit->Attributes[static_cast<std::size_t>(*word)];
     if (target.Type != AttributeEdit::Kind::Keep) return fail("given twice");
-    target.Type = value == "-" ? AttributeEdit::Kind::Drop : AttributeEdit::Kind::Give;
-    if (target.Type == AttributeEdit::Kind::Give) {
-      target.Text = value;
-      TakeSpreadsheetText(*word, target.Text);
-    }
+    std::string text(value);
+    ReadAttributeEdit(*word, text, true, target);
     givenBy[static_cast<std::size_t>(*group)][static_cast<std::size_t>(*word)] = index;
   }
   std::vector<std::uint8_t> octets;

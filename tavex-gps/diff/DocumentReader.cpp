@@ -84,10 +84,10 @@ DocumentEnd WholeDocument::Read(DocumentBlocks& oBlocks) {
   InputFault error = parser.Parse();
   former.Watch(nullptr);
   loader.Finish();
-  if (!Input.ReadError().empty()) return {.Error = Input.ReadError()};
+  if (!Input.ReadError().empty()) return {.Error = TextFault(Input.ReadError())};
   if (error.Text.empty()) return {};
   error.File = Input.Name();
-  return {.Error = error.Message()};
+  return {.Error = std::move(error)};
 }
 
 DocumentReader::DocumentReader(std::unique_ptr<BlockSource> iSource, std::mutex* ioTurn) : Source(std::move(iSource)) {

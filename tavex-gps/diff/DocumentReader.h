@@ -14,6 +14,7 @@
 
 #include "KELOsmTavexPlugin.h"
 #include "diff/DocumentBlocks.h"
+#include "io/InputFault.h"
 #include "io/InputFile.h"
 
 namespace TavexGps {
@@ -33,9 +34,9 @@ struct DocumentItem {
 
 // How a document ended as a source of blocks.
 struct DocumentEnd {
-  // Why the document could not be read to its end ("FILE:LINE:COLUMN: ..." or a read error), empty
-  // when it was.
-  std::string Error;
+  // Why the document could not be read to its end (the parser's fault, named as the input, or a
+  // read error), without text when it was.
+  InputFault Error;
   // The pieces the document was cut into could not carry it (a piece did not parse, say, which may
   // be the document's fault, whose message and position only one job gives): it must be read
   // again whole. What was handed on so far is the start of what that read hands on.

@@ -8,7 +8,7 @@
 #include "KELTavexNames.h"
 #include "diff/BlockGroups.h"
 #include "io/Utf8.h"
-#include "listing/CsvFields.h"
+#include "listing/CsvWriter.h"
 
 namespace TavexGps {
 namespace {

@@ -8,16 +8,21 @@
 namespace TavexGps {
 
 // What is wrong with an input, and where, as values: the name messages give the input (empty
-// where it has none of its own), the line and the column (0 where not known) and what is wrong
-// (empty: nothing). The tool writes it as "FILE:LINE:COLUMN: text"; the Python module raises it
-// with its parts.
+// where it has none of its own), the line (a sheet's row) and the column (0 where not known), the
+// attribute at fault (a table's column; empty where none), the line of an earlier item that this
+// one repeats (0 where none) and what is wrong (empty: nothing). Each reader fills the parts it
+// knows; the tool writes the fault as its message, and the Python module raises it with its parts,
+// each in the words of the input's kind: nothing reads a message back.
 struct InputFault {
-  std::string File;
+  std::string File{};
   std::uint64_t Line = 0;
   std::uint64_t Column = 0;
-  std::string Text;
+  std::string Attribute{};
+  std::uint64_t Earlier = 0;
+  std::string Text{};
 
-  // The fault as the tool's message says it: the parts there are, each followed by ':'.
+  // The fault as the tool's message says it of a document: the parts of its place there are,
+  // each followed by ':', then the text.
   std::string Message() const {
     std::string message;
     if (!File.empty()) message += File + ":";
@@ -29,8 +34,6 @@ struct InputFault {
 };
 
 // A fault that names no place of its own: a read that failed, say, whose text names the input.
-inline InputFault TextFault(std::string iText) {
-  return {.File = {}, .Line = 0, .Column = 0, .Text = std::move(iText)};
-}
+inline InputFault TextFault(std::string iText) { return {.Text = std::move(iText)}; }
 
 }  // namespace TavexGps

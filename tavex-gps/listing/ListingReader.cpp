@@ -79,10 +79,7 @@ bool ListingReader::ReadGroup(std::span<const std::string_view> iTokens, Listing
   }
   if (!InObject) return Fail(std::string(name) + " line before any object line");
   const auto group = static_cast<std::size_t>(*found);
-  if (GroupLines[group] != 0) {
-    return Fail(std::string(name) + " given twice in one object (first on line " + NumberString(GroupLines[group]) +
-                ")");
-  }
+  if (GroupLines[group] != 0) return Fail(std::string(name) + " given twice in one object", GroupLines[group]);
   Octets.clear();
   for (const std::string_view token : iTokens.subspan(1)) {
     const int high = token.size() == 2 ? HexDigitValue(token[0]) : -1;
@@ -97,8 +94,8 @@ bool ListingReader::ReadGroup(std::span<const std::string_view> iTokens, Listing
   return true;
 }
 
-bool ListingReader::Fail(std::string iMessage) {
-  Error = std::move(iMessage);
+bool ListingReader::Fail(std::string iText, std::size_t iEarlier) {
+  Failure = {.Line = Lines.LineNumber(), .Earlier = iEarlier, .Text = std::move(iText)};
   return false;
 }
 

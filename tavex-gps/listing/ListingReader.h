@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/ByteSource.h"
+#include "io/InputFault.h"
 #include "io/LineReader.h"
 
 namespace TavexGps {
@@ -35,19 +36,19 @@ class ListingReader {
   std::size_t LineNumber() const { return Lines.LineNumber(); }
 
   // Refuses the item last returned, which the caller found wrong: the reader fails with
-  // iMessage at that item's line. Returns false.
-  bool Refuse(std::string iMessage) { return Fail(std::move(iMessage)); }
+  // iText at that item's line. Returns false.
+  bool Refuse(std::string iText) { return Fail(std::move(iText)); }
 
-  bool Failed() const { return !Error.empty(); }
-  // Where the error is and what is wrong with it, in words for the user.
-  std::size_t ErrorLine() const { return Lines.LineNumber(); }
-  const std::string& ErrorMessage() const { return Error; }
+  bool Failed() const { return !Failure.Text.empty(); }
+  // Where the error is (its line, and for a group given twice the line that gave it first) and
+  // what is wrong with it; the fault names no file, which its caller knows.
+  const InputFault& Error() const { return Failure; }
 
  private:
-  // Each returns false after setting Error.
+  // Each returns false after setting Failure.
   bool ReadObject(std::span<const std::string_view> iTokens, ListingItem& oItem);
   bool ReadGroup(std::span<const std::string_view> iTokens, ListingItem& oItem);
-  bool Fail(std::string iMessage);
+  bool Fail(std::string iText, std::size_t iEarlier = 0);
 
   LineReader Lines;
   std::vector<std::string_view> Tokens;
@@ -55,7 +56,7 @@ class ListingReader {
   bool InObject = false;
   // The line on which the current object gave each group, 0 for a group it has not given.
   std::array<std::size_t, 6> GroupLines{};
-  std::string Error;
+  InputFault Failure;
 };
 
 }  // namespace TavexGps

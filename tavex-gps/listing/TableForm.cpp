@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "listing/CsvFields.h"
+#include "listing/CsvWriter.h"
 
 namespace TavexGps {
 

@@ -11,7 +11,7 @@
 
 namespace TavexGps {
 
-// How the rows of a table in words are written: as CSV (CsvFields.h), or as cells for the
+// How the rows of a table in words are written: as CSV (CsvWriter.h), or as cells for the
 // workbook writer, which makes a spreadsheet of them. Both take the same rows from the same
 // printers, so that a workbook holds the CSV's cells.
 struct TableForm {

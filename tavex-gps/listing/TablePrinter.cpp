@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "KELTavexNames.h"
-#include "listing/CsvFields.h"
+#include "listing/CsvWriter.h"
 #include "listing/PrinterTarget.h"
 
 namespace TavexGps {

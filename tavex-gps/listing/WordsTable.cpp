@@ -7,8 +7,8 @@
 #include "io/Messages.h"
 #include "io/Utf8.h"
 #include "io/WrittenNumber.h"
-#include "listing/CsvFields.h"
 #include "listing/CsvReader.h"
+#include "listing/CsvWriter.h"
 #include "listing/TableForm.h"
 #include "words/WordChecks.h"
 
@@ -153,15 +153,10 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
       const auto word = static_cast<Attribute>(column - kFirstAttributeColumn);
       AttributeEdit& wordEdit = edit.Attributes[column - kFirstAttributeColumn];
       wordEdit.Line = iLine;
-      if (text == "-" && (iTextOnly == nullptr || !(*iTextOnly)[cell])) {
-        wordEdit.Type = AttributeEdit::Kind::Drop;
-      } else if (!text.empty()) {
-        TakeSpreadsheetText(word, text);
-        DigitColors =
-            DigitColors || (word == Attribute::Color && text.find_first_not_of("0123456789eE") == std::string::npos);
-        wordEdit.Type = AttributeEdit::Kind::Give;
-        wordEdit.Text = std::move(text);
-      }
+      if (text.empty()) continue;  // the attribute kept
+      ReadAttributeEdit(word, text, iTextOnly == nullptr || !(*iTextOnly)[cell], wordEdit);
+      DigitColors = DigitColors || (word == Attribute::Color && wordEdit.Type == AttributeEdit::Kind::Give &&
+                                    wordEdit.Text.find_first_not_of("0123456789eE") == std::string::npos);
     }
   }
   const auto cellOf = [this](std::size_t iColumn) {
@@ -253,15 +248,15 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   wordEdit.Expected = added ? AttributeEdit::Before::Absent : AttributeEdit::Before::Text;
   TakeSpreadsheetText(*word, old);
   wordEdit.Old = std::move(old);
-  wordEdit.Type = removed ? AttributeEdit::Kind::Drop : AttributeEdit::Kind::Give;
-  if (!removed) {
-    TakeSpreadsheetText(*word, given);
-    GroupTexts texts;
-    texts[*word] = given;
-    if (const std::optional<WordsError> error = Words.LoadFault(*group, texts, Octets))
-      return fail(kNewColumn, error->What);
-    wordEdit.Text = std::move(given);
+  if (removed) {
+    wordEdit.Type = AttributeEdit::Kind::Drop;
+    return true;
   }
+  ReadAttributeEdit(*word, given, false, wordEdit);
+  GroupTexts texts;
+  texts[*word] = wordEdit.Text;
+  if (const std::optional<WordsError> error = Words.LoadFault(*group, texts, Octets))
+    return fail(kNewColumn, error->What);
   return true;
 }
 

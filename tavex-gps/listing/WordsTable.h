@@ -91,7 +91,7 @@ class WordsTable {
 
 // Reads a CSV table with iSeparator from ioSource (its text, after its byte-order mark) into
 // ioTable, taking one leading ' off a cell that a spreadsheet would read as a formula (see
-// CsvFields.h); false at the first mistake, which ioTable.Error() then says.
+// CsvWriter.h); false at the first mistake, which ioTable.Error() then says.
 bool ReadCsvTable(ByteSource& ioSource, char iSeparator, WordsTable& ioTable);
 
 }  // namespace TavexGps

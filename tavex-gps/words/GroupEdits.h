@@ -10,6 +10,7 @@
 #include "KELTavexNames.h"
 #include "plugin/BlockGroupOctets.h"
 #include "words/GroupWords.h"
+#include "words/WordChecks.h"
 
 namespace TavexGps {
 
@@ -40,6 +41,21 @@ struct GroupEdit {
   std::size_t Line = 0;  // of its table's first row for it
   std::array<AttributeEdit, kAttributeCount> Attributes{};
 };
+
+// What a text of a table's cell or of set's value, not empty, says of attribute iAttribute, into
+// oEdit: "-" drops it where iDashDrops (not in a CSV cell escaped as text, nor as diff's new
+// text), and any other text gives it, taken as the load path takes what spreadsheets write
+// (TakeSpreadsheetText). ioText is taken. Inline: a table's every cell that is not empty comes
+// here.
+inline void ReadAttributeEdit(Attribute iAttribute, std::string& ioText, bool iDashDrops, AttributeEdit& oEdit) {
+  if (iDashDrops && ioText == "-") {
+    oEdit.Type = AttributeEdit::Kind::Drop;
+    return;
+  }
+  TakeSpreadsheetText(iAttribute, ioText);
+  oEdit.Type = AttributeEdit::Kind::Give;
+  oEdit.Text = std::move(ioText);
+}
 
 // The texts an edit gives, the others absent: what the group is made of when the block lacks it.
 GroupTexts GivenTexts(const GroupEdit& iEdit);

@@ -99,19 +99,14 @@ void DocumentCopier::EndReplacedBlock(std::string_view iBlock) {
 
 void DocumentCopier::InsertBeforeEndTag(std::string_view iBlock, std::string_view iElementIndent) {
   if (DroppingLine) Release();
-  const std::string childIndent = std::string(iElementIndent) + "  ";
   if (LineBlank) {
     // The end tag starts a line: the block goes on lines before it, and the end tag's own blanks
     // stay held.
-    Write(childIndent);
-    WriteBlockLines(iBlock, childIndent);
-    Write(LineEnd);
+    WriteChildLines(iBlock, iElementIndent);
     return;
   }
   Write(LineEnd);
-  Write(childIndent);
-  WriteBlockLines(iBlock, childIndent);
-  Write(LineEnd);
+  WriteChildLines(iBlock, iElementIndent);
   Write(iElementIndent);
   Indent = iElementIndent;
 }
@@ -119,12 +114,9 @@ void DocumentCopier::InsertBeforeEndTag(std::string_view iBlock, std::string_vie
 void DocumentCopier::InsertIntoEmptyTag(std::string_view iBlock, std::string_view iElementIndent,
                                         std::string_view iName) {
   Release();
-  const std::string childIndent = std::string(iElementIndent) + "  ";
   Write(">");
   Write(LineEnd);
-  Write(childIndent);
-  WriteBlockLines(iBlock, childIndent);
-  Write(LineEnd);
+  WriteChildLines(iBlock, iElementIndent);
   Write(iElementIndent);
   Write("</");
   Write(iName);
@@ -148,6 +140,13 @@ void DocumentCopier::WriteBlockLines(std::string_view iBlock, std::string_view i
     Write(iIndent);
     start = end + 1;
   }
+}
+
+void DocumentCopier::WriteChildLines(std::string_view iBlock, std::string_view iElementIndent) {
+  const std::string childIndent = std::string(iElementIndent) + "  ";
+  Write(childIndent);
+  WriteBlockLines(iBlock, childIndent);
+  Write(LineEnd);
 }
 
 void DocumentCopier::Release() {

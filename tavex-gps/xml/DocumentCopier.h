@@ -44,6 +44,9 @@ class DocumentCopier {
   void Write(std::string_view iText);
   // iBlock's lines, each after the first on a line of its own that starts with iIndent.
   void WriteBlockLines(std::string_view iBlock, std::string_view iIndent);
+  // iBlock as a child of an element indented by iElementIndent, on lines of its own a step
+  // further in, at a line's start, the last line ended.
+  void WriteChildLines(std::string_view iBlock, std::string_view iElementIndent);
   // Ends holding back: what was held is written, as the bytes that follow will not remove it.
   void Release();
 

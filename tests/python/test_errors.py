@@ -40,6 +40,50 @@ def test_a_malformed_document_raises_the_tools_message_with_its_line_and_column(
     assert isinstance(raised.value, ValueError)
 
 
+def tool_diff_message(old, new):
+    run = subprocess.run([TOOL, "diff", old, new], capture_output=True, check=False)
+    assert run.returncode == 1
+    return run.stderr.decode().splitlines()[-1].removeprefix("tavex-gps: ")
+
+
+@pytest.mark.parametrize("broken", ["old", "new"])
+def test_diff_raises_the_fault_of_the_document_at_fault_whatever_the_names_hold(tmp_path, broken):
+    # The broken document's name holds the other's, and a line and a column of its own.
+    good = tmp_path / "model.xml"
+    good.write_bytes(EXAMPLES.joinpath("model.tavex.xml").read_bytes())
+    bad = tmp_path / "model.xml:12:3:.xml"
+    bad.write_bytes(b'<Objects>\n  <Object id="wall-1">\n</Objects>\n')
+    old, new = (bad, good) if broken == "old" else (good, bad)
+    message = tool_diff_message(old, new)
+    line, column, _ = message.removeprefix(f"{bad}:").split(":", 2)
+    with pytest.raises(tavex_gps.Error) as raised:
+        tavex_gps.diff(old, new)
+    assert (str(raised.value), raised.value.file) == (message, str(bad))
+    assert (raised.value.line, raised.value.column) == (int(line), int(column))
+    # Without a name of its own, the fault names no file, and its message starts at its line.
+    sources = (bad.read_bytes(), good) if broken == "old" else (good, bad.read_bytes())
+    with pytest.raises(tavex_gps.Error) as raised:
+        tavex_gps.diff(*sources)
+    assert (str(raised.value), raised.value.file) == (message.removeprefix(f"{bad}:"), None)
+    assert (raised.value.line, raised.value.column) == (int(line), int(column))
+
+
+def test_diff_of_more_blocks_without_an_id_in_new_names_each_document(tmp_path):
+    block = "<Plugin name='GraphicPropertySet'><VPMesh Color='ff0000'/></Plugin>"
+    old = tmp_path / "old.xml"
+    old.write_text(f"<m>\n<o>{block}</o>\n<o id='a'>{block}</o>\n</m>\n")
+    new = tmp_path / "new.xml"
+    new.write_text(f"<m>\n<o>{block}</o>\n<o>{block}</o>\n</m>\n")
+    message = tool_diff_message(old, new)
+    with pytest.raises(tavex_gps.Error) as raised:
+        tavex_gps.diff(old, new)
+    assert (str(raised.value), raised.value.file, raised.value.line) == (message, str(new), None)
+    with pytest.raises(tavex_gps.Error) as raised:
+        tavex_gps.diff(old.read_bytes(), new.read_bytes())
+    expected = message.replace(str(new), "the new document").replace(str(old), "the old document")
+    assert (str(raised.value), raised.value.file) == (expected, None)
+
+
 def test_the_objects_before_the_fault_come_first(tmp_path):
     path = tmp_path / "cut.xml"
     path.write_bytes(EXAMPLES.joinpath("model.tavex.xml").read_bytes()[:-300])

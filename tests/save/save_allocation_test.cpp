@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <streambuf>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "KELHostServices.h"
+#include "KELTavexGraphicPropertyExports.h"
 #include "SaveSamples.h"
 
 namespace {
@@ -201,15 +203,17 @@ TEST(SaveAllocation, EveryKindOfSampleObjectAllocatesNothingInThePlugin) {
   EXPECT_EQ(count.Plugin, 0);
 }
 
-// The same counting does see an allocation of the plug-in's own: loading an element encodes its
-// octets into a buffer that the plug-in allocates.
+// The same counting does see an allocation of the plug-in's own: a new plug-in object, which the
+// plug-in's export makes.
 TEST(SaveAllocation, CountingSeesThePluginsOwnAllocations) {
   PluginUnderTest plugin;
-  plugin.Load("VPMesh", {{"Color", "ff0000"}});
+  const auto create = plugin.Library().FindFunction<KELTavexGraphicPropertyNewFunction>("KELTavexGraphicPropertyNew");
+  ASSERT_NE(create, nullptr);
+  std::unique_ptr<KELOsmTavex::Plugin> made;
   AllocationCount count;
   {
     CountingScope scope(plugin);
-    plugin.Load("VPMesh", {{"Color", "ff0000"}});
+    made.reset(create());
     count = scope.Stop();
   }
   EXPECT_EQ(count.Plugin, 1);

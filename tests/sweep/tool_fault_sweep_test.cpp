@@ -1,9 +1,10 @@
 // Every failing call, tried one by one: a run of tavex-gps is counted for each function that the
 // fault injector (FaultInjector.c, preloaded) can make fail, then run again with each of those
-// calls failing in turn. Every such run must either fail, with a non-zero status and a message,
-// or succeed with the whole and right output; a file that apply writes is exactly the old bytes or
-// exactly the new ones, and no temporary file is left. Where a function is called many times, the
-// first call, the last and a spread of the calls between them fail.
+// calls failing in turn. Every such run must either fail, with a non-zero status and a message
+// (out of memory, where an allocation failed), or succeed with the whole and right output; a
+// file that apply or set writes is exactly the old bytes or exactly the new ones, and no
+// temporary file is left. Where a function is called many times, the first call, the last and a
+// spread of the calls between them fail.
 //
 // Then apply --in-place on a large document is killed with SIGKILL at moments spread over its run:
 // the document is the old bytes or the new ones every time, and nothing is left beside it; and
@@ -77,8 +78,15 @@ std::string Document(std::size_t iObjects, const char* iColor = "ff0000") {
 
 const std::string kListing = "object o1\nVPMesh 84 01 00 ff 00\nobject o20\nVPEdge 84 00 00 00 ff\n";
 
-// One run of the tool whose calls are failed. The words DOCUMENT, OTHER, LISTING and NEW stand
-// for the files of the run's directory.
+// The same objects' properties in words, with a spreadsheet's forms of a Show and a Width.
+const std::string kTable =
+    "id,group,Show,Pick,Color,LineType,Width,Symbol\r\n"
+    "o1,VPMesh,,,00ff00,,,\r\n"
+    "o20,VPEdge,,,,DOTTED,\"0,7\",\r\n"
+    "o21,VPGlobal,FALSE,,,,,\r\n";
+
+// One run of the tool whose calls are failed. The words DOCUMENT, OTHER, LISTING, TABLE and NEW
+// stand for the files of the run's directory.
 struct SweptRun {
   const char* Name;
   std::vector<std::string> Arguments;
@@ -107,6 +115,18 @@ const SweptRun kRuns[] = {
      {"apply", "-j", "4", "--chunk-size", "512", "-o", "OTHER", "DOCUMENT", "LISTING"},
      "OTHER",
      true},
+    {"apply a table in words --in-place, 1 job",
+     {"apply", "-j", "1", "--in-place", "DOCUMENT", "TABLE"},
+     "DOCUMENT",
+     false},
+    {"apply a table in words -o, 4 jobs",
+     {"apply", "-j", "4", "--chunk-size", "512", "-o", "OTHER", "DOCUMENT", "TABLE"},
+     "OTHER",
+     false},
+    {"set --in-place",
+     {"set", "--in-place", "DOCUMENT", "--id", "o1*", "VPMesh.Color=00ff00", "VPEdge.Width=-"},
+     "DOCUMENT",
+     false},
     {"load", {"load", "-j", "1", "DOCUMENT"}, nullptr, false},
     {"load, 4 jobs", {"load", "-j", "4", "--chunk-size", "512", "DOCUMENT"}, nullptr, false},
     {"load as a table", {"load", "--format", "csv", "-j", "1", "DOCUMENT"}, nullptr, false},
@@ -128,6 +148,7 @@ class RunFiles {
     ::chmod(Directory.Write("model.xml", Document(60)).c_str(), 0640);
     ::chmod(Directory.Write("other.xml", "before\n").c_str(), 0604);
     Directory.Write("props.txt", kListing);
+    Directory.Write("props.csv", kTable);
     Directory.Write("new.xml", Document(60, "00ff00"));
   }
   std::vector<std::string> Arguments(const std::vector<std::string>& iWords) const {
@@ -139,6 +160,7 @@ class RunFiles {
     if (iWord == "DOCUMENT") return Directory.Path() + "/model.xml";
     if (iWord == "OTHER") return Directory.Path() + "/other.xml";
     if (iWord == "LISTING") return Directory.Path() + "/props.txt";
+    if (iWord == "TABLE") return Directory.Path() + "/props.csv";
     if (iWord == "NEW") return Directory.Path() + "/new.xml";
     return iWord;
   }
@@ -231,6 +253,13 @@ TEST_P(FaultSweep, EveryFailingCallFailsTheRunWithAMessageOrChangesNothing) {
       } else if (result.Status != 0 && result.Errors.find("tavex-gps: ") == std::string::npos) {
         outcome = Outcome::SilentlyWrong;
         problem = "failed without a message";
+      } else if (result.Status != 0 && function.Error == ENOMEM &&
+                 result.Errors.find("tavex-gps: out of memory\n") == std::string::npos &&
+                 result.Errors.find(std::strerror(ENOMEM)) == std::string::npos) {
+        // Said as the tool says it, or, where the system's loader ran out opening the plug-in, as
+        // the system does.
+        outcome = Outcome::SilentlyWrong;
+        problem = "ran out of memory without saying so";
       } else if ((bytes != oldBytes && bytes != newBytes) || (!written.empty() && Ownership(written) != ownership)) {
         outcome = Outcome::Damaged;
         problem = "left the file neither as it was nor as it should be (owner, group and permissions " +

@@ -1,4 +1,4 @@
-#include "listing/CsvFields.h"
+#include "listing/CsvWriter.h"
 
 #include <algorithm>
 #include <array>
