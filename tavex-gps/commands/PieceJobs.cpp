@@ -68,7 +68,7 @@ void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockRec
   BlockLoader loader(ioPlugin, ioReceiver, ioDeferrals);
   GuessedEndCheck check(loader, iPiece.GuessedEndDepth);
   PieceBytes input(iPiece);
-  XmlDocumentParser parser(input, check);
+  XmlDocumentParser parser(input, check.ForParser());
   check.StopsParser(parser);
   oResult.Failed = !parser.Parse().Text.empty();
   loader.Finish();

@@ -9,7 +9,6 @@ void GuessedEndCheck::StartElement(std::string_view iPrefix, std::string_view iL
                                    const std::vector<XmlAttribute>& iAttributes, XmlPosition iPosition,
                                    bool iInDocument) {
   Handler.StartElement(iPrefix, iLocalName, iAttributes, iPosition, iInDocument);
-  if (CutDepth == 0) return;
   // The splitter takes a block by its tag's whole name, as it stands.
   const bool block = iPrefix.empty() && KELIsName(iLocalName, KELTavexBlockElement);
   const bool replaces = Depth < CutDepth && ++OpenedAtCutDepths > CutDepth;
@@ -19,7 +18,7 @@ void GuessedEndCheck::StartElement(std::string_view iPrefix, std::string_view iL
 
 void GuessedEndCheck::EndElement(bool iInDocument) {
   Handler.EndElement(iInDocument);
-  if (Depth > 0) --Depth;
+  --Depth;
 }
 
 }  // namespace TavexGps

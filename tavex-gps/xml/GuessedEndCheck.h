@@ -16,13 +16,16 @@ namespace TavexGps {
 // its place (whose id and namespaces the next piece's prefix would lack), and that no block
 // stood in the innermost of them, which would go unseen by a block after the cut. Where either
 // fails, it stops the parse, and the piece fails.
-// It hands every event on to the handler it wraps; a piece whose end is known (depth 0) is only
-// handed on.
+// It hands every event on to the handler it wraps; a piece whose end is known (depth 0) goes to
+// that handler straight (ForParser), as a whole document does.
 class GuessedEndCheck final : public XmlElementHandler {
  public:
   // iDepth: how many elements the piece's prefix opens, and the guessed end leaves open.
   GuessedEndCheck(XmlElementHandler& ioHandler, std::size_t iDepth) : Handler(ioHandler), CutDepth(iDepth) {}
 
+  // The handler for the parser: this check, or the wrapped handler where there is nothing to
+  // confirm.
+  XmlElementHandler& ForParser() { return CutDepth != 0 ? *this : Handler; }
   // The parser to stop where the guess fails: given before it parses.
   void StopsParser(XmlDocumentParser& ioParser) { Parser = &ioParser; }
 

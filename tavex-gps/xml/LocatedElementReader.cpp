@@ -21,7 +21,7 @@ bool IsTag(XmlMarkup::Kind iKind) {
 
 InputFault LocatedElementReader::ReadDocument() {
   GuessedEndCheck check(*this, GuessedEndDepth);
-  XmlDocumentParser parser(*this, check);
+  XmlDocumentParser parser(*this, check.ForParser());
   check.StopsParser(parser);
   Parser = &parser;
   InputFault error = parser.Parse();

@@ -125,7 +125,7 @@ std::string ParsedPieces(const std::string& iDocument, std::size_t iChunkSize) {
     TavexGps::GuessedEndCheck check(elements, piece.GuessedEndDepth);
     const std::string text = piece.Prefix + std::string(piece.Bytes.View()) + piece.Suffix;
     TavexGps::MemorySource pieceSource(text);
-    TavexGps::XmlDocumentParser parser(pieceSource, check);
+    TavexGps::XmlDocumentParser parser(pieceSource, check.ForParser());
     check.StopsParser(parser);
     const char* verdict = parser.Parse().Text.empty() ? "+" : "-";
     verdicts += piece.GuessedEndDepth != 0 ? std::string("[") + verdict + "]" : verdict;
