@@ -11,6 +11,7 @@
 #include "ModuleHost.h"
 #include "ModuleSource.h"
 #include "PluginLines.h"
+#include "WithoutGil.h"
 #include "commands/CommandSetup.h"
 #include "commands/DocumentsCompared.h"
 #include "io/HeldOutput.h"
@@ -56,8 +57,7 @@ py::object Diff(py::handle iOld, py::handle iNew) {
   const ComparedNames names{oldSource.ShownName("the old document"), newSource.ShownName("the new document")};
   ComparisonFault fault;
   std::string writeError;
-  {
-    py::gil_scoped_release release;
+  WithoutGil([&] {
     CommandRun run(options, {.Input = true, .Plugin = true});
     std::string error;
     const std::unique_ptr<InputFile> newFile = InputFile::Open(newSource.Path(), error);
@@ -74,7 +74,7 @@ py::object Diff(py::handle iOld, py::handle iNew) {
         if (!output.Flush()) writeError = output.Failure();
       }
     }
-  }
+  });
   WarnPluginLines();
   if (!fault.Fault.Text.empty()) {
     throw(fault.Document == ComparisonFault::Of::New ? newSource : oldSource).Error(fault.Fault);

@@ -12,6 +12,7 @@
 #include "ModuleHost.h"
 #include "ModuleSource.h"
 #include "PluginLines.h"
+#include "WithoutGil.h"
 #include "commands/ApplyEdits.h"
 #include "commands/CommandSetup.h"
 #include "commands/DocumentEditor.h"
@@ -82,8 +83,7 @@ py::object EditedDocument::Write(const ApplyEdits& iEdits,
   std::unique_lock<std::mutex> turn;
   FileReplacement replacement;
   AppliedDocument applied;
-  {
-    py::gil_scoped_release release;
+  WithoutGil([&] {
     if (!OutputPath.empty()) turn = std::unique_lock(ReplacementTurn());
     // Begun before the document is opened, so that in place it is read only once it is locked.
     if (OutputPath.empty() || replacement.Begin(OutputPath, applied.Error.Text)) {
@@ -95,7 +95,7 @@ py::object EditedDocument::Write(const ApplyEdits& iEdits,
         applied = WriteAppliedDocument(options, run, iEdits, scratch ? nullptr : &replacement);
       }
     }
-  }
+  });
   WarnPluginLines();
   if (!applied.Error.Text.empty()) throw Document.Error(applied.Error);
   if (!applied.Refused.empty()) throw ModuleError(applied.Refused.front());

@@ -1,11 +1,6 @@
 #include "LoadIterator.h"
 
-#include <pthread.h>
-
-#include <atomic>
 #include <chrono>
-#include <stdexcept>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -30,30 +25,6 @@ constexpr std::chrono::milliseconds kSignalCheckInterval{20};
 std::unordered_set<LoadIterator*>& OpenIterators() {
   static auto* open = new std::unordered_set<LoadIterator*>;
   return *open;
-}
-
-// Set at the interpreter's exit, under the GIL: loads read nothing more.
-bool InterpreterEnding = false;
-// How many threads have let go of the GIL in a load's wait or its closing and not yet taken it
-// back; the interpreter's exit waits for them.
-std::atomic<int> SectionsWithoutGil{0};
-// How many times the process was forked, counted in the child.
-std::atomic<unsigned> Forks{0};
-
-void CountFork() {
-  Forks.fetch_add(1, std::memory_order_relaxed);
-  // The parent's threads that were without the GIL are not in the child.
-  SectionsWithoutGil.store(0, std::memory_order_relaxed);
-}
-
-// Runs iWork without the GIL, a section that the interpreter's exit waits for.
-template <typename Work>
-auto CountedWithoutGil(Work&& iWork) -> decltype(iWork()) {
-  struct Counted {
-    Counted() { SectionsWithoutGil.fetch_add(1); }
-    ~Counted() { SectionsWithoutGil.fetch_sub(1); }
-  } counted;
-  return WithoutGil(std::forward<Work>(iWork));
 }
 
 void RefuseWhile(bool iWaiting) {
@@ -99,12 +70,10 @@ PyMethodDef kMethods[] = {{"close", &Close, METH_NOARGS, "Stops reading and lets
 }  // namespace
 
 LoadIterator::LoadIterator(py::handle iSource, unsigned iJobs, std::size_t iChunkSize) {
-  static const bool forksCounted = ::pthread_atfork(nullptr, nullptr, &CountFork) == 0;
-  if (!forksCounted) throw std::runtime_error("cannot watch for fork()");
-  ForksBefore = Forks.load(std::memory_order_relaxed);
+  ForksBefore = ForksSoFar();
   // A load begun once the interpreter is ending, by a daemon thread, reads nothing: its threads
   // would outlive the interpreter.
-  if (InterpreterEnding) return;
+  if (InterpreterEnding()) return;
   Parts.Source = std::make_unique<ModuleSource>(iSource, iChunkSize != 0 ? iChunkSize : kFileChunkSize);
   Parts.Input = Parts.Source->Open();
   Parts.Stream = std::make_unique<ObjectStream>(*Parts.Input, ModulePlugin(), iJobs, iChunkSize);
@@ -123,29 +92,33 @@ LoadIterator::~LoadIterator() {
   static_cast<void>(Parts.Source.release());
 }
 
-bool LoadIterator::OpenedBeforeFork() const { return ForksBefore != Forks.load(std::memory_order_relaxed); }
+bool LoadIterator::OpenedBeforeFork() const { return ForksBefore != ForksSoFar(); }
 
 void LoadIterator::EndAll() {
-  InterpreterEnding = true;
-  // Every load's parts are taken at once, under the GIL; then no thread finds any to use.
-  std::vector<OpenParts> parts;
-  for (LoadIterator* iterator : OpenIterators()) {
-    if (iterator->OpenedBeforeFork()) continue;
-    iterator->Reader.reset();
-    parts.push_back(std::move(iterator->Parts));
-  }
-  WithoutGil([&parts] {
+  MarkInterpreterEnding();
+  {
+    // Every load's parts are taken at once, under the GIL; then no thread finds any to use.
+    std::vector<OpenParts> parts;
+    for (LoadIterator* iterator : OpenIterators()) {
+      if (iterator->OpenedBeforeFork()) continue;
+      iterator->Reader.reset();
+      parts.push_back(std::move(iterator->Parts));
+    }
     // A thread waiting in a stream's Next finds it ended; one closing a load ends its threads.
-    for (OpenParts& open : parts) StopAndClose(open);
-    while (SectionsWithoutGil.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
+    WithoutGil([&parts] {
+      for (OpenParts& open : parts) StopAndClose(open);
+    });
+  }
+  // The loads' sources, a section each while a file object's is fed, are gone; the edits, diffs
+  // and tables under way end as they would.
+  WaitForSectionsWithoutGil();
 }
 
 py::object LoadIterator::Next() {
   if (OpenedBeforeFork()) throw ModuleError("the load was opened before fork()");
   RefuseWhile(Waiting);
   for (;;) {
-    if (InterpreterEnding) throw py::stop_iteration();
+    if (InterpreterEnding()) throw py::stop_iteration();
     PackedObject packed;
     if (Reader && Reader->Next(packed)) {
       return ObjectValue(packed);
@@ -161,10 +134,10 @@ py::object LoadIterator::Next() {
         ~WaitMark() { Waiting = false; }
       } mark(Waiting);
       ObjectStream& stream = *Parts.Stream;
-      step = CountedWithoutGil([this, &stream] { return stream.Next(Batch, kSignalCheckInterval); });
+      step = WithoutGil([this, &stream] { return stream.Next(Batch, kSignalCheckInterval); });
     }
     // The interpreter began to end meanwhile, and took the stream.
-    if (InterpreterEnding) throw py::stop_iteration();
+    if (InterpreterEnding()) throw py::stop_iteration();
     // What the plug-in said while the objects so far were read comes before them.
     WarnPluginLines();
     if (step == ObjectStream::Step::Batch) {
@@ -195,7 +168,7 @@ void LoadIterator::Release() {
   // without the GIL.
   OpenParts parts = std::move(Parts);
   if (parts.Source == nullptr) return;
-  CountedWithoutGil([&parts] { StopAndClose(parts); });
+  WithoutGil([&parts] { StopAndClose(parts); });
 }
 
 py::object LoadObjects(py::handle iSource, unsigned iJobs, std::size_t iChunkSize) {

@@ -64,6 +64,7 @@ ModuleSource::ModuleSource(py::handle iSource, std::size_t iChunkSize) {
   OpenPath = DescriptorPath(Descriptor);
   Name = NameOf(iSource);
   File = py::reinterpret_borrow<py::object>(iSource);
+  FeederSection.emplace();
   Feeder = std::thread([this, iChunkSize] { Feed(iChunkSize); });
 }
 
@@ -100,8 +101,7 @@ void ModuleSource::Feed(std::size_t iChunkSize) {
         const py::buffer_info buffer = py::reinterpret_borrow<py::buffer>(chunk).request();
         const std::string_view bytes(static_cast<const char*>(buffer.ptr), static_cast<std::size_t>(buffer.size));
         if (bytes.empty()) break;
-        py::gil_scoped_release release;
-        if (!WriteAll(FeedEnd, bytes)) break;
+        if (!ReleasingGil([this, bytes] { return WriteAll(FeedEnd, bytes); })) break;
       }
     } catch (py::error_already_set& error) {
       const std::lock_guard lock(FailureLock);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ModuleErrors.h"
+#include "WithoutGil.h"
 #include "io/InputFile.h"
 
 namespace TavexGpsPython {
@@ -53,6 +54,9 @@ class ModuleSource {
  private:
   void Feed(std::size_t iChunkSize);
 
+  // A file object's: its feeder takes the GIL until the source is destroyed, which the
+  // interpreter's exit waits for.
+  std::optional<SectionWithoutGil> FeederSection;
   std::string OpenPath;
   std::optional<std::string> Name;  // how errors name the document
   int Descriptor = -1;              // of the file in memory, or the pipe's reading end

@@ -14,6 +14,7 @@
 #include "ModuleHost.h"
 #include "ModuleSource.h"
 #include "PluginLines.h"
+#include "WithoutGil.h"
 #include "commands/ApplyEdits.h"
 #include "commands/CommandSetup.h"
 #include "io/ByteSource.h"
@@ -46,8 +47,7 @@ std::string LoadedTable(const ModuleSource& iSource, unsigned iJobs) {
   options.Format = OutputFormat::Csv;
   ScratchFile scratch;
   InputFault error;
-  {
-    py::gil_scoped_release release;
+  WithoutGil([&] {
     CommandRun run(options, {.Input = true, .Plugin = true});
     if (!run.Started()) {
       error = TextFault("cannot start the load");
@@ -56,7 +56,7 @@ std::string LoadedTable(const ModuleSource& iSource, unsigned iJobs) {
       error = WriteLoaded(options, run);
       if (!run.Output().Flush() && error.Text.empty()) error = TextFault(run.Output().Failure());
     }
-  }
+  });
   WarnPluginLines();
   if (!error.Text.empty()) throw iSource.Error(error);
   return scratch.ReadAll();

@@ -18,6 +18,7 @@
 #include "PluginLines.h"
 #include "SlotCalls.h"
 #include "TableFunctions.h"
+#include "WithoutGil.h"
 
 namespace py = pybind11;
 
@@ -59,26 +60,33 @@ PYBIND11_MODULE(_native, m) {
   BindObject(m);
 
   BindObjects(m);
+  // A load begun once exit has begun reads nothing, and what it makes runs no Python code.
   m.def("load", [](py::handle iSource, int iJobs, std::optional<long long> iChunkSize) {
+    const SectionWithoutGil call;
     return LoadObjects(iSource, JobsOf(iJobs), ChunkSizeOf(iChunkSize));
   });
-  m.def("decode", &Decode);
-  m.def("save", &Save);
-  m.def("apply", [](py::handle iDocument, py::handle iChanges, py::handle iOutput, bool iInPlace, int iJobs) {
-    return Apply(iDocument, iChanges, iOutput, iInPlace, JobsOf(iJobs));
-  });
-  m.def("set", [](py::handle iDocument, py::handle iIds, const py::dict& iChanges, py::handle iOutput, bool iInPlace,
-                  int iJobs) { return Set(iDocument, iIds, iChanges, iOutput, iInPlace, JobsOf(iJobs)); });
-  m.def("read_table",
-        [](py::handle iSource, int iJobs, bool iAsFrame) { return ReadTable(iSource, JobsOf(iJobs), iAsFrame); });
-  m.def("apply_table", [](py::handle iDocument, py::handle iRows, py::handle iOutput, bool iInPlace, int iJobs) {
-    return ApplyTable(iDocument, iRows, iOutput, iInPlace, JobsOf(iJobs));
-  });
-  m.def("words", &Words);
-  m.def("octets", &Octets);
+  m.def("decode", WaitedForAtExit(&Decode));
+  m.def("save", WaitedForAtExit(&Save));
+  m.def("apply",
+        WaitedForAtExit(+[](py::handle iDocument, py::handle iChanges, py::handle iOutput, bool iInPlace, int iJobs) {
+          return Apply(iDocument, iChanges, iOutput, iInPlace, JobsOf(iJobs));
+        }));
+  m.def("set", WaitedForAtExit(+[](py::handle iDocument, py::handle iIds, const py::dict& iChanges, py::handle iOutput,
+                                   bool iInPlace, int iJobs) {
+          return Set(iDocument, iIds, iChanges, iOutput, iInPlace, JobsOf(iJobs));
+        }));
+  m.def("read_table", WaitedForAtExit(+[](py::handle iSource, int iJobs, bool iAsFrame) {
+          return ReadTable(iSource, JobsOf(iJobs), iAsFrame);
+        }));
+  m.def("apply_table",
+        WaitedForAtExit(+[](py::handle iDocument, py::handle iRows, py::handle iOutput, bool iInPlace, int iJobs) {
+          return ApplyTable(iDocument, iRows, iOutput, iInPlace, JobsOf(iJobs));
+        }));
+  m.def("words", WaitedForAtExit(&Words));
+  m.def("octets", WaitedForAtExit(&Octets));
   py::class_<DiffIterator>(m, "Differences", "The objects that differ between two documents, in diff's order.")
       .def("__iter__", [](py::object iSelf) { return iSelf; })
       .def("__next__", &DiffIterator::Next);
-  m.def("diff", &Diff);
-  m.def("widths", &Widths);
+  m.def("diff", WaitedForAtExit(&Diff));
+  m.def("widths", WaitedForAtExit(&Widths));
 }

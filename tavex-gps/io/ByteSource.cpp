@@ -21,11 +21,7 @@ void ReadInto(ByteSource& ioSource, std::string& ioText, std::size_t iLimit, boo
   const std::size_t start = ioText.size();
   while (ioText.size() - start < iLimit) {
     if (iToFirstLineEnd && ioText.find('\n', start) != std::string::npos) return;
-    const std::size_t kept = ioText.size();
-    ioText.resize(kept + std::min(kChunk, iLimit - (kept - start)));
-    const std::size_t count = ioSource.Read(std::span<char>(ioText.data() + kept, ioText.size() - kept));
-    ioText.resize(kept + count);
-    if (count == 0) return;
+    if (ReadOnto(ioSource, ioText, std::min(kChunk, iLimit - (ioText.size() - start))) == 0) return;
   }
 }
 

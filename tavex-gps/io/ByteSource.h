@@ -37,6 +37,17 @@ class PrefixedSource final : public ByteSource {
   ByteSource& Rest;
 };
 
+// Reads up to iCount bytes from ioSource onto the end of ioBuffer (a std::string or a vector of
+// char), which then ends where they do; returns how many came, 0 at the source's end.
+template <class Buffer>
+std::size_t ReadOnto(ByteSource& ioSource, Buffer& ioBuffer, std::size_t iCount) {
+  const std::size_t kept = ioBuffer.size();
+  ioBuffer.resize(kept + iCount);
+  const std::size_t count = ioSource.Read(std::span<char>(ioBuffer.data() + kept, iCount));
+  ioBuffer.resize(kept + count);
+  return count;
+}
+
 // Appends to ioText what iSource gives until its first line feed has come (or iLimit bytes, or
 // the source's end); appends the whole rest of the source when iLimit is SIZE_MAX.
 void ReadInto(ByteSource& ioSource, std::string& ioText, std::size_t iLimit, bool iToFirstLineEnd);

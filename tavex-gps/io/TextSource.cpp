@@ -57,11 +57,7 @@ std::size_t TextSource::Read(std::span<char> oBuffer) {
     TextUsed = 0;
     Raw.erase(Raw.begin(), Raw.begin() + static_cast<std::ptrdiff_t>(RawUsed));
     RawUsed = 0;
-    const std::size_t kept = Raw.size();
-    Raw.resize(kept + kRawChunk);
-    const std::size_t read = Bytes.Read(std::span<char>(Raw.data() + kept, kRawChunk));
-    Raw.resize(kept + read);
-    AtEnd = read == 0;
+    AtEnd = ReadOnto(Bytes, Raw, kRawChunk) == 0;
     Convert(AtEnd);
   }
   if (TextUsed < Text.size()) {

@@ -66,9 +66,7 @@ bool LocatedElementReader::Refill() {
   ParserAt = Window.size();
   WindowBase = SettledTo;
   const std::size_t kept = Window.size();
-  Window.resize(kept + kChunkSize);
-  const std::size_t count = Input.Read(std::span<char>(Window.data() + kept, kChunkSize));
-  Window.resize(kept + count);
+  const std::size_t count = ReadOnto(Input, Window, kChunkSize);
   Handler.Bytes(Window, WindowBase);
   if (count == 0) return false;
   Scanner.Feed(std::string_view(Window).substr(kept));

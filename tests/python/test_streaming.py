@@ -169,6 +169,48 @@ def test_the_interpreter_ends_while_daemon_threads_iterate(generated):
     assert ended == [(0, "")] * len(runs)
 
 
+def test_the_interpreter_ends_while_daemon_threads_compare_edit_and_read_tables(generated, tmp_path):
+    # Each daemon thread is somewhere in a call that lets go of the GIL while the tool works, or
+    # begins one once exit has begun (which raises Error); from a file object, a feeding thread
+    # takes the GIL too. A document edited in place is its old bytes or its new ones.
+    script = textwrap.dedent("""
+        import io, os, shutil, sys, threading, time, tavex_gps
+        path, copies, data = sys.argv[1], sys.argv[3], open(sys.argv[1], "rb").read()
+        def edit_in_place(source):
+            copy = f"{copies}/{threading.get_ident()}.xml"
+            shutil.copyfile(path, copy + ".part")
+            os.replace(copy + ".part", copy)
+            tavex_gps.set(copy, "*", {"VPMesh.Color": "ff0000"}, in_place=True)
+        calls = [lambda source: list(tavex_gps.diff(source(), source())),
+                 lambda source: tavex_gps.apply(source(), [], jobs=2),
+                 lambda source: tavex_gps.set(source(), "*", {"VPMesh.Color": "ff0000"}, output=io.BytesIO()),
+                 lambda source: tavex_gps.read_table(source(), jobs=2),
+                 edit_in_place]
+        def repeat(call, source):
+            while True:
+                try:
+                    call(source)
+                except tavex_gps.Error as error:
+                    assert str(error).startswith("the interpreter is exiting"), error
+        for call in calls:
+            for source in (lambda: path, lambda: io.BytesIO(data)):
+                threading.Thread(target=repeat, args=(call, source), daemon=True).start()
+        time.sleep(float(sys.argv[2]))
+    """)
+    runs = []
+    for run in range(20):
+        copies = tmp_path / str(run)
+        copies.mkdir()
+        runs.append(subprocess.Popen([sys.executable, "-c", script, generated[0], str(0.01 * run), copies],
+                                     stderr=subprocess.PIPE, text=True))
+    ended = [(run.wait(timeout=60), run.stderr.read()) for run in runs]
+    assert ended == [(0, "")] * len(runs)
+    before, after = generated[0].read_bytes(), tool("set", generated[0], "--id", "*", "VPMesh.Color=ff0000")
+    assert all(copy.read_bytes() in (before, after) for copy in tmp_path.glob("*/*.xml"))
+    # No edit's temporary file is left: exit waited for each.
+    assert not list(tmp_path.glob("*/.*"))
+
+
 def test_a_load_open_across_fork_is_the_parents_alone(generated):
     expected = [item.id for item in tavex_gps.load(generated[0])]
     with open(generated[0], "rb") as file:
