@@ -33,6 +33,7 @@ class PieceLocator final : public PieceWorker {
   // iSaveBlocks: for a listing, whose groups replace the blocks', unlike a table's rows.
   PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iSaveBlocks)
       : Listed(iListed), SaveBlocks(iSaveBlocks) {
+    Saver.Listed = &iListed;
     Saver.Plugin = std::move(iPlugin);
   }
 
@@ -43,7 +44,7 @@ class PieceLocator final : public PieceWorker {
                           iPiece.Bytes.View().size());
     if (!SaveBlocks) recorder.LeaveBlocksUnsaved();
     PieceBytes input(iPiece);
-    DocumentEditor editor(input, Listed, recorder);
+    DocumentEditor editor(input, Listed, recorder, iPiece.GuessedEndDepth);
     oResult.Failed = !editor.Edit().Text.empty();
     oResult.Objects = editor.Blocks();
   }
