@@ -118,10 +118,9 @@ bool WordsTable::ReadHeader(const std::vector<std::string>& iNames) {
   return true;
 }
 
-std::vector<GroupEdit>& WordsTable::EditsOf(const std::string& iId, std::size_t iLine,
-                                            ListedObjects::Object*& oObject) {
-  oObject = &Listed.AddOnce(iId, iLine);
-  return Rows.Editing(oObject->Number);
+std::vector<GroupEdit>& WordsTable::EditsOf(const std::string& iId, std::size_t iLine, std::size_t& oNumber) {
+  oNumber = Listed.AddOnce(iId, iLine);
+  return Rows.Editing(oNumber);
 }
 
 bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly) {
@@ -164,7 +163,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
     return static_cast<std::size_t>(std::find(Columns.begin(), Columns.end(), iColumn) - Columns.begin());
   };
   if (id.empty()) return Fail(iLine, cellOf(kIdColumn), "id", "no id");
-  ListedObjects::Object* object = nullptr;
+  std::size_t object = 0;
   std::vector<GroupEdit>& edits = EditsOf(id, iLine, object);
   if (groupName.empty()) {
     // An object without groups, as load writes it: the row changes nothing.
@@ -183,7 +182,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
   }
   for (const GroupEdit& earlier : edits) {
     if (earlier.Group == *group) {
-      Fail(iLine, groupCell, "group", "object " + Quoted(id) + " has a " + groupName + " row already");
+      Fail(iLine, groupCell, "group", "object " + QuotedId(id) + " has a " + groupName + " row already");
       Failure.Earlier = earlier.Line;
       return false;
     }
@@ -193,7 +192,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
     const std::size_t column = kFirstAttributeColumn + static_cast<std::size_t>(*FindAttribute(error->Attribute));
     return Fail(iLine, cellOf(column), kColumnNames[column], std::move(error->Text));
   }
-  ListedObjects::AppendGroup(*object, static_cast<std::size_t>(*group), Octets);
+  Listed.AppendGroup(object, static_cast<std::size_t>(*group), Octets);
   edits.push_back(std::move(edit));
   return true;
 }
@@ -230,7 +229,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   if (removed != given.empty())
     return fail(kNewColumn, removed ? "a removed attribute has no new text" : "no new text");
 
-  ListedObjects::Object* object = nullptr;
+  std::size_t object = 0;
   std::vector<GroupEdit>& edits = EditsOf(cells[kIdColumn], iLine, object);
   auto edit = std::find_if(edits.begin(), edits.end(), [&](const GroupEdit& iEdit) { return iEdit.Group == *group; });
   if (edit == edits.end()) {
@@ -240,7 +239,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   }
   AttributeEdit& wordEdit = edit->Attributes[static_cast<std::size_t>(*word)];
   if (wordEdit.Expected != AttributeEdit::Before::Any) {
-    fail(kAttributeColumn, "object " + Quoted(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
+    fail(kAttributeColumn, "object " + QuotedId(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
                                cells[kAttributeColumn] + " row already");
     Failure.Earlier = wordEdit.Line;
     return false;
@@ -275,16 +274,16 @@ bool WordsTable::Finish() {
     // The groups a row of changes makes alone, for an element that holds no block: those added
     // whole; only when the rows are all read are a group's attributes known.
     std::vector<GroupEdit> edits;
-    Listed.ForEachObject([&](std::string_view, ListedObjects::Object& ioObject) {
-      Rows.Unpack(ioObject.Number, edits);
+    for (std::size_t object = 0; object < Listed.Count(); ++object) {
+      Rows.Unpack(object, edits);
       for (const GroupEdit& edit : edits) {
         const bool addedWhole = std::all_of(
             edit.Attributes.begin(), edit.Attributes.end(),
             [](const AttributeEdit& iAttribute) { return iAttribute.Expected != AttributeEdit::Before::Text; });
         if (addedWhole && !Words.LoadFault(edit.Group, GivenTexts(edit), Octets))
-          ListedObjects::AppendGroup(ioObject, static_cast<std::size_t>(edit.Group), Octets);
+          Listed.AppendGroup(object, static_cast<std::size_t>(edit.Group), Octets);
       }
-    });
+    }
   }
   Listed.Finish();
   return true;
