@@ -76,7 +76,7 @@ LoadIterator::LoadIterator(py::handle iSource, unsigned iJobs, std::size_t iChun
   if (InterpreterEnding()) return;
   Parts.Source = std::make_unique<ModuleSource>(iSource, iChunkSize != 0 ? iChunkSize : kFileChunkSize);
   Parts.Input = Parts.Source->Open();
-  Parts.Stream = std::make_unique<ObjectStream>(*Parts.Input, ModulePlugin(), iJobs, iChunkSize);
+  Parts.Stream = std::make_unique<TavexGps::ObjectStream>(*Parts.Input, ModulePlugin(), iJobs, iChunkSize);
   OpenIterators().insert(this);
 }
 
@@ -119,13 +119,13 @@ py::object LoadIterator::Next() {
   RefuseWhile(Waiting);
   for (;;) {
     if (InterpreterEnding()) throw py::stop_iteration();
-    PackedObject packed;
+    TavexGps::PackedObject packed;
     if (Reader && Reader->Next(packed)) {
       return ObjectValue(packed);
     }
     Reader.reset();
     if (Parts.Stream == nullptr) throw py::stop_iteration();
-    ObjectStream::Step step;
+    TavexGps::ObjectStream::Step step;
     {
       // Cleared however the wait ends, a throw included, so that the load stays usable.
       struct WaitMark {
@@ -133,16 +133,16 @@ py::object LoadIterator::Next() {
         explicit WaitMark(bool& ioWaiting) : Waiting(ioWaiting) { Waiting = true; }
         ~WaitMark() { Waiting = false; }
       } mark(Waiting);
-      ObjectStream& stream = *Parts.Stream;
+      TavexGps::ObjectStream& stream = *Parts.Stream;
       step = WithoutGil([this, &stream] { return stream.Next(Batch, kSignalCheckInterval); });
     }
     // The interpreter began to end meanwhile, and took the stream.
     if (InterpreterEnding()) throw py::stop_iteration();
     // What the plug-in said while the objects so far were read comes before them.
     WarnPluginLines();
-    if (step == ObjectStream::Step::Batch) {
+    if (step == TavexGps::ObjectStream::Step::Batch) {
       Reader.emplace(Batch);
-    } else if (step == ObjectStream::Step::TimedOut) {
+    } else if (step == TavexGps::ObjectStream::Step::TimedOut) {
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     } else {
       const TavexGps::InputFault& error = Parts.Stream->Error();

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "ModuleSource.h"
-#include "ObjectStream.h"
-#include "PackedObjects.h"
+#include "commands/ObjectStream.h"
 #include "io/InputFile.h"
+#include "listing/PackedObjects.h"
 
 namespace TavexGpsPython {
 
@@ -44,7 +44,7 @@ class LoadIterator {
   struct OpenParts {
     std::unique_ptr<ModuleSource> Source;
     std::unique_ptr<TavexGps::InputFile> Input;
-    std::unique_ptr<ObjectStream> Stream;
+    std::unique_ptr<TavexGps::ObjectStream> Stream;
   };
 
   bool OpenedBeforeFork() const;
@@ -54,7 +54,7 @@ class LoadIterator {
 
   OpenParts Parts;
   std::string Batch;
-  std::optional<PackedObjectReader> Reader;
+  std::optional<TavexGps::PackedObjectReader> Reader;
   // A thread waits for the stream without the GIL: another must neither take from it nor close it.
   bool Waiting = false;
   // How many forks the process had made when the load was opened.

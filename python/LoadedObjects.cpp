@@ -113,7 +113,7 @@ const py::object& Groups(ObjectData& ioObject) {
 // The rows of an object a script made, put into words as load's threads put those of a block.
 std::string RowsOf(py::handle iGroups) {
   std::string packed;
-  const std::unique_ptr<TavexGps::BlockReceiver> packer = MakeObjectPacker(packed, ModuleWords());
+  const std::unique_ptr<TavexGps::BlockReceiver> packer = TavexGps::MakeObjectPacker(packed, ModuleWords());
   packer->StartBlock({}, true);
   for (const py::handle group : iGroups) {
     const py::tuple pair = py::reinterpret_borrow<py::tuple>(group);
@@ -123,8 +123,8 @@ std::string RowsOf(py::handle iGroups) {
   }
   packer->EndBlock();
   packer->WriteBatch();
-  PackedObject object;
-  PackedObjectReader(packed).Next(object);
+  TavexGps::PackedObject object;
+  TavexGps::PackedObjectReader(packed).Next(object);
   return std::string(object.Rows);
 }
 
@@ -134,7 +134,7 @@ py::object PropertiesOf(ObjectData& ioObject) {
   const std::string_view loaded = PackedRows(ioObject);
   const std::string made = loaded.empty() ? RowsOf(Groups(ioObject)) : std::string();
   py::object properties = Made(PyList_New(0));
-  ForEachPackedRow(
+  TavexGps::ForEachPackedRow(
       loaded.empty() ? std::string_view(made) : loaded,
       [&properties](std::string_view iGroup, const std::array<std::string_view, TavexGps::kAttributeCount>& iCells) {
         const py::object cells = Made(PyDict_New());
@@ -278,7 +278,7 @@ py::object ObjectValue(LoadedObject iObject) {
   return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(object));
 }
 
-py::object ObjectValue(const PackedObject& iObject) {
+py::object ObjectValue(const TavexGps::PackedObject& iObject) {
   const std::size_t size = iObject.Id.size() + iObject.Form.size() + iObject.Rows.size();
   ObjectData* object = NewObject(size);
   object->IdSize = static_cast<std::uint32_t>(iObject.Id.size());

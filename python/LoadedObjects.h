@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "PackedObjects.h"
+#include "listing/PackedObjects.h"
 
 namespace TavexGpsPython {
 
@@ -27,7 +27,7 @@ pybind11::object ObjectValue(LoadedObject iObject);
 // A tavex_gps.Object of a packed object, which it copies: its id, groups and rows become Python
 // values only when the script first asks for them, since the script's one thread would
 // otherwise make every value of every object, asked for or not.
-pybind11::object ObjectValue(const PackedObject& iObject);
+pybind11::object ObjectValue(const TavexGps::PackedObject& iObject);
 
 // The values of what a script gives as an object: an Object, or (id, groups) with groups an
 // iterable of (name, octets). Throws pybind11::type_error for anything else.

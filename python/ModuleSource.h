@@ -2,18 +2,17 @@
 
 #include <pybind11/pybind11.h>
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "ModuleErrors.h"
 #include "WithoutGil.h"
 #include "io/InputFile.h"
+#include "io/PipeFeeder.h"
 
 namespace TavexGpsPython {
 
@@ -38,7 +37,7 @@ class ModuleSource {
   void EndFeeding();
 
   // A path the script gave, which the tool may also write in place of.
-  bool IsPath() const { return Feeder.get_id() == std::thread::id() && Descriptor < 0; }
+  bool IsPath() const { return !Feeder && Descriptor < 0; }
   const std::string& Path() const { return OpenPath; }
   // Opens the source as the tool opens its input; throws ModuleError. A source of a file object
   // is opened once.
@@ -52,21 +51,19 @@ class ModuleSource {
   }
 
  private:
-  void Feed(std::size_t iChunkSize);
+  // On the feeder's thread: the file object's chunks, read with the GIL, into the pipe.
+  void Feed(TavexGps::PipeFeeder& ioFeeder, std::size_t iChunkSize);
 
   // A file object's: its feeder takes the GIL until the source is destroyed, which the
   // interpreter's exit waits for.
   std::optional<SectionWithoutGil> FeederSection;
   std::string OpenPath;
   std::optional<std::string> Name;  // how errors name the document
-  int Descriptor = -1;              // of the file in memory, or the pipe's reading end
-  int FeedEnd = -1;                 // the pipe's writing end
+  int Descriptor = -1;              // of the file in memory
   pybind11::object File;
-  std::atomic<bool> StopFeeding{false};
   mutable std::mutex FailureLock;
   std::string FeedFailure;
-  std::thread Feeder;
-  bool FeedingEnded = false;
+  std::optional<TavexGps::PipeFeeder> Feeder;
 };
 
 }  // namespace TavexGpsPython

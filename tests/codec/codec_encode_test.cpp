@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "CodecCases.h"
-#include "PluginUnderTest.h"
 
 namespace {
 
@@ -36,28 +35,13 @@ std::string Encode(const EncodeCase& iCase) {
   return TakeOctets(sequence, length);
 }
 
-std::string EncodeIntoRoom(const EncodeCase& iCase) {
-  KELSequenceRoom room;
-  room.fill(0xee);
-  const Values& record = iCase.Records.at(0);
-  const std::int32_t length =
-      iCase.Operation == Encoder::Global ? EncodeGlobalInto(record, room) : EncodeValueInto(record, room);
-  return Hex(std::vector<std::uint8_t>(room.begin(), room.begin() + length));
-}
-
 // Every record starts from Noisy(): fields the masks do not name, and the other part of the
 // record, hold values that must not appear in the octets.
 Values Record(const std::vector<FieldValue>& iFields) { return With(Noisy(), iFields); }
 
 class Encoding : public testing::TestWithParam<EncodeCase> {};
 
-TEST_P(Encoding, WritesExactlyTheseOctets) {
-  EXPECT_EQ(Encode(GetParam()), GetParam().Octets);
-  // The encoders of one record write the same octets into the caller's room.
-  if (GetParam().Operation != Encoder::Values) {
-    EXPECT_EQ(EncodeIntoRoom(GetParam()), GetParam().Octets);
-  }
-}
+TEST_P(Encoding, WritesExactlyTheseOctets) { EXPECT_EQ(Encode(GetParam()), GetParam().Octets); }
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, Encoding,

@@ -14,7 +14,6 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <ostream>
 #include <streambuf>
@@ -22,7 +21,6 @@
 #include <vector>
 
 #include "KELHostServices.h"
-#include "KELTavexGraphicPropertyExports.h"
 #include "SaveSamples.h"
 
 namespace {
@@ -203,17 +201,15 @@ TEST(SaveAllocation, EveryKindOfSampleObjectAllocatesNothingInThePlugin) {
   EXPECT_EQ(count.Plugin, 0);
 }
 
-// The same counting does see an allocation of the plug-in's own: a new plug-in object, which the
-// plug-in's export makes.
+// The same counting does see an allocation of the plug-in's own: loading an element encodes its
+// octets into a buffer that the plug-in allocates.
 TEST(SaveAllocation, CountingSeesThePluginsOwnAllocations) {
   PluginUnderTest plugin;
-  const auto create = plugin.Library().FindFunction<KELTavexGraphicPropertyNewFunction>("KELTavexGraphicPropertyNew");
-  ASSERT_NE(create, nullptr);
-  std::unique_ptr<KELOsmTavex::Plugin> made;
+  plugin.Load("VPMesh", {{"Color", "ff0000"}});
   AllocationCount count;
   {
     CountingScope scope(plugin);
-    made.reset(create());
+    plugin.Load("VPMesh", {{"Color", "ff0000"}});
     count = scope.Stop();
   }
   EXPECT_EQ(count.Plugin, 1);

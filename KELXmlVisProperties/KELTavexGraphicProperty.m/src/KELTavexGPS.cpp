@@ -1,6 +1,5 @@
 #include "KELTavexGPS.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -112,30 +111,16 @@ void EncodeValue(const Values* iValues, std::uint8_t** oSequence, std::int32_t* 
 }
 
 void EncodeGlobal(const Values* iValues, std::uint8_t** oSequence, std::int32_t* oLength) {
-  KELSequenceRoom room;
-  const std::int32_t length = EncodeGlobalInto(*iValues, room);
-  const auto size = static_cast<std::size_t>(length);
-  std::uint8_t* sequence = new std::uint8_t[size];
-  std::copy_n(room.data(), size, sequence);
+  const bool optional = (iValues->GlobalFlags & Values::OptionalSet) != 0;
+  const std::size_t length = optional ? 4 : 3;
+  std::uint8_t* sequence = new std::uint8_t[length];
+  std::uint8_t* out = sequence;
+  *out++ = kSingleRecordBit | kCurrentVersion;
+  *out++ = iValues->GlobalFlags;
+  if (optional) *out++ = iValues->GlobalOptional;
+  *out = iValues->GlobalTrailing;
   *oSequence = sequence;
-  *oLength = length;
-}
-
-std::int32_t EncodeValueInto(const Values& iValues, KELSequenceRoom& oSequence) {
-  static_assert(std::tuple_size_v<KELSequenceRoom> == 1 + kRecordLengths[0x3f]);
-  std::uint8_t* out = oSequence.data();
-  *out++ = kSingleRecordBit | kCurrentVersion;
-  out = WriteRecord(iValues, out);
-  return static_cast<std::int32_t>(out - oSequence.data());
-}
-
-std::int32_t EncodeGlobalInto(const Values& iValues, KELSequenceRoom& oSequence) {
-  std::uint8_t* out = oSequence.data();
-  *out++ = kSingleRecordBit | kCurrentVersion;
-  *out++ = iValues.GlobalFlags;
-  if ((iValues.GlobalFlags & Values::OptionalSet) != 0) *out++ = iValues.GlobalOptional;
-  *out++ = iValues.GlobalTrailing;
-  return static_cast<std::int32_t>(out - oSequence.data());
+  *oLength = static_cast<std::int32_t>(length);
 }
 
 HRESULT DecodeValues(const std::uint8_t* iSequence, std::int32_t iLength, Values** ioValues, std::uint32_t* ioCount) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -61,15 +60,6 @@ void EncodeValues(const KELGraphicPropertyValues* iValues, std::uint32_t iCount,
                   std::int32_t* oLength);
 void EncodeValue(const KELGraphicPropertyValues* iValues, std::uint8_t** oSequence, std::int32_t* oLength);
 void EncodeGlobal(const KELGraphicPropertyValues* iValues, std::uint8_t** oSequence, std::int32_t* oLength);
-
-// Room for the longest sequence of one record: the header, the Mask octet, three colour octets and
-// one octet for each of the other five fields.
-using KELSequenceRoom = std::array<std::uint8_t, 10>;
-
-// The sequences of EncodeValue and EncodeGlobal, written into the caller's room and their length
-// returned: a plug-in that encodes every element it loads takes nothing from the heap for it.
-std::int32_t EncodeValueInto(const KELGraphicPropertyValues& iValues, KELSequenceRoom& oSequence);
-std::int32_t EncodeGlobalInto(const KELGraphicPropertyValues& iValues, KELSequenceRoom& oSequence);
 
 // Decodes into the caller's one record when *ioValues is set and *ioCount is 1; otherwise into a
 // new[] array of its own, whose address and size replace *ioValues and *ioCount.

@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -97,10 +98,16 @@ HRESULT KELTavexGraphicProperty::DefineElement(KELOsmTavexDocument*, const KELUn
     ReportUnknownElement(iName);
     return S_OK;
   }
-  KELSequenceRoom octets;
-  const std::int32_t length =
-      *group == KELGroup::Global ? EncodeGlobalInto(Values, octets) : EncodeValueInto(Values, octets);
-  _SEQUENCE_octet sequence(length, octets.data());
+  std::uint8_t* octets = nullptr;
+  std::int32_t length = 0;
+  if (*group == KELGroup::Global) {
+    EncodeGlobal(&Values, &octets, &length);
+  } else {
+    EncodeValue(&Values, &octets, &length);
+  }
+  // Declared first, so that the buffer goes back with delete[] after the any and the sequence.
+  const std::unique_ptr<std::uint8_t[]> buffer(octets);
+  _SEQUENCE_octet sequence(length, buffer.get());
   CORBAAny value;
   value << sequence;
   define_property(iName, value, iLoader);

@@ -1,9 +1,8 @@
-#include "ObjectStream.h"
+#include "commands/ObjectStream.h"
 
 #include <functional>
 #include <memory>
 
-#include "PackedObjects.h"
 #include "commands/Commands.h"
 #include "commands/JobWords.h"
 #include "commands/OrderedLoader.h"
@@ -11,13 +10,12 @@
 #include "io/BlockedSource.h"
 #include "io/OutputBuffer.h"
 #include "jobs/PieceRunner.h"
+#include "listing/PackedObjects.h"
 #include "plugin/BlockLoader.h"
 #include "xml/DocumentSplitter.h"
 #include "xml/XmlDocumentParser.h"
 
-namespace TavexGpsPython {
-
-using namespace TavexGps;
+namespace TavexGps {
 
 namespace {
 
@@ -185,10 +183,10 @@ void ObjectStream::Read(unsigned iJobs, std::size_t iChunkSize) {
   PiecesDone pieces;
   if (iJobs > 1 && Input.PrepareRestart()) {
     pieces = LoadInPieces(Input, Host, iJobs, iChunkSize, *this);
-    if (pieces.Whole || Stopping()) return End(TavexGps::TextFault(Input.ReadError()));
+    if (pieces.Whole || Stopping()) return End(TextFault(Input.ReadError()));
     // A piece did not parse, which may be the document's fault, whose message and position only
     // one job gives, or the document could not be cut: one job reads it again from the start.
-    if (!Input.Restart()) return End(TavexGps::TextFault("cannot read " + Input.Name() + " again from its start"));
+    if (!Input.Restart()) return End(TextFault("cannot read " + Input.Name() + " again from its start"));
   }
   std::string batch;
   XmlDocumentParser* parsing = nullptr;
@@ -213,15 +211,15 @@ void ObjectStream::Read(unsigned iJobs, std::size_t iChunkSize) {
   BlockedSource input(stoppable, {}, kParseBlockSize);
   XmlDocumentParser parser(input, loader.Loader());
   parsing = &parser;
-  TavexGps::InputFault error = parser.Parse();
+  InputFault error = parser.Parse();
   loader.Loader().Finish();
   Hand(batch);
-  if (!Input.ReadError().empty()) return End(TavexGps::TextFault(Input.ReadError()));
+  if (!Input.ReadError().empty()) return End(TextFault(Input.ReadError()));
   if (!error.Text.empty()) error.File = Input.Name();
   End(std::move(error));
 }
 
-void ObjectStream::End(TavexGps::InputFault iError) {
+void ObjectStream::End(InputFault iError) {
   {
     const std::lock_guard lock(Lock);
     Ended = true;
@@ -230,4 +228,4 @@ void ObjectStream::End(TavexGps::InputFault iError) {
   Changed.notify_all();
 }
 
-}  // namespace TavexGpsPython
+}  // namespace TavexGps

@@ -11,7 +11,7 @@
 #include "plugin/BlockLoader.h"
 #include "words/GroupWords.h"
 
-namespace TavexGpsPython {
+namespace TavexGps {
 
 // The objects of a document in packed form, in load's order, one for each block: for each
 // object, the length of its id as four bytes and the id; the length of its groups' form
@@ -27,7 +27,7 @@ struct PackedObject {
 // A BlockReceiver that packs each block once it has ended, its rows put into words with ioWords
 // by the tool's table printer: an object goes whole into oText, so that a batch handed on at any
 // element's end holds whole objects.
-std::unique_ptr<TavexGps::BlockReceiver> MakeObjectPacker(std::string& oText, TavexGps::GroupWords& ioWords);
+std::unique_ptr<BlockReceiver> MakeObjectPacker(std::string& oText, GroupWords& ioWords);
 
 // Reads packed objects one at a time from a batch.
 class PackedObjectReader {
@@ -46,17 +46,17 @@ class PackedObjectReader {
 template <typename Visit>
 void ForEachPackedRow(std::string_view iRows, const Visit& iVisit) {
   const auto take = [&iRows](std::size_t& ioAt) {
-    const std::uint32_t length = TavexGps::ReadLength(iRows, ioAt);
+    const std::uint32_t length = ReadLength(iRows, ioAt);
     const std::string_view text = iRows.substr(ioAt + 4, length);
     ioAt += 4 + length;
     return text;
   };
   for (std::size_t at = 0; at < iRows.size();) {
     const std::string_view group = take(at);
-    std::array<std::string_view, TavexGps::kAttributeCount> cells;
+    std::array<std::string_view, kAttributeCount> cells;
     for (std::string_view& cell : cells) cell = take(at);
     iVisit(group, cells);
   }
 }
 
-}  // namespace TavexGpsPython
+}  // namespace TavexGps

@@ -15,16 +15,16 @@
 #include "io/InputFile.h"
 #include "plugin/PluginHost.h"
 
-namespace TavexGpsPython {
+namespace TavexGps {
 
 // Loads a document as `tavex-gps load` does, on a thread of its own (and with jobs, on as many
-// more), and hands its objects on in packed batches (PackedObjects.h) through a queue of a few
+// more), and hands its objects on in packed batches (listing/PackedObjects.h) through a queue of a few
 // batches: memory does not grow with the document, however far the reader runs ahead of the one
 // who takes them. The rows of the objects' properties are put into words on those threads.
 class ObjectStream {
  public:
   // iChunkSize 0: the tool's default. The input and the host must outlive the stream.
-  ObjectStream(TavexGps::InputFile& ioInput, const TavexGps::PluginHost& iHost, unsigned iJobs, std::size_t iChunkSize);
+  ObjectStream(InputFile& ioInput, const PluginHost& iHost, unsigned iJobs, std::size_t iChunkSize);
   ObjectStream(const ObjectStream&) = delete;
   ObjectStream& operator=(const ObjectStream&) = delete;
   ~ObjectStream() { Stop(); }
@@ -38,7 +38,7 @@ class ObjectStream {
   Step Next(std::string& oBatch, std::chrono::milliseconds iTimeout);
   // Once Next has said Ended: why the document could not be read to its end, in the tool's words
   // ("FILE:LINE:COLUMN: ..."), empty when it was.
-  const TavexGps::InputFault& Error() const { return EndError; }
+  const InputFault& Error() const { return EndError; }
 
   // For the reading threads.
   void Hand(std::string& ioBatch);
@@ -46,18 +46,18 @@ class ObjectStream {
 
  private:
   void Read(unsigned iJobs, std::size_t iChunkSize);
-  void End(TavexGps::InputFault iError);
+  void End(InputFault iError);
 
-  TavexGps::InputFile& Input;
-  const TavexGps::PluginHost& Host;
+  InputFile& Input;
+  const PluginHost& Host;
   std::atomic<bool> StopAsked{false};
   std::mutex Lock;
   std::condition_variable Changed;
   std::deque<std::string> Batches;
   std::vector<std::string> Spare;
   bool Ended = false;
-  TavexGps::InputFault EndError;
+  InputFault EndError;
   std::thread Thread;
 };
 
-}  // namespace TavexGpsPython
+}  // namespace TavexGps

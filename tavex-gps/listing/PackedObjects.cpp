@@ -1,4 +1,4 @@
-#include "PackedObjects.h"
+#include "listing/PackedObjects.h"
 
 #include <optional>
 #include <span>
@@ -6,9 +6,7 @@
 #include "KELTavexNames.h"
 #include "listing/TablePrinter.h"
 
-namespace TavexGpsPython {
-
-using namespace TavexGps;
+namespace TavexGps {
 
 namespace {
 
@@ -57,4 +55,4 @@ bool PackedObjectReader::Next(PackedObject& oObject) {
   return true;
 }
 
-}  // namespace TavexGpsPython
+}  // namespace TavexGps
