@@ -1,5 +1,6 @@
 #include "xml/PropertyBlock.h"
 
+#include "KELTavexNames.h"
 #include "KELTavexNamespace.h"
 
 namespace TavexGps {
@@ -9,10 +10,11 @@ namespace {
 constexpr std::string_view kBlockElement = KELTavexBlockElement;
 constexpr std::string_view kBlockName = KELTavexWrapperName;
 
-// The unprefixed attribute iName, or null.
-const XmlAttribute* FindAttribute(const std::vector<XmlAttribute>& iAttributes, std::string_view iName) {
+// The unprefixed attribute iName, or null. Every element is asked for its id: inlined with the
+// name a constant, each comparison is a test of the length and a load or two, not a call.
+inline const XmlAttribute* FindAttribute(const std::vector<XmlAttribute>& iAttributes, std::string_view iName) {
   for (const XmlAttribute& attribute : iAttributes) {
-    if (attribute.Prefix.empty() && attribute.LocalName == iName) return &attribute;
+    if (attribute.Prefix.empty() && KELIsName(attribute.LocalName, iName)) return &attribute;
   }
   return nullptr;
 }

@@ -54,7 +54,7 @@ std::optional<std::uint8_t> HexDigitValue(char iCharacter) {
 
 // Reads two hex digits, high first, into oOctet (255 when they are not there). The position moves
 // past every character examined but never past the end of the text.
-bool ParseHexPair(const char*& ioPosition, std::uint8_t& oOctet) {
+inline bool ParseHexPair(const char*& ioPosition, std::uint8_t& oOctet) {
   oOctet = 255;
   if (*ioPosition == '\0') return false;
   const std::optional<std::uint8_t> high = HexDigitValue(*ioPosition++);
