@@ -135,8 +135,8 @@ AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun&
   applied.Missing = iEdits.Listed.Missing();
   if (iEdits.Refusals != nullptr) {
     std::stable_sort(iEdits.Refusals->begin(), iEdits.Refusals->end(),
-                     [](const EditRefusal& iLeft, const EditRefusal& iRight) { return iLeft.Line < iRight.Line; });
-    for (const EditRefusal& refusal : *iEdits.Refusals) applied.Refused.push_back(iEdits.Refused(refusal));
+                     [](const InputFault& iLeft, const InputFault& iRight) { return iLeft.Line < iRight.Line; });
+    for (const InputFault& refusal : *iEdits.Refusals) applied.Refused.push_back(iEdits.Refused(refusal));
   }
   // A run that fails of itself writes what it has, as without holding back.
   if (applied.Error.Text.empty() && (!applied.Refused.empty() || (iEdits.AllOrNothing && !applied.Missing.empty()))) {

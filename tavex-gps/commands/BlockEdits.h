@@ -66,7 +66,7 @@ class BlockEdits final : public DocumentEdits {
   ListedObjects& Listed;
   // By ListedObjects::Object::Number; null for a listing, whose groups replace the blocks'.
   const ObjectEdits* Rows;
-  std::vector<EditRefusal>* Refusals;
+  std::vector<InputFault>* Refusals;
   std::vector<GroupEdit> ObjectRows;
   KELOsmTavex::Plugin& Plugin;
   GroupWords Words;

@@ -63,11 +63,11 @@ ListingStart ReadListingStart(std::string_view iStart) {
   return {};
 }
 
-std::string CsvErrorText(std::string_view iFile, const TableError& iError) {
+std::string CsvErrorText(std::string_view iFile, const InputFault& iError) {
   std::string text = std::string(iFile) + ":" + NumberString(iError.Line) + ": ";
-  if (!iError.Column.empty()) text += "column " + iError.Column + ": ";
-  text += iError.What;
-  if (iError.Repeated != 0) text += ", on line " + NumberString(iError.Repeated);
+  if (!iError.Attribute.empty()) text += "column " + iError.Attribute + ": ";
+  text += iError.Text;
+  if (iError.Earlier != 0) text += ", on line " + NumberString(iError.Earlier);
   return text;
 }
 
@@ -80,7 +80,8 @@ std::string ColumnLetters(std::size_t iCell) {
 
 bool WordsTable::Fail(std::size_t iLine, std::optional<std::size_t> iCell, std::string_view iColumn,
                       std::string iWhat) {
-  Failure = {iLine, iCell, std::string(iColumn), std::move(iWhat)};
+  Failure = {
+      .Line = iLine, .Column = iCell ? *iCell + 1 : 0, .Attribute = std::string(iColumn), .Text = std::move(iWhat)};
   return false;
 }
 
@@ -183,14 +184,14 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
   for (const GroupEdit& earlier : edits) {
     if (earlier.Group == *group) {
       Fail(iLine, groupCell, "group", "object " + Quoted(id) + " has a " + groupName + " row already");
-      Failure.Repeated = earlier.Line;
+      Failure.Earlier = earlier.Line;
       return false;
     }
   }
   edit.Group = *group;
-  if (const std::optional<WordsError> error = Words.LoadFault(*group, GivenTexts(edit), Octets)) {
-    const std::size_t column = kFirstAttributeColumn + static_cast<std::size_t>(error->Which);
-    return Fail(iLine, cellOf(column), kColumnNames[column], error->What);
+  if (std::optional<InputFault> error = Words.LoadFault(*group, GivenTexts(edit), Octets)) {
+    const std::size_t column = kFirstAttributeColumn + static_cast<std::size_t>(*FindAttribute(error->Attribute));
+    return Fail(iLine, cellOf(column), kColumnNames[column], std::move(error->Text));
   }
   ListedObjects::AppendGroup(*object, static_cast<std::size_t>(*group), Octets);
   edits.push_back(std::move(edit));
@@ -241,7 +242,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   if (wordEdit.Expected != AttributeEdit::Before::Any) {
     fail(kAttributeColumn, "object " + Quoted(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
                                cells[kAttributeColumn] + " row already");
-    Failure.Repeated = wordEdit.Line;
+    Failure.Earlier = wordEdit.Line;
     return false;
   }
   // A group that every row adds to is made of its rows alone for an element that holds no block
@@ -275,14 +276,15 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   } else {
     texts[*word] = wordEdit.Text;
   }
-  if (const std::optional<WordsError> error = Words.LoadFault(*group, texts, Octets))
-    return fail(kNewColumn, error->What);
+  if (std::optional<InputFault> error = Words.LoadFault(*group, texts, Octets))
+    return fail(kNewColumn, std::move(error->Text));
   if (whole) AddedGroups[key] = {object, std::string(Octets.begin(), Octets.end())};
   return true;
 }
 
-void WordsTable::Refuse(TableError iError) {
-  if (HeaderRead && iError.Cell && *iError.Cell < ColumnNames.size()) iError.Column = ColumnNames[*iError.Cell];
+void WordsTable::Refuse(InputFault iError) {
+  const std::optional<std::size_t> cell = FaultCell(iError);
+  if (HeaderRead && cell && *cell < ColumnNames.size()) iError.Attribute = ColumnNames[*cell];
   Failure = std::move(iError);
 }
 
@@ -315,7 +317,7 @@ bool ReadCsvTable(ByteSource& ioSource, char iSeparator, WordsTable& ioTable) {
   }
   if (!reader.Error().empty()) {
     // The reader's mistake, with the column it is in once the header has named them.
-    ioTable.Refuse({reader.ErrorLine(), reader.ErrorField(), {}, reader.Error()});
+    ioTable.Refuse({.Line = reader.ErrorLine(), .Column = reader.ErrorField() + 1, .Text = reader.Error()});
     return false;
   }
   return ioTable.Finish();

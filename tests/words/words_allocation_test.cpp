@@ -137,8 +137,8 @@ std::string LoadTexts(GroupWords& ioWords) {
   for (const Case& c : cases) {
     TavexGps::GroupTexts texts;
     texts[c.Which] = c.Text;
-    const std::optional<TavexGps::WordsError> error = ioWords.LoadFault(c.Group, texts, octets);
-    text += (error ? error->What : Hex(octets)) + "\n";
+    const std::optional<TavexGps::InputFault> error = ioWords.LoadFault(c.Group, texts, octets);
+    text += (error ? error->Text : Hex(octets)) + "\n";
   }
   return text;
 }
@@ -183,7 +183,7 @@ std::string ReadTable(GroupWords& ioWords, KELOsmTavex::Plugin& ioPlugin) {
   TavexGps::ListedObjects listed(ioPlugin);
   TavexGps::WordsTable read(listed, ioWords);
   TavexGps::MemorySource source(table);
-  if (!TavexGps::ReadCsvTable(source, ',', read)) return "refused: " + read.Error().What;
+  if (!TavexGps::ReadCsvTable(source, ',', read)) return "refused: " + read.Error().Text;
   std::vector<std::string> objects;
   std::vector<TavexGps::GroupEdit> edits;
   listed.ForEachObject([&](std::string_view iId, TavexGps::ListedObjects::Object& iObject) {
