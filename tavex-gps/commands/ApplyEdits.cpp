@@ -43,7 +43,7 @@ class PieceLocator final : public PieceWorker {
                           iPiece.Bytes.View().size());
     if (!SaveBlocks) recorder.LeaveBlocksUnsaved();
     PieceBytes input(iPiece);
-    DocumentEditor editor(input, Listed, recorder);
+    DocumentEditor editor(input, Listed, recorder, iPiece.GuessedEndDepth);
     oResult.Failed = !editor.Edit().Text.empty();
     oResult.Objects = editor.Blocks();
   }
