@@ -235,7 +235,7 @@ py::object ApplyTable(py::handle iDocument, py::handle iRows, py::handle iOutput
   return edited.Write(
       edits,
       [&](const ListedObjects::ObjectLine& iObject) {
-        return ModuleError(rows.RowName(iObject.Line) + ": object " + std::string(iObject.Id) + " is not in " +
+        return ModuleError(rows.RowName(iObject.Line) + ": object " + IdInMessage(iObject.Id) + " is not in " +
                            edited.Source().ShownName());
       },
       blocksChanged);

@@ -44,10 +44,7 @@ struct ReadTable {
   bool Read(std::string_view iText, char iSeparator) {
     TavexGps::MemorySource source(iText);
     if (!TavexGps::ReadCsvTable(source, iSeparator, Table)) return false;
-    Listed.ForEachObject([this](std::string_view iId, TavexGps::ListedObjects::Object& iObject) {
-      if (Ids.size() <= iObject.Number) Ids.resize(iObject.Number + 1);
-      Ids[iObject.Number] = iId;
-    });
+    for (std::size_t number = 0; number < Listed.Count(); ++number) Ids.emplace_back(Listed.IdOf(number));
     return true;
   }
   std::vector<TavexGps::GroupEdit> Edits(std::size_t iNumber) const {

@@ -33,6 +33,7 @@ class PieceLocator final : public PieceWorker {
   // iSaveBlocks: for a listing, whose groups replace the blocks', unlike a table's rows.
   PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iSaveBlocks)
       : Listed(iListed), SaveBlocks(iSaveBlocks) {
+    Saver.Listed = &iListed;
     Saver.Plugin = std::move(iPlugin);
   }
 

@@ -16,7 +16,7 @@
 namespace TavexGps {
 
 // What apply and set write into a document: the objects, and for a table in words their rows,
-// by ListedObjects::Object::Number (null for a listing, whose groups replace the blocks').
+// by the listed objects' numbers (null for a listing, whose groups replace the blocks').
 struct ApplyEdits {
   ListedObjects& Listed;
   const ObjectEdits* Rows = nullptr;

@@ -118,10 +118,9 @@ bool WordsTable::ReadHeader(const std::vector<std::string>& iNames) {
   return true;
 }
 
-std::vector<GroupEdit>& WordsTable::EditsOf(const std::string& iId, std::size_t iLine,
-                                            ListedObjects::Object*& oObject) {
-  oObject = &Listed.AddOnce(iId, iLine);
-  return Rows.Editing(oObject->Number);
+std::vector<GroupEdit>& WordsTable::EditsOf(const std::string& iId, std::size_t iLine, std::size_t& oNumber) {
+  oNumber = Listed.AddOnce(iId, iLine);
+  return Rows.Editing(oNumber);
 }
 
 bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly) {
@@ -164,7 +163,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
     return static_cast<std::size_t>(std::find(Columns.begin(), Columns.end(), iColumn) - Columns.begin());
   };
   if (id.empty()) return Fail(iLine, cellOf(kIdColumn), "id", "no id");
-  ListedObjects::Object* object = nullptr;
+  std::size_t object = 0;
   std::vector<GroupEdit>& edits = EditsOf(id, iLine, object);
   if (groupName.empty()) {
     // An object without groups, as load writes it: the row changes nothing.
@@ -183,7 +182,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
   }
   for (const GroupEdit& earlier : edits) {
     if (earlier.Group == *group) {
-      Fail(iLine, groupCell, "group", "object " + Quoted(id) + " has a " + groupName + " row already");
+      Fail(iLine, groupCell, "group", "object " + QuotedId(id) + " has a " + groupName + " row already");
       Failure.Earlier = earlier.Line;
       return false;
     }
@@ -193,7 +192,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
     const std::size_t column = kFirstAttributeColumn + static_cast<std::size_t>(*FindAttribute(error->Attribute));
     return Fail(iLine, cellOf(column), kColumnNames[column], std::move(error->Text));
   }
-  ListedObjects::AppendGroup(*object, static_cast<std::size_t>(*group), Octets);
+  Listed.AppendGroup(object, static_cast<std::size_t>(*group), Octets);
   edits.push_back(std::move(edit));
   return true;
 }
@@ -230,7 +229,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   if (removed != given.empty())
     return fail(kNewColumn, removed ? "a removed attribute has no new text" : "no new text");
 
-  ListedObjects::Object* object = nullptr;
+  std::size_t object = 0;
   std::vector<GroupEdit>& edits = EditsOf(cells[kIdColumn], iLine, object);
   auto edit = std::find_if(edits.begin(), edits.end(), [&](const GroupEdit& iEdit) { return iEdit.Group == *group; });
   if (edit == edits.end()) {
@@ -240,7 +239,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   }
   AttributeEdit& wordEdit = edit->Attributes[static_cast<std::size_t>(*word)];
   if (wordEdit.Expected != AttributeEdit::Before::Any) {
-    fail(kAttributeColumn, "object " + Quoted(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
+    fail(kAttributeColumn, "object " + QuotedId(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
                                cells[kAttributeColumn] + " row already");
     Failure.Earlier = wordEdit.Line;
     return false;
@@ -258,7 +257,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
       return iAttribute.Expected == AttributeEdit::Before::Absent;
     });
   };
-  const std::uint64_t key = object->Number * KELGroupNames.size() + static_cast<std::size_t>(*group);
+  const std::uint64_t key = object * KELGroupNames.size() + static_cast<std::size_t>(*group);
   if (!added && addsAny() && addsWhole()) AddedGroups.erase(key);
   wordEdit.Line = iLine;
   wordEdit.Expected = added ? AttributeEdit::Before::Absent : AttributeEdit::Before::Text;
@@ -278,7 +277,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   }
   if (std::optional<InputFault> error = Words.LoadFault(*group, texts, Octets))
     return fail(kNewColumn, std::move(error->Text));
-  if (whole) AddedGroups[key] = {object, std::string(Octets.begin(), Octets.end())};
+  if (whole) AddedGroups[key].assign(Octets.begin(), Octets.end());
   return true;
 }
 
@@ -293,11 +292,15 @@ bool WordsTable::Finish() {
   if (!HeaderRead)
     return Fail(1, std::nullopt, {}, "no header: a table starts with id,group and the attributes' columns");
   // The groups a table of changes makes alone, for an element that holds no block: those added
-  // whole; only when the rows are all read are a group's attributes known.
-  for (const auto& [key, added] : AddedGroups) {
-    ListedObjects::AppendGroup(
-        *added.Object, key % KELGroupNames.size(),
-        std::span(reinterpret_cast<const std::uint8_t*>(added.Octets.data()), added.Octets.size()));
+  // whole; only when the rows are all read are a group's attributes known. Object by object, so
+  // that each object's record grows at the end of the records at most once.
+  std::vector<std::pair<std::uint64_t, const std::string*>> added;
+  added.reserve(AddedGroups.size());
+  for (const auto& [key, octets] : AddedGroups) added.emplace_back(key, &octets);
+  std::sort(added.begin(), added.end());
+  for (const auto& [key, octets] : added) {
+    Listed.AppendGroup(key / KELGroupNames.size(), key % KELGroupNames.size(),
+                       std::span(reinterpret_cast<const std::uint8_t*>(octets->data()), octets->size()));
   }
   AddedGroups.clear();
   Listed.Finish();

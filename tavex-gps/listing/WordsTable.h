@@ -63,7 +63,7 @@ class WordsTable {
   // A mistake found in the table's form (its CSV) rather than its cells: the column named by the
   // header is added for the cell.
   void Refuse(InputFault iError);
-  // The rows' edits by ListedObjects::Object::Number.
+  // The rows' edits by the listed objects' numbers.
   const ObjectEdits& Edits() const { return Rows; }
   // Whether it is diff's table of changes, whose edits are checked against the document's texts.
   bool OfChanges() const { return Changes; }
@@ -76,7 +76,7 @@ class WordsTable {
   bool ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly);
   bool ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioCells);
   // The object iId's edits, the object added to the listed ones on its first row.
-  std::vector<GroupEdit>& EditsOf(const std::string& iId, std::size_t iLine, ListedObjects::Object*& oObject);
+  std::vector<GroupEdit>& EditsOf(const std::string& iId, std::size_t iLine, std::size_t& oNumber);
 
   ListedObjects& Listed;
   GroupWords& Words;
@@ -91,11 +91,7 @@ class WordsTable {
   // For a table of changes, by object number times the groups' count plus group: each group whose
   // rows so far all add attributes, and its octets (a few, held in the string's own room), as the
   // load of its latest row made them.
-  struct AddedGroup {
-    ListedObjects::Object* Object = nullptr;
-    std::string Octets;
-  };
-  std::unordered_map<std::uint64_t, AddedGroup> AddedGroups;
+  std::unordered_map<std::uint64_t, std::string> AddedGroups;
   InputFault Failure;
 };
 
