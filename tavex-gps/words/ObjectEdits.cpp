@@ -16,6 +16,16 @@ void ReadText(std::string_view iPacked, std::size_t& ioAt, std::string& oText) {
   ioAt += size;
 }
 
+// An edit's kinds, two attributes' a byte (four bits each: the kind, and what must be there
+// before), then a byte of the attributes whose line is not the edit's, whose lines follow.
+constexpr std::size_t kKindBytes = (kAttributeCount + 1) / 2;
+static_assert(kAttributeCount <= 8, "the attributes of other lines fit in a byte");
+
+// An attribute that the edit keeps whatever it is, which has no line or texts.
+bool Unchanged(const AttributeEdit& iWord) {
+  return iWord.Type == AttributeEdit::Kind::Keep && iWord.Expected == AttributeEdit::Before::Any;
+}
+
 }  // namespace
 
 std::vector<GroupEdit>& ObjectEdits::Editing(std::size_t iNumber) {
@@ -39,11 +49,20 @@ void ObjectEdits::Pack(const std::vector<GroupEdit>& iEdits) {
   for (const GroupEdit& edit : iEdits) {
     Packing.push_back(static_cast<char>(edit.Group));
     AppendPackedCount(Packing, edit.Line);
-    for (const AttributeEdit& word : edit.Attributes) {
-      Packing.push_back(
-          static_cast<char>(static_cast<unsigned>(word.Type) | static_cast<unsigned>(word.Expected) << 2));
-      if (word.Type == AttributeEdit::Kind::Keep && word.Expected == AttributeEdit::Before::Any) continue;
-      AppendPackedCount(Packing, word.Line);
+    char kinds[kKindBytes] = {};
+    unsigned otherLines = 0;
+    for (std::size_t n = 0; n < kAttributeCount; ++n) {
+      const AttributeEdit& word = edit.Attributes[n];
+      const unsigned kind = static_cast<unsigned>(word.Type) | static_cast<unsigned>(word.Expected) << 2;
+      kinds[n / 2] = static_cast<char>(static_cast<unsigned char>(kinds[n / 2]) | kind << (n % 2 * 4));
+      if (!Unchanged(word) && word.Line != edit.Line) otherLines |= 1u << n;
+    }
+    Packing.append(kinds, kKindBytes);
+    Packing.push_back(static_cast<char>(otherLines));
+    for (std::size_t n = 0; n < kAttributeCount; ++n) {
+      const AttributeEdit& word = edit.Attributes[n];
+      if (Unchanged(word)) continue;
+      if ((otherLines >> n & 1) != 0) AppendPackedCount(Packing, word.Line);
       if (word.Type == AttributeEdit::Kind::Give) AppendText(Packing, word.Text);
       if (word.Expected == AttributeEdit::Before::Text) AppendText(Packing, word.Old);
     }
@@ -60,12 +79,16 @@ void ObjectEdits::Unpack(std::size_t iNumber, std::vector<GroupEdit>& oEdits) co
     GroupEdit& edit = oEdits.emplace_back();
     edit.Group = static_cast<KELGroup>(packed[at++]);
     edit.Line = ReadPackedCount(packed, at);
-    for (AttributeEdit& word : edit.Attributes) {
-      const auto kinds = static_cast<unsigned char>(packed[at++]);
-      word.Type = static_cast<AttributeEdit::Kind>(kinds & 3);
-      word.Expected = static_cast<AttributeEdit::Before>(kinds >> 2);
-      if (word.Type == AttributeEdit::Kind::Keep && word.Expected == AttributeEdit::Before::Any) continue;
-      word.Line = ReadPackedCount(packed, at);
+    const std::string_view kinds = packed.substr(at, kKindBytes);
+    const auto otherLines = static_cast<unsigned char>(packed[at + kKindBytes]);
+    at += kKindBytes + 1;
+    for (std::size_t n = 0; n < kAttributeCount; ++n) {
+      AttributeEdit& word = edit.Attributes[n];
+      const unsigned kind = static_cast<unsigned char>(kinds[n / 2]) >> (n % 2 * 4) & 15u;
+      word.Type = static_cast<AttributeEdit::Kind>(kind & 3);
+      word.Expected = static_cast<AttributeEdit::Before>(kind >> 2);
+      if (Unchanged(word)) continue;
+      word.Line = (otherLines >> n & 1) != 0 ? ReadPackedCount(packed, at) : edit.Line;
       if (word.Type == AttributeEdit::Kind::Give) ReadText(packed, at, word.Text);
       if (word.Expected == AttributeEdit::Before::Text) ReadText(packed, at, word.Old);
     }

@@ -12,10 +12,10 @@
 namespace TavexGps {
 
 // The group edits of many objects, by object number, in memory close to the texts they give:
-// each object's edits are packed into bytes (the group, then for each attribute its kind and,
-// where it has them, its line and texts), a record of ByteRecords, and unpacked only when its
-// block is met. A table of a million rows would otherwise hold six strings and their room for
-// every row.
+// each object's edits are packed into bytes (the group and its line, the attributes' kinds four
+// bits each, then, where they have them, their lines where not the edit's and their texts), a
+// record of ByteRecords, and unpacked only when its block is met. A table of a million rows
+// would otherwise hold six strings and their room for every row.
 class ObjectEdits {
  public:
   // The edits of object iNumber (numbered from 0), unpacked to be read or changed; the object
