@@ -33,7 +33,8 @@ void RefuseWhile(bool iWaiting) {
 
 // tavex_gps._native.Objects as the C API lays it out.
 struct ObjectsData {
-  PyObject_HEAD LoadIterator* Iterator;
+  PyObject Head;
+  LoadIterator* Iterator;
 };
 
 PyTypeObject* ObjectsType = nullptr;

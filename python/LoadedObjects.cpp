@@ -21,8 +21,9 @@ namespace {
 // A tavex_gps.Object as the C API lays it out: the values made so far, and, for a loaded object,
 // the packed form they are made of (ob_size bytes: the id, the groups' form, the rows).
 struct ObjectData {
-  PyObject_VAR_HEAD PyObject* Id;  // str; null until asked for
-  PyObject* Groups;                // list of (name, octets); null until asked for
+  PyVarObject Head;
+  PyObject* Id;      // str; null until asked for
+  PyObject* Groups;  // list of (name, octets); null until asked for
   std::uint32_t IdSize;
   std::uint32_t FormSize;
   char Packed[1];
@@ -94,12 +95,12 @@ std::string_view PackedRows(const ObjectData& iObject) {
   return {iObject.Packed + before, static_cast<std::size_t>(Py_SIZE(&iObject)) - before};
 }
 
-const py::object& Id(ObjectData& ioObject) {
+py::handle Id(ObjectData& ioObject) {
   if (ioObject.Id == nullptr) ioObject.Id = IdOf(PackedId(ioObject)).release().ptr();
-  return reinterpret_cast<const py::object&>(ioObject.Id);
+  return ioObject.Id;
 }
 
-const py::object& Groups(ObjectData& ioObject) {
+py::handle Groups(ObjectData& ioObject) {
   if (ioObject.Groups == nullptr) {
     LoadedObject made{py::none(), py::list()};
     TavexGps::ForEachFormGroup(
@@ -107,7 +108,7 @@ const py::object& Groups(ObjectData& ioObject) {
         [&made](std::size_t iGroup, std::span<const std::uint8_t> iOctets) { AddGroup(made, iGroup, iOctets); });
     ioObject.Groups = made.Groups.release().ptr();
   }
-  return reinterpret_cast<const py::object&>(ioObject.Groups);
+  return ioObject.Groups;
 }
 
 // The rows of an object a script made, put into words as load's threads put those of a block.
@@ -211,7 +212,8 @@ PyObject* Compare(PyObject* iSelf, PyObject* iOther, int iOperation) {
 Py_hash_t Hash(PyObject* iSelf) {
   return FromPython<Py_hash_t>(-1, [iSelf] {
     ObjectData& self = *DataOf(iSelf);
-    return static_cast<Py_hash_t>(py::hash(py::make_tuple(Id(self), py::tuple(Groups(self)))));
+    return static_cast<Py_hash_t>(
+        py::hash(py::make_tuple(Id(self), py::tuple(py::reinterpret_borrow<py::object>(Groups(self))))));
   });
 }
 
@@ -294,7 +296,7 @@ py::object ObjectValue(const TavexGps::PackedObject& iObject) {
 LoadedObject ObjectOf(py::handle iItem) {
   if (Py_IS_TYPE(iItem.ptr(), ObjectType)) {
     ObjectData& object = *DataOf(iItem.ptr());
-    return {Id(object), Groups(object)};
+    return {py::reinterpret_borrow<py::object>(Id(object)), py::reinterpret_borrow<py::object>(Groups(object))};
   }
   if ((py::isinstance<py::tuple>(iItem) || py::isinstance<py::list>(iItem)) && py::len(iItem) == 2) {
     const py::tuple pair(py::reinterpret_borrow<py::object>(iItem));
