@@ -1,5 +1,7 @@
 #include "LoadedObjects.h"
 
+#include <structmember.h>
+
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -24,6 +26,7 @@ struct ObjectData {
   PyVarObject Head;
   PyObject* Id;      // str; null until asked for
   PyObject* Groups;  // list of (name, octets); null until asked for
+  PyObject* WeakReferences;
   std::uint32_t IdSize;
   std::uint32_t FormSize;
   char Packed[1];
@@ -159,6 +162,7 @@ ObjectData* NewObject(std::size_t iPacked) {
   if (object == nullptr) throw py::error_already_set();
   object->Id = nullptr;
   object->Groups = nullptr;
+  object->WeakReferences = nullptr;
   object->IdSize = 0;
   object->FormSize = 0;
   return object;
@@ -179,6 +183,7 @@ PyObject* NewFromPython(PyTypeObject*, PyObject* iArguments, PyObject* iKeywords
 
 void Dealloc(PyObject* iSelf) {
   ObjectData* object = DataOf(iSelf);
+  if (object->WeakReferences != nullptr) PyObject_ClearWeakRefs(iSelf);
   Py_XDECREF(object->Id);
   Py_XDECREF(object->Groups);
   PyTypeObject* const type = Py_TYPE(iSelf);
@@ -248,6 +253,10 @@ PyGetSetDef kValues[] = {
 
 PyMethodDef kMethods[] = {{"__reduce__", &Reduce, METH_NOARGS, nullptr}, {nullptr, nullptr, 0, nullptr}};
 
+// Weak references to an Object may be made, as a cache of results may hold them.
+PyMemberDef kMembers[] = {{"__weaklistoffset__", T_PYSSIZET, offsetof(ObjectData, WeakReferences), READONLY, nullptr},
+                          {nullptr, 0, 0, 0, nullptr}};
+
 constexpr const char* kObjectDoc = R"(Object(id, groups=())
 --
 
@@ -312,6 +321,7 @@ void BindObject(py::module_& iModule) {
                                 {Py_tp_dealloc, reinterpret_cast<void*>(&Dealloc)},
                                 {Py_tp_getset, kValues},
                                 {Py_tp_methods, kMethods},
+                                {Py_tp_members, kMembers},
                                 {Py_tp_richcompare, reinterpret_cast<void*>(&Compare)},
                                 {Py_tp_hash, reinterpret_cast<void*>(&Hash)},
                                 {Py_tp_repr, reinterpret_cast<void*>(&Repr)},
