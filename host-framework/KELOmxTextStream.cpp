@@ -20,6 +20,8 @@
 
 namespace {
 
+using StandIn::Copied;
+
 constexpr std::size_t kFlushThreshold = 1u << 16;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
@@ -113,22 +115,6 @@ std::size_t CopiedPlainRun(char* oAt, std::string_view iText) {
   std::size_t length = 0;
   for (; length < size && IsPlainAscii(text[length]); ++length) oAt[length] = text[length];
   return length;
-}
-
-// Copies iText to oAt; the short texts of markup in a few moves, without a call.
-char* Copied(char* oAt, std::string_view iText) {
-  const char* text = iText.data();
-  const std::size_t size = iText.size();
-  if (size >= sizeof(std::uint64_t) && size <= 2 * sizeof(std::uint64_t)) {
-    std::memcpy(oAt, text, sizeof(std::uint64_t));
-    std::memcpy(oAt + size - sizeof(std::uint64_t), text + size - sizeof(std::uint64_t), sizeof(std::uint64_t));
-  } else if (size >= sizeof(std::uint32_t) && size < sizeof(std::uint64_t)) {
-    std::memcpy(oAt, text, sizeof(std::uint32_t));
-    std::memcpy(oAt + size - sizeof(std::uint32_t), text + size - sizeof(std::uint32_t), sizeof(std::uint32_t));
-  } else if (size > 0) {
-    std::memcpy(oAt, text, size);
-  }
-  return oAt + size;
 }
 
 // An attribute's name and the opening of its value, written at oAt: the room needed is the name's

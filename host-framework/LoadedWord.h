@@ -36,4 +36,21 @@ inline bool SameShortText(std::string_view iLeft, std::string_view iRight) {
   return iLeft == iRight;
 }
 
+// Copies iText to oAt, which has room for it, and returns its end: the short texts of markup and
+// of a listing's lines in a few moves, without a call.
+inline char* Copied(char* oAt, std::string_view iText) {
+  const char* text = iText.data();
+  const std::size_t size = iText.size();
+  if (size >= sizeof(std::uint64_t) && size <= 2 * sizeof(std::uint64_t)) {
+    std::memcpy(oAt, text, sizeof(std::uint64_t));
+    std::memcpy(oAt + size - sizeof(std::uint64_t), text + size - sizeof(std::uint64_t), sizeof(std::uint64_t));
+  } else if (size >= sizeof(std::uint32_t) && size < sizeof(std::uint64_t)) {
+    std::memcpy(oAt, text, sizeof(std::uint32_t));
+    std::memcpy(oAt + size - sizeof(std::uint32_t), text + size - sizeof(std::uint32_t), sizeof(std::uint32_t));
+  } else if (size > 0) {
+    std::memcpy(oAt, text, size);
+  }
+  return oAt + size;
+}
+
 }  // namespace StandIn

@@ -19,6 +19,7 @@
 #include "commands/DocumentSaver.h"
 #include "commands/SetEdits.h"
 #include "io/FileReplacement.h"
+#include "io/Messages.h"
 #include "io/WrittenNumber.h"
 #include "listing/ListedObjects.h"
 #include "listing/ListingReader.h"
@@ -120,7 +121,7 @@ py::object Apply(py::handle iDocument, py::handle iChanges, py::handle iOutput, 
       {.Listed = listed},
       [&](const ListedObjects::ObjectLine& iObject) {
         return ModuleError("objects[" + NumberString(listing.ObjectAt(iObject.Line)) + "]: object " +
-                           std::string(iObject.Id) + " is not in " + edited.Source().ShownName());
+                           IdInMessage(iObject.Id) + " is not in " + edited.Source().ShownName());
       },
       blocksChanged);
 }
@@ -159,7 +160,7 @@ std::uint64_t Set(py::handle iDocument, py::handle iIds, const py::dict& iChange
   edited.Write(
       SetEdits(patterns, edits, listed, rows),
       [](const ListedObjects::ObjectLine& iPattern) {
-        return ModuleError("no object's id matches " + std::string(iPattern.Id));
+        return ModuleError("no object's id matches " + IdInMessage(iPattern.Id));
       },
       changed);
   return changed;

@@ -67,10 +67,8 @@ py::bytes Octets(const std::string& iGroup, const py::dict& iWords) {
     texts[*word] = py::cast<std::string>(value);
   }
   std::vector<std::uint8_t> octets;
-  if (const std::optional<WordsError> error = ModuleWords().LoadFault(group, texts, octets)) {
-    throw ModuleError(iGroup + " " + std::string(kAttributeNames[static_cast<std::size_t>(error->Which)]) + ": " +
-                      error->What);
-  }
+  if (const std::optional<InputFault> error = ModuleWords().LoadFault(group, texts, octets))
+    throw ModuleError(iGroup + " " + error->Attribute + ": " + error->Text);
   return py::bytes(reinterpret_cast<const char*>(octets.data()), octets.size());
 }
 

@@ -109,7 +109,7 @@ class RowsTable {
 
   const std::string& Text() const { return Table; }
   // The error of what the table reader found wrong, named by the row.
-  ModuleError Error(const TableError& iFault) const;
+  ModuleError Error(const InputFault& iFault) const;
   std::string RowName(std::size_t iLine) const { return "rows[" + NumberString(Rows.ItemAt(iLine)) + "]"; }
 
  private:
@@ -197,19 +197,19 @@ void RowsTable::AddRow(std::size_t iIndex, const std::vector<py::handle>& iCells
       static_cast<std::size_t>(std::count(Table.begin() + static_cast<std::ptrdiff_t>(start), Table.end(), '\n')) - 1;
 }
 
-ModuleError RowsTable::Error(const TableError& iFault) const {
-  const std::string column = iFault.Column.empty() ? std::string() : "column " + iFault.Column + ": ";
+ModuleError RowsTable::Error(const InputFault& iFault) const {
+  const std::string column = iFault.Attribute.empty() ? std::string() : "column " + iFault.Attribute + ": ";
   if (iFault.Line > 1) {
-    const std::string repeated = iFault.Repeated != 0 ? ", in " + RowName(iFault.Repeated) : std::string();
-    return ModuleError(RowName(iFault.Line) + ": " + column + iFault.What + repeated);
+    const std::string repeated = iFault.Earlier != 0 ? ", in " + RowName(iFault.Earlier) : std::string();
+    return ModuleError(RowName(iFault.Line) + ": " + column + iFault.Text + repeated);
   }
   // The header: the first row of dicts with the column at fault names it.
   for (std::size_t at = 0; at < FirstRows.size(); ++at) {
-    if (!iFault.Column.empty() && (Columns[at] == iFault.Column || Quoted(Columns[at]) == iFault.Column)) {
-      return ModuleError("rows[" + NumberString(FirstRows[at]) + "]: " + column + iFault.What);
+    if (!iFault.Attribute.empty() && (Columns[at] == iFault.Attribute || Quoted(Columns[at]) == iFault.Attribute)) {
+      return ModuleError("rows[" + NumberString(FirstRows[at]) + "]: " + column + iFault.Text);
     }
   }
-  return ModuleError("rows: " + column + iFault.What);
+  return ModuleError("rows: " + column + iFault.Text);
 }
 
 }  // namespace
@@ -227,17 +227,15 @@ py::object ApplyTable(py::handle iDocument, py::handle iRows, py::handle iOutput
   std::uint64_t blocksChanged = 0;
   // Rows checked against the document's texts (a table of changes, colours that may be numbers)
   // are refused as the tool refuses them, once the document is read.
-  std::vector<EditRefusal> refusals;
+  std::vector<InputFault> refusals;
   const ApplyEdits edits{.Listed = listed,
                          .Rows = &table.Edits(),
                          .Refusals = table.MayBeRefused() ? &refusals : nullptr,
-                         .Refused = [&](const EditRefusal& iRefusal) {
-                           return rows.Error({iRefusal.Line, std::nullopt, iRefusal.Column, iRefusal.What}).what();
-                         }};
+                         .Refused = [&](const InputFault& iRefusal) { return rows.Error(iRefusal).what(); }};
   return edited.Write(
       edits,
       [&](const ListedObjects::ObjectLine& iObject) {
-        return ModuleError(rows.RowName(iObject.Line) + ": object " + std::string(iObject.Id) + " is not in " +
+        return ModuleError(rows.RowName(iObject.Line) + ": object " + IdInMessage(iObject.Id) + " is not in " +
                            edited.Source().ShownName());
       },
       blocksChanged);

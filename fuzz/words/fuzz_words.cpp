@@ -44,10 +44,7 @@ struct ReadTable {
   bool Read(std::string_view iText, char iSeparator) {
     TavexGps::MemorySource source(iText);
     if (!TavexGps::ReadCsvTable(source, iSeparator, Table)) return false;
-    Listed.ForEachObject([this](std::string_view iId, TavexGps::ListedObjects::Object& iObject) {
-      if (Ids.size() <= iObject.Number) Ids.resize(iObject.Number + 1);
-      Ids[iObject.Number] = iId;
-    });
+    for (std::size_t number = 0; number < Listed.Count(); ++number) Ids.emplace_back(Listed.IdOf(number));
     return true;
   }
   std::vector<TavexGps::GroupEdit> Edits(std::size_t iNumber) const {
@@ -131,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
     const std::string error = TavexGps::CsvErrorText("TABLE", table.Table.Error());
     if (error.find('\n') != std::string::npos || error.find('\r') != std::string::npos)
       Fail("a mistake not said on one line", error);
-    if (error.find_first_of("0123456789") != 6 || table.Table.Error().What.empty())
+    if (error.find_first_of("0123456789") != 6 || table.Table.Error().Text.empty())
       Fail("a mistake without its line", error);
     return 0;
   }
@@ -139,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
   for (std::size_t number = 0; number < table.Ids.size(); ++number) {
     for (const TavexGps::GroupEdit& edit : table.Edits(number)) {
       if (const auto error = table.Words.LoadFault(edit.Group, TavexGps::GivenTexts(edit), octets))
-        Fail("a row that does not load", error->What);
+        Fail("a row that does not load", error->Text);
     }
   }
   ReadTable again;

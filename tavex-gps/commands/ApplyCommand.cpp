@@ -65,19 +65,17 @@ int RunApply(const CommandOptions& iOptions) {
     if (!listed.Read(reader)) return run.Finish(ListingErrorText(*listingFile, reader));
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
   }
-  std::vector<EditRefusal> refusals;
-  const ApplyEdits edits{
-      .Listed = listed,
-      .Rows = kind.IsTable ? &table.Edits() : nullptr,
-      .SaysChanged = !iOptions.Quiet,
-      .Refusals = kind.IsTable && table.MayBeRefused() ? &refusals : nullptr,
-      .Refused = [&](const EditRefusal& iRefusal) {
-        if (!isWorkbook) {
-          return CsvErrorText(listingFile->Name(), {iRefusal.Line, std::nullopt, iRefusal.Column, iRefusal.What});
-        }
-        return place(iRefusal.Line, std::nullopt) + ": " +
-               (iRefusal.Column.empty() ? std::string() : "column " + iRefusal.Column + ": ") + iRefusal.What;
-      }};
+  std::vector<InputFault> refusals;
+  const ApplyEdits edits{.Listed = listed,
+                         .Rows = kind.IsTable ? &table.Edits() : nullptr,
+                         .SaysChanged = !iOptions.Quiet,
+                         .Refusals = kind.IsTable && table.MayBeRefused() ? &refusals : nullptr,
+                         .Refused = [&](const InputFault& iRefusal) {
+                           if (!isWorkbook) return CsvErrorText(listingFile->Name(), iRefusal);
+                           return place(iRefusal.Line, std::nullopt) + ": " +
+                                  (iRefusal.Attribute.empty() ? std::string() : "column " + iRefusal.Attribute + ": ") +
+                                  iRefusal.Text;
+                         }};
   const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
   return FinishApplied(run, WriteAppliedDocument(iOptions, run, edits, toFile ? &replacement : nullptr),
                        [&](const ListedObjects::ObjectLine& iObject) {

@@ -33,6 +33,7 @@ class PieceLocator final : public PieceWorker {
   // iSaveBlocks: for a listing, whose groups replace the blocks', unlike a table's rows.
   PieceLocator(const ListedObjects& iListed, std::unique_ptr<KELOsmTavex::Plugin> iPlugin, bool iSaveBlocks)
       : Listed(iListed), SaveBlocks(iSaveBlocks) {
+    Saver.Listed = &iListed;
     Saver.Plugin = std::move(iPlugin);
   }
 
@@ -43,7 +44,7 @@ class PieceLocator final : public PieceWorker {
                           iPiece.Bytes.View().size());
     if (!SaveBlocks) recorder.LeaveBlocksUnsaved();
     PieceBytes input(iPiece);
-    DocumentEditor editor(input, Listed, recorder);
+    DocumentEditor editor(input, Listed, recorder, iPiece.GuessedEndDepth);
     oResult.Failed = !editor.Edit().Text.empty();
     oResult.Objects = editor.Blocks();
   }
@@ -135,8 +136,8 @@ AppliedDocument WriteAppliedDocument(const CommandOptions& iOptions, CommandRun&
   applied.Missing = iEdits.Listed.Missing();
   if (iEdits.Refusals != nullptr) {
     std::stable_sort(iEdits.Refusals->begin(), iEdits.Refusals->end(),
-                     [](const EditRefusal& iLeft, const EditRefusal& iRight) { return iLeft.Line < iRight.Line; });
-    for (const EditRefusal& refusal : *iEdits.Refusals) applied.Refused.push_back(iEdits.Refused(refusal));
+                     [](const InputFault& iLeft, const InputFault& iRight) { return iLeft.Line < iRight.Line; });
+    for (const InputFault& refusal : *iEdits.Refusals) applied.Refused.push_back(iEdits.Refused(refusal));
   }
   // A run that fails of itself writes what it has, as without holding back.
   if (applied.Error.Text.empty() && (!applied.Refused.empty() || (iEdits.AllOrNothing && !applied.Missing.empty()))) {

@@ -16,7 +16,7 @@
 namespace TavexGps {
 
 // What apply and set write into a document: the objects, and for a table in words their rows,
-// by ListedObjects::Object::Number (null for a listing, whose groups replace the blocks').
+// by the listed objects' numbers (null for a listing, whose groups replace the blocks').
 struct ApplyEdits {
   ListedObjects& Listed;
   const ObjectEdits* Rows = nullptr;
@@ -30,8 +30,8 @@ struct ApplyEdits {
   // For a table whose rows are checked against the document's texts (WordsTable::MayBeRefused):
   // what is refused goes here, and is said as Refused words it, in the order of the table's
   // lines; then nothing is written, standard output held back until the whole document is read.
-  std::vector<EditRefusal>* Refusals = nullptr;
-  std::function<std::string(const EditRefusal&)> Refused = nullptr;
+  std::vector<InputFault>* Refusals = nullptr;
+  std::function<std::string(const InputFault&)> Refused = nullptr;
 };
 
 // What writing an edited document came to.

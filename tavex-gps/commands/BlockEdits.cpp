@@ -73,9 +73,9 @@ void BlockEdits::EndBlock(std::uint64_t iEnd) {
   // A listing's object is saved from its groups by whoever saves it; a table's from the rows'.
   SavedBlockText block = PendingSaved;
   if (Rows == nullptr) {
-    if (!DefinedTwice && HoldsExactly(Groups, object.Groups)) return;
+    if (!DefinedTwice && HoldsExactly(Groups, Listed.GroupsOf(object))) return;
   } else {
-    Rows->Unpack(object.Number, ObjectRows);
+    Rows->Unpack(Listed.NumberOf(object), ObjectRows);
     if (!ApplyGroupEdits(Words, ObjectRows, Groups, Refusals)) return;
     block = SavedFromGroups();
   }
@@ -85,9 +85,9 @@ void BlockEdits::EndBlock(std::uint64_t iEnd) {
 }
 
 std::string_view BlockEdits::SavedFromGroups() {
-  Saving.Groups.clear();
+  Saving.clear();
   for (std::size_t group = 0; group < BlockGroupOctets::kGroups; ++group) {
-    if (Groups.Has(group)) ListedObjects::AppendGroup(Saving, group, Groups.OctetsOf(group));
+    if (Groups.Has(group)) AppendFormGroup(Saving, group, Groups.OctetsOf(group));
   }
   ListedObjects::SaveBlock(Saving, Plugin, Holder, Block);
   return Block;
@@ -103,11 +103,11 @@ void BlockEdits::EndListedElement(const ListedElementEnd& iEnd) {
     // The element gets a block made from the object's groups, when it has any: for a table,
     // those its rows make alone, which are checked against no groups.
     if (Rows != nullptr && Refusals != nullptr) {
-      Rows->Unpack(iEnd.Object->Number, ObjectRows);
+      Rows->Unpack(Listed.NumberOf(*iEnd.Object), ObjectRows);
       BlockGroupOctets none;
       ApplyGroupEdits(Words, ObjectRows, none, Refusals);
     }
-    if (!iEnd.Object->Groups.empty()) ++Changed;
+    if (!Listed.GroupsOf(*iEnd.Object).empty()) ++Changed;
   }
   Writer.EndListedElement(iEnd);
 }

@@ -64,9 +64,9 @@ class BlockEdits final : public DocumentEdits {
 
   DocumentEdits& Writer;
   ListedObjects& Listed;
-  // By ListedObjects::Object::Number; null for a listing, whose groups replace the blocks'.
+  // By the listed objects' numbers; null for a listing, whose groups replace the blocks'.
   const ObjectEdits* Rows;
-  std::vector<EditRefusal>* Refusals;
+  std::vector<InputFault>* Refusals;
   std::vector<GroupEdit> ObjectRows;
   KELOsmTavex::Plugin& Plugin;
   GroupWords Words;
@@ -78,7 +78,7 @@ class BlockEdits final : public DocumentEdits {
   // Whether the pending block defines a group more than once, which no listing can say again.
   bool DefinedTwice = false;
   GroupCatcher Catcher{*this};
-  ListedObjects::Object Saving;
+  std::string Saving;  // Groups in the group form
   GroupHolder Holder;
   std::string Block;
   std::uint64_t Changed = 0;

@@ -19,8 +19,10 @@ namespace TavexGps {
 // parser says about the element decides the edits. The listing is only looked up.
 class DocumentEditor final : private LocatedElementHandler {
  public:
-  DocumentEditor(ByteSource& ioInput, const ListedObjects& iListed, DocumentEdits& ioEdits)
-      : Reader(ioInput, *this), Listed(iListed), Edits(ioEdits) {}
+  // iGuessedEndDepth: as LocatedElementReader takes it, for a piece.
+  DocumentEditor(ByteSource& ioInput, const ListedObjects& iListed, DocumentEdits& ioEdits,
+                 std::size_t iGuessedEndDepth = 0)
+      : Reader(ioInput, *this, iGuessedEndDepth), Listed(iListed), Edits(ioEdits) {}
 
   // Reads the whole document; returns what the parser found wrong, with its line and column,
   // without text when the document was read to its end and handed on whole.

@@ -18,7 +18,7 @@ Edit& EditRecorder::Add(Edit::Kind iKind, std::uint64_t iAt) {
 }
 
 void EditRecorder::Save(Edit& ioEdit, const ListedObjects::Object& iObject) {
-  ListedObjects::SaveBlock(iObject, *Saver.Plugin, Saver.Holder, Saver.Block);
+  ListedObjects::SaveBlock(Saver.Listed->GroupsOf(iObject), *Saver.Plugin, Saver.Holder, Saver.Block);
   ioEdit.Saved = true;
   ioEdit.SavedAt = Found.Texts.size();
   ioEdit.SavedLength = Saver.Block.size();

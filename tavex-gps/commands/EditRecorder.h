@@ -44,8 +44,9 @@ struct PieceEdits final : public PieceFindings {
 };
 
 // What a job saves the blocks of the listed objects with, so that the writer only copies them:
-// its own plug-in object and an object to hold the groups.
+// the objects' groups, its own plug-in object and an object to hold the groups.
 struct JobSaver {
+  const ListedObjects* Listed = nullptr;
   std::unique_ptr<KELOsmTavex::Plugin> Plugin;
   GroupHolder Holder;
   std::string Block;

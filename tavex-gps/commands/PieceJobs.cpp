@@ -7,6 +7,7 @@
 
 #include "listing/ListingSplitter.h"
 #include "xml/DocumentSplitter.h"
+#include "xml/GuessedEndCheck.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -65,8 +66,10 @@ void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockRec
                BlockDeferrals& ioDeferrals, PieceResult& oResult) {
   SilenceParserMessagesOnThisThread();
   BlockLoader loader(ioPlugin, ioReceiver, ioDeferrals);
+  GuessedEndCheck check(loader, iPiece.GuessedEndDepth);
   PieceBytes input(iPiece);
-  XmlDocumentParser parser(input, loader);
+  XmlDocumentParser parser(input, check.ForParser());
+  check.StopsParser(parser);
   oResult.Failed = !parser.Parse().Text.empty();
   loader.Finish();
   oResult.Objects = loader.BlocksLoaded();

@@ -62,7 +62,7 @@ int RunSet(const CommandOptions& iOptions) {
   const bool toFile = iOptions.InPlace || !iOptions.OutputPath.empty();
   const AppliedDocument written = WriteAppliedDocument(iOptions, run, applied, toFile ? &replacement : nullptr);
   return FinishApplied(run, written, [](const ListedObjects::ObjectLine& iPattern) {
-    return "no object's id matches " + std::string(iPattern.Id);
+    return "no object's id matches " + IdInMessage(iPattern.Id);
   });
 }
 

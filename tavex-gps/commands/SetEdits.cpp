@@ -36,9 +36,9 @@ std::optional<AssignmentFault> ReadAssignments(std::span<const Assignment> iAssi
   }
   std::vector<std::uint8_t> octets;
   for (const GroupEdit& edit : oEdits) {
-    if (std::optional<WordsError> error = ioWords.LoadFault(edit.Group, GivenTexts(edit), octets)) {
-      return AssignmentFault{givenBy[static_cast<std::size_t>(edit.Group)][static_cast<std::size_t>(error->Which)],
-                             false, std::move(error->What)};
+    if (std::optional<InputFault> error = ioWords.LoadFault(edit.Group, GivenTexts(edit), octets)) {
+      const auto attribute = static_cast<std::size_t>(*FindAttribute(error->Attribute));
+      return AssignmentFault{givenBy[static_cast<std::size_t>(edit.Group)][attribute], false, std::move(error->Text)};
     }
   }
   return std::nullopt;

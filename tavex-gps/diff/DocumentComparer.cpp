@@ -149,7 +149,7 @@ void DocumentComparer::WarnOfSeveralBlocks(std::string_view iId, std::uint32_t i
                                            std::uint32_t iNewBlockCount) {
   if (iOldBlockCount <= 1 && iNewBlockCount <= 1) return;
   Warn([&] {
-    return "the object " + Quoted(iId) + " has " + Blocks(iOldBlockCount) + " in " + OldName + " and " +
+    return "the object " + QuotedId(iId) + " has " + Blocks(iOldBlockCount) + " in " + OldName + " and " +
            Blocks(iNewBlockCount) + " in " + NewName +
            "; it is listed with the last, and apply writes that one set of groups into all its blocks\n";
   });

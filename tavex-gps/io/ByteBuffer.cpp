@@ -1,7 +1,8 @@
 #include "io/ByteBuffer.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 namespace TavexGps {
@@ -9,10 +10,11 @@ namespace TavexGps {
 void ByteBuffer::Reserve(std::size_t iCapacity) {
   if (iCapacity <= Capacity) return;
   const std::size_t capacity = std::max(iCapacity, Capacity * 2);
-  // new char[] leaves the bytes as they are: each is written before it is read.
-  std::unique_ptr<char[]> storage(new char[capacity]);
-  if (Size > 0) std::memcpy(storage.get(), Storage.get(), Size);
-  Storage = std::move(storage);
+  // The bytes past Size are left as they are: each is written before it is read.
+  char* const storage = static_cast<char*>(std::realloc(Storage.get(), capacity));
+  if (storage == nullptr) throw std::bad_alloc();
+  static_cast<void>(Storage.release());
+  Storage.reset(storage);
   Capacity = capacity;
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
 namespace TavexGps {
 
-// Bytes of the input in storage of their own that grows without clearing it first and that two
-// buffers swap, so that a piece can take over the buffer its bytes were read into instead of
-// copying them.
+// Bytes in storage of their own that grows without clearing it first and that two buffers swap,
+// so that a piece can take over the buffer its bytes were read into instead of copying them.
+// It grows by realloc, which moves a large block's pages rather than copying them: growing a
+// buffer of many megabytes does not hold it twice for a moment, as a new copy would.
 class ByteBuffer {
  public:
   std::string_view View() const { return {Storage.get(), Size}; }
@@ -23,7 +25,10 @@ class ByteBuffer {
   void Swap(ByteBuffer& ioOther) noexcept;
 
  private:
-  std::unique_ptr<char[]> Storage;
+  struct Release {
+    void operator()(char* iStorage) const { std::free(iStorage); }
+  };
+  std::unique_ptr<char, Release> Storage;
   std::size_t Capacity = 0;
   std::size_t Size = 0;
 };

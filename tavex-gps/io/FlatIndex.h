@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -13,13 +15,15 @@ struct NoValue {};
 
 // Values found by a 64-bit hash, in one array of slots: open addressing, linear probing from the
 // slot that the hash's low bits pick (so the caller's hash must spread over them), at most half
-// full, doubled before it would be fuller. A slot holds the hash and the value and nothing else.
-// Values may share a hash; the caller tells them apart with a test of the value (iMatches). A
-// slot is empty when its hash is 0, so a hash of 0 is kept as 1.
-template <typename Value>
+// full, doubled before it would be fuller. A slot holds the hash and the value and nothing else;
+// of the hash it may keep only the low bits (KeptHash), which then pick the slot as well, for
+// slots of half the size where the index is large. Values may share a hash; the caller tells
+// them apart with a test of the value (iMatches). A slot is empty when its kept hash is 0, so a
+// hash whose kept bits are 0 is kept as 1.
+template <typename Value, typename KeptHash = std::uint64_t>
 class FlatIndex {
   struct Slot {
-    std::uint64_t Hash = 0;
+    KeptHash Hash = 0;
     [[no_unique_address]] Value Stored{};
   };
 
@@ -34,7 +38,7 @@ class FlatIndex {
   template <typename Matches>
   const Value* Find(std::uint64_t iHash, const Matches& iMatches) const {
     if (Count == 0) return nullptr;
-    const std::uint64_t hash = Kept(iHash);
+    const KeptHash hash = Kept(iHash);
     const std::size_t mask = Slots.size() - 1;
     for (std::size_t slot = hash & mask; Slots[slot].Hash != 0; slot = (slot + 1) & mask) {
       if (Slots[slot].Hash == hash && iMatches(Slots[slot].Stored)) return &Slots[slot].Stored;
@@ -54,7 +58,7 @@ class FlatIndex {
   template <typename Matches, typename Make>
   const Value* FindOrAdd(std::uint64_t iHash, const Matches& iMatches, const Make& iMake) {
     if (Slots.empty()) Grow();
-    const std::uint64_t hash = Kept(iHash);
+    const KeptHash hash = Kept(iHash);
     const std::size_t mask = Slots.size() - 1;
     std::size_t slot = hash & mask;
     for (; Slots[slot].Hash != 0; slot = (slot + 1) & mask) {
@@ -76,7 +80,7 @@ class FlatIndex {
   template <typename Matches>
   bool Erase(std::uint64_t iHash, const Matches& iMatches) {
     if (Count == 0) return false;
-    const std::uint64_t hash = Kept(iHash);
+    const KeptHash hash = Kept(iHash);
     const std::size_t mask = Slots.size() - 1;
     std::size_t slot = hash & mask;
     while (Slots[slot].Hash != hash || !iMatches(Slots[slot].Stored)) {
@@ -109,7 +113,10 @@ class FlatIndex {
   std::size_t Footprint() const { return Slots.capacity() * sizeof(Slot); }
 
  private:
-  static std::uint64_t Kept(std::uint64_t iHash) { return iHash != 0 ? iHash : 1; }
+  static KeptHash Kept(std::uint64_t iHash) {
+    const auto kept = static_cast<KeptHash>(iHash);
+    return kept != 0 ? kept : 1;
+  }
 
   std::size_t Place(const Slot& iSlot) {
     const std::size_t mask = Slots.size() - 1;
@@ -120,7 +127,13 @@ class FlatIndex {
   }
 
   void Grow() {
-    std::vector<Slot> old(Slots.empty() ? FirstSlots : Slots.size() * 2);
+    const std::size_t slots = Slots.empty() ? FirstSlots : Slots.size() * 2;
+    // The kept bits must pick every slot; an index that would need more cannot grow, like a
+    // store that finds no memory.
+    if constexpr (sizeof(KeptHash) < sizeof(std::size_t)) {
+      if (slots - 1 > std::numeric_limits<KeptHash>::max()) throw std::bad_alloc();
+    }
+    std::vector<Slot> old(slots);
     old.swap(Slots);
     for (const Slot& slot : old) {
       if (slot.Hash != 0) Place(slot);

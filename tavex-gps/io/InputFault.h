@@ -8,8 +8,9 @@
 namespace TavexGps {
 
 // What is wrong with an input, and where, as values: the name messages give the input (empty
-// where it has none of its own), the line (a sheet's row) and the column (0 where not known), the
-// attribute at fault (a table's column; empty where none), the line of an earlier item that this
+// where it has none of its own), the line (a sheet's row) and the column (of a character, or of a
+// table's cell, counting from 1; 0 where not known), the attribute at fault (a table's column by
+// its name; empty where none), the line of an earlier item that this
 // one repeats (0 where none) and what is wrong (empty: nothing). Each reader fills the parts it
 // knows; the tool writes the fault as its message, and the Python module raises it with its parts,
 // each in the words of the input's kind: nothing reads a message back.

@@ -34,7 +34,7 @@ void ReportError(std::string_view iMessage) {
 std::string Quoted(std::string_view iText, std::size_t iLimit) {
   std::string text = "\"";
   std::size_t i = 0;
-  while (i < iText.size() && i < iLimit) {
+  for (std::size_t characters = 0; i < iText.size() && characters < iLimit; ++characters) {
     const std::size_t length = Utf8SequenceLength(iText.substr(i));
     if (length > 0 && !IsControlCharacter(iText.substr(i, length))) {
       text.append(iText.substr(i, length));
@@ -52,20 +52,23 @@ std::string Quoted(std::string_view iText, std::size_t iLimit) {
   return text;
 }
 
-}  // namespace TavexGps
+namespace {
 
-namespace TavexGps {
+constexpr std::size_t kIdCharactersShown = 200;
+
+}  // namespace
 
 std::string IdInMessage(std::string_view iId) {
-  constexpr std::size_t kShownCharacters = 200;
   std::size_t at = 0;
   for (std::size_t characters = 0; at < iId.size(); ++characters) {
     const std::size_t length = Utf8SequenceLength(iId.substr(at));
-    if (length == 0 || IsControlCharacter(iId.substr(at, length))) return Quoted(iId);
-    if (characters == kShownCharacters) return std::string(iId.substr(0, at)) + "...";
+    if (length == 0 || IsControlCharacter(iId.substr(at, length))) return QuotedId(iId);
+    if (characters == kIdCharactersShown) return std::string(iId.substr(0, at)) + "...";
     at += length;
   }
   return std::string(iId);
 }
+
+std::string QuotedId(std::string_view iId) { return Quoted(iId, kIdCharactersShown); }
 
 }  // namespace TavexGps

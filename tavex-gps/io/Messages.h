@@ -11,7 +11,8 @@ namespace TavexGps {
 void ReportError(std::string_view iMessage);
 
 // iText fit for a one-line message: in quotes, bytes that are no printable UTF-8 as \xNN, and
-// cut short with "..." after iLimit bytes, so that hostile input cannot garble the terminal.
+// cut short with "..." after iLimit characters (a byte written as \xNN counting as one), so
+// that hostile input cannot garble the terminal.
 std::string Quoted(std::string_view iText, std::size_t iLimit = 40);
 
 // Names listed in a message, with ", " between them and iLastSeparator before the last: " and "
@@ -27,8 +28,10 @@ std::string NameList(const Names& iNames, std::string_view iLastSeparator) {
   return list;
 }
 
-// An object's id in a message: as it is where it is printable UTF-8 (cut short with "..." after
-// 200 characters, so that a 10 MB id does not fill the terminal), else Quoted.
+// An object's id in a message, by one rule: cut short with "..." after 200 characters, so that
+// a 10 MB id does not fill the terminal, and Quoted where it holds a byte that is no printable
+// UTF-8. IdInMessage shows an id that holds none as it is, QuotedId quotes every id.
 std::string IdInMessage(std::string_view iId);
+std::string QuotedId(std::string_view iId);
 
 }  // namespace TavexGps

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,10 @@ struct InputPiece {
   std::string Prefix;
   ByteBuffer Bytes;
   std::string Suffix;
+  // For a piece whose end the splitter guessed rather than found, what its job must confirm
+  // before its result counts (for a document, how many elements its prefix opens); 0 when the
+  // end was found.
+  std::size_t GuessedEndDepth = 0;
 };
 
 // What a command's jobs find in a piece beyond its text, of the command's own kind: made by its

@@ -1,6 +1,8 @@
 #include "listing/ListingFormat.h"
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 
 #include "io/HexDigits.h"
 
@@ -14,18 +16,30 @@ void AppendObjectLine(std::string& oText, std::string_view iId) {
 
 namespace {
 
-// Each octet with a blank before it, from oOut on; returns where the text ends.
+// Every octet as a blank and its two digits, and an octet more, so that one is written in a single
+// store of four octets.
+constexpr auto kBlankedOctets = [] {
+  std::array<std::array<char, 4>, 256> texts{};
+  for (unsigned octet = 0; octet < texts.size(); ++octet)
+    texts[octet] = {' ', HexDigit(octet >> 4u), HexDigit(octet), ' '};
+  return texts;
+}();
+
+// Each octet with a blank before it, from oOut on; returns where the text ends. A line has an
+// octet or its end after each octet but the last, which the store's fourth octet goes under.
 char* WriteOctets(char* oOut, std::span<const std::uint8_t> iOctets) {
-  for (const std::uint8_t octet : iOctets) {
-    *oOut++ = ' ';
-    oOut = PutHexOctet(oOut, octet);
+  if (iOctets.empty()) return oOut;
+  for (const std::uint8_t octet : iOctets.first(iOctets.size() - 1)) {
+    std::memcpy(oOut, kBlankedOctets[octet].data(), 4);
+    oOut += 3;
   }
-  return oOut;
+  *oOut++ = ' ';
+  return PutHexOctet(oOut, iOctets.back());
 }
 
 // The group's name, its octets and the line end, from oOut on.
 void WriteGroupLine(char* oOut, std::string_view iGroup, std::span<const std::uint8_t> iOctets) {
-  *WriteOctets(oOut + iGroup.copy(oOut, iGroup.size()), iOctets) = '\n';
+  *WriteOctets(PutText(oOut, iGroup), iOctets) = '\n';
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "LoadedWord.h"
 
 namespace TavexGps {
 
@@ -19,6 +20,6 @@ void AppendOctets(std::string& oText, std::span<const std::uint8_t> iOctets);
 void AppendHexOctet(std::string& oText, std::uint8_t iOctet);
 char* PutHexOctet(char* oText, std::uint8_t iOctet);
 // iText written at oText, which has room for it; returns its end. For lines put together in place.
-inline char* PutText(char* oText, std::string_view iText) { return std::copy(iText.begin(), iText.end(), oText); }
+inline char* PutText(char* oText, std::string_view iText) { return StandIn::Copied(oText, iText); }
 
 }  // namespace TavexGps

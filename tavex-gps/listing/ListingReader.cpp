@@ -31,7 +31,7 @@ void Tokenize(std::string_view iLine, std::vector<std::string_view>& oTokens) {
 std::string IdProblem(std::string_view iId) {
   for (std::size_t i = 0; i < iId.size();) {
     const std::size_t length = Utf8SequenceLength(iId.substr(i));
-    if (IsControlCharacter(iId.substr(i, length))) return "object id " + Quoted(iId) + " holds a control character";
+    if (IsControlCharacter(iId.substr(i, length))) return "object id " + QuotedId(iId) + " holds a control character";
     i += length;
   }
   return {};
@@ -62,7 +62,7 @@ bool ListingReader::Next(ListingItem& oItem) {
 bool ListingReader::ReadObject(std::span<const std::string_view> iTokens, ListingItem& oItem) {
   if (iTokens.size() == 1) return Fail("object line without an id");
   if (iTokens.size() > 2)
-    return Fail("object line with more than one id: " + Quoted(iTokens[1]) + " and " + Quoted(iTokens[2]));
+    return Fail("object line with more than one id: " + QuotedId(iTokens[1]) + " and " + QuotedId(iTokens[2]));
   if (std::string problem = IdProblem(iTokens[1]); !problem.empty()) return Fail(std::move(problem));
   InObject = true;
   GroupLines.fill(0);

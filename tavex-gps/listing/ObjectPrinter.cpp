@@ -131,7 +131,7 @@ bool AppendRemarkedObject(OutputFormat iFormat, std::string& oText, std::string_
 }
 
 std::string ChangedIdWarning(std::string_view iId) {
-  return "the id " + Quoted(iId) + " holds white space, a control character or '#'; each is printed as U+FFFD";
+  return "the id " + QuotedId(iId) + " holds white space, a control character or '#'; each is printed as U+FFFD";
 }
 
 }  // namespace TavexGps

@@ -63,11 +63,11 @@ ListingStart ReadListingStart(std::string_view iStart) {
   return {};
 }
 
-std::string CsvErrorText(std::string_view iFile, const TableError& iError) {
+std::string CsvErrorText(std::string_view iFile, const InputFault& iError) {
   std::string text = std::string(iFile) + ":" + NumberString(iError.Line) + ": ";
-  if (!iError.Column.empty()) text += "column " + iError.Column + ": ";
-  text += iError.What;
-  if (iError.Repeated != 0) text += ", on line " + NumberString(iError.Repeated);
+  if (!iError.Attribute.empty()) text += "column " + iError.Attribute + ": ";
+  text += iError.Text;
+  if (iError.Earlier != 0) text += ", on line " + NumberString(iError.Earlier);
   return text;
 }
 
@@ -80,7 +80,8 @@ std::string ColumnLetters(std::size_t iCell) {
 
 bool WordsTable::Fail(std::size_t iLine, std::optional<std::size_t> iCell, std::string_view iColumn,
                       std::string iWhat) {
-  Failure = {iLine, iCell, std::string(iColumn), std::move(iWhat)};
+  Failure = {
+      .Line = iLine, .Column = iCell ? *iCell + 1 : 0, .Attribute = std::string(iColumn), .Text = std::move(iWhat)};
   return false;
 }
 
@@ -117,10 +118,9 @@ bool WordsTable::ReadHeader(const std::vector<std::string>& iNames) {
   return true;
 }
 
-std::vector<GroupEdit>& WordsTable::EditsOf(const std::string& iId, std::size_t iLine,
-                                            ListedObjects::Object*& oObject) {
-  oObject = &Listed.AddOnce(iId, iLine);
-  return Rows.Editing(oObject->Number);
+std::vector<GroupEdit>& WordsTable::EditsOf(const std::string& iId, std::size_t iLine, std::size_t& oNumber) {
+  oNumber = Listed.AddOnce(iId, iLine);
+  return Rows.Editing(oNumber);
 }
 
 bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly) {
@@ -163,7 +163,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
     return static_cast<std::size_t>(std::find(Columns.begin(), Columns.end(), iColumn) - Columns.begin());
   };
   if (id.empty()) return Fail(iLine, cellOf(kIdColumn), "id", "no id");
-  ListedObjects::Object* object = nullptr;
+  std::size_t object = 0;
   std::vector<GroupEdit>& edits = EditsOf(id, iLine, object);
   if (groupName.empty()) {
     // An object without groups, as load writes it: the row changes nothing.
@@ -182,17 +182,17 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
   }
   for (const GroupEdit& earlier : edits) {
     if (earlier.Group == *group) {
-      Fail(iLine, groupCell, "group", "object " + Quoted(id) + " has a " + groupName + " row already");
-      Failure.Repeated = earlier.Line;
+      Fail(iLine, groupCell, "group", "object " + QuotedId(id) + " has a " + groupName + " row already");
+      Failure.Earlier = earlier.Line;
       return false;
     }
   }
   edit.Group = *group;
-  if (const std::optional<WordsError> error = Words.LoadFault(*group, GivenTexts(edit), Octets)) {
-    const std::size_t column = kFirstAttributeColumn + static_cast<std::size_t>(error->Which);
-    return Fail(iLine, cellOf(column), kColumnNames[column], error->What);
+  if (std::optional<InputFault> error = Words.LoadFault(*group, GivenTexts(edit), Octets)) {
+    const std::size_t column = kFirstAttributeColumn + static_cast<std::size_t>(*FindAttribute(error->Attribute));
+    return Fail(iLine, cellOf(column), kColumnNames[column], std::move(error->Text));
   }
-  ListedObjects::AppendGroup(*object, static_cast<std::size_t>(*group), Octets);
+  Listed.AppendGroup(object, static_cast<std::size_t>(*group), Octets);
   edits.push_back(std::move(edit));
   return true;
 }
@@ -229,7 +229,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   if (removed != given.empty())
     return fail(kNewColumn, removed ? "a removed attribute has no new text" : "no new text");
 
-  ListedObjects::Object* object = nullptr;
+  std::size_t object = 0;
   std::vector<GroupEdit>& edits = EditsOf(cells[kIdColumn], iLine, object);
   auto edit = std::find_if(edits.begin(), edits.end(), [&](const GroupEdit& iEdit) { return iEdit.Group == *group; });
   if (edit == edits.end()) {
@@ -239,9 +239,9 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   }
   AttributeEdit& wordEdit = edit->Attributes[static_cast<std::size_t>(*word)];
   if (wordEdit.Expected != AttributeEdit::Before::Any) {
-    fail(kAttributeColumn, "object " + Quoted(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
+    fail(kAttributeColumn, "object " + QuotedId(cells[kIdColumn]) + " has a " + cells[kGroupColumn] + " " +
                                cells[kAttributeColumn] + " row already");
-    Failure.Repeated = wordEdit.Line;
+    Failure.Earlier = wordEdit.Line;
     return false;
   }
   wordEdit.Line = iLine;
@@ -255,13 +255,14 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   ReadAttributeEdit(*word, given, false, wordEdit);
   GroupTexts texts;
   texts[*word] = wordEdit.Text;
-  if (const std::optional<WordsError> error = Words.LoadFault(*group, texts, Octets))
-    return fail(kNewColumn, error->What);
+  if (std::optional<InputFault> error = Words.LoadFault(*group, texts, Octets))
+    return fail(kNewColumn, std::move(error->Text));
   return true;
 }
 
-void WordsTable::Refuse(TableError iError) {
-  if (HeaderRead && iError.Cell && *iError.Cell < ColumnNames.size()) iError.Column = ColumnNames[*iError.Cell];
+void WordsTable::Refuse(InputFault iError) {
+  const std::optional<std::size_t> cell = FaultCell(iError);
+  if (HeaderRead && cell && *cell < ColumnNames.size()) iError.Attribute = ColumnNames[*cell];
   Failure = std::move(iError);
 }
 
@@ -273,16 +274,16 @@ bool WordsTable::Finish() {
     // The groups a row of changes makes alone, for an element that holds no block: those added
     // whole; only when the rows are all read are a group's attributes known.
     std::vector<GroupEdit> edits;
-    Listed.ForEachObject([&](std::string_view, ListedObjects::Object& ioObject) {
-      Rows.Unpack(ioObject.Number, edits);
+    for (std::size_t object = 0; object < Listed.Count(); ++object) {
+      Rows.Unpack(object, edits);
       for (const GroupEdit& edit : edits) {
         const bool addedWhole = std::all_of(
             edit.Attributes.begin(), edit.Attributes.end(),
             [](const AttributeEdit& iAttribute) { return iAttribute.Expected != AttributeEdit::Before::Text; });
         if (addedWhole && !Words.LoadFault(edit.Group, GivenTexts(edit), Octets))
-          ListedObjects::AppendGroup(ioObject, static_cast<std::size_t>(edit.Group), Octets);
+          Listed.AppendGroup(object, static_cast<std::size_t>(edit.Group), Octets);
       }
-    });
+    }
   }
   Listed.Finish();
   return true;
@@ -301,7 +302,7 @@ bool ReadCsvTable(ByteSource& ioSource, char iSeparator, WordsTable& ioTable) {
   }
   if (!reader.Error().empty()) {
     // The reader's mistake, with the column it is in once the header has named them.
-    ioTable.Refuse({reader.ErrorLine(), reader.ErrorField(), {}, reader.Error()});
+    ioTable.Refuse({.Line = reader.ErrorLine(), .Column = reader.ErrorField() + 1, .Text = reader.Error()});
     return false;
   }
   return ioTable.Finish();

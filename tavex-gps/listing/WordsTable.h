@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/ByteSource.h"
+#include "io/InputFault.h"
 #include "listing/ListedObjects.h"
 #include "words/GroupWords.h"
 #include "words/ObjectEdits.h"
@@ -23,17 +24,16 @@ struct ListingStart {
 // iStart: the listing's text up to its first line end, at least.
 ListingStart ReadListingStart(std::string_view iStart);
 
-// A mistake in a table: its line (a CSV's) or row (a sheet's), the cell at fault counting from 0
-// in its row where one is, its column's name where one is at fault, and what is wrong.
-struct TableError {
-  std::size_t Line = 0;
-  std::optional<std::size_t> Cell;
-  std::string Column;
-  std::string What;
-  std::size_t Repeated = 0;  // the line of the row this one repeats, if any
-};
-// "FILE:LINE: column NAME: what is wrong", without the column where none is at fault.
-std::string CsvErrorText(std::string_view iFile, const TableError& iError);
+// A mistake in a table is an InputFault: its line (a CSV's) or row (a sheet's), the cell at fault
+// as its Column (counting from 1; 0 where none is), its column's name as the Attribute where one
+// is at fault, the row it repeats as Earlier, and what is wrong.
+// The cell of iFault counting from 0, where one is at fault.
+inline std::optional<std::size_t> FaultCell(const InputFault& iFault) {
+  return iFault.Column != 0 ? std::optional<std::size_t>(static_cast<std::size_t>(iFault.Column - 1)) : std::nullopt;
+}
+// "FILE:LINE: column NAME: what is wrong, on line EARLIER", without the column where none is at
+// fault and without the earlier line where the row repeats none.
+std::string CsvErrorText(std::string_view iFile, const InputFault& iError);
 // The column letter of the cell iCell counting from 0, as spreadsheets name them: A to Z, AA on.
 std::string ColumnLetters(std::size_t iCell);
 
@@ -57,11 +57,11 @@ class WordsTable {
   // Once every row is read: finishes the listed objects; false for a table without a header.
   bool Finish();
 
-  const TableError& Error() const { return Failure; }
+  const InputFault& Error() const { return Failure; }
   // A mistake found in the table's form (its CSV) rather than its cells: the column named by the
   // header is added for the cell.
-  void Refuse(TableError iError);
-  // The rows' edits by ListedObjects::Object::Number.
+  void Refuse(InputFault iError);
+  // The rows' edits by the listed objects' numbers.
   const ObjectEdits& Edits() const { return Rows; }
   // Whether it is diff's table of changes, whose edits are checked against the document's texts.
   bool OfChanges() const { return Changes; }
@@ -74,7 +74,7 @@ class WordsTable {
   bool ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly);
   bool ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioCells);
   // The object iId's edits, the object added to the listed ones on its first row.
-  std::vector<GroupEdit>& EditsOf(const std::string& iId, std::size_t iLine, ListedObjects::Object*& oObject);
+  std::vector<GroupEdit>& EditsOf(const std::string& iId, std::size_t iLine, std::size_t& oNumber);
 
   ListedObjects& Listed;
   GroupWords& Words;
@@ -86,7 +86,7 @@ class WordsTable {
   std::vector<std::string> ColumnNames;
   ObjectEdits Rows;
   std::vector<std::uint8_t> Octets;
-  TableError Failure;
+  InputFault Failure;
 };
 
 // Reads a CSV table with iSeparator from ioSource (its text, after its byte-order mark) into

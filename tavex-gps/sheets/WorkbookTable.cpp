@@ -281,7 +281,7 @@ class SheetRows : public TextHandler {
     if (!Table.ReadRow(iRow, Texts)) throw TableRefused{};
   }
   [[noreturn]] void Refuse(std::size_t iRow, std::optional<std::size_t> iCell, std::string iWhat) {
-    Table.Refuse({iRow, iCell, {}, std::move(iWhat)});
+    Table.Refuse({.Line = iRow, .Column = iCell ? *iCell + 1 : 0, .Text = std::move(iWhat)});
     throw TableRefused{};
   }
   bool HasCells() const {
@@ -593,11 +593,11 @@ bool WorkbookTable::Read(std::string_view iBytes, WordsTable& ioTable) {
       error = "a ZIP archive, but neither an .xlsx workbook nor an .ods spreadsheet";
     }
   } catch (const TableRefused&) {
-    const TableError& fault = ioTable.Error();
-    Failure = Place(fault.Line, fault.Cell) + ": ";
-    if (!fault.Column.empty()) Failure += "column " + fault.Column + ": ";
-    Failure += fault.What;
-    if (fault.Repeated != 0) Failure += ", on row " + NumberString(fault.Repeated);
+    const InputFault& fault = ioTable.Error();
+    Failure = Place(fault.Line, FaultCell(fault)) + ": ";
+    if (!fault.Attribute.empty()) Failure += "column " + fault.Attribute + ": ";
+    Failure += fault.Text;
+    if (fault.Earlier != 0) Failure += ", on row " + NumberString(fault.Earlier);
     return false;
   }
   if (!error.empty()) {
@@ -605,7 +605,7 @@ bool WorkbookTable::Read(std::string_view iBytes, WordsTable& ioTable) {
     return false;
   }
   if (!ioTable.Finish()) {
-    Failure = "sheet " + SheetName + ": " + ioTable.Error().What;
+    Failure = "sheet " + SheetName + ": " + ioTable.Error().Text;
     return false;
   }
   return true;

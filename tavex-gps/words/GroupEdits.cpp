@@ -16,27 +16,29 @@ std::string AttributeName(KELGroup iGroup, std::size_t iAttribute) {
 
 // Whether iEdit may apply to a group whose texts are iCurrent (none where the block lacks the
 // group); appends to oRefusals why not.
-bool Applies(const GroupEdit& iEdit, const GroupTextViews* iCurrent, std::vector<EditRefusal>& oRefusals) {
+bool Applies(const GroupEdit& iEdit, const GroupTextViews* iCurrent, std::vector<InputFault>& oRefusals) {
+  const auto refuse = [&oRefusals](std::size_t iLine, std::string_view iColumn, std::string iText) {
+    oRefusals.push_back({.Line = iLine, .Attribute = std::string(iColumn), .Text = std::move(iText)});
+  };
   bool applies = true;
   for (std::size_t n = 0; n < kAttributeCount; ++n) {
     const AttributeEdit& word = iEdit.Attributes[n];
     const std::optional<std::string_view> current = iCurrent != nullptr ? iCurrent->Texts[n] : std::nullopt;
     if (word.Expected == AttributeEdit::Before::Text && current != word.Old) {
-      oRefusals.push_back({word.Line, "old",
-                           "a conflict: " + AttributeName(iEdit.Group, n) + " is " +
-                               (current ? Quoted(*current) : std::string("absent")) + " in the document, not " +
-                               Quoted(word.Old)});
+      refuse(word.Line, "old",
+             "a conflict: " + AttributeName(iEdit.Group, n) + " is " +
+                 (current ? Quoted(*current) : std::string("absent")) + " in the document, not " + Quoted(word.Old));
       applies = false;
     } else if (word.Expected == AttributeEdit::Before::Absent && current) {
-      oRefusals.push_back({word.Line, "old",
-                           "a conflict: " + AttributeName(iEdit.Group, n) + " is " + Quoted(*current) +
-                               " in the document already, where the row adds it"});
+      refuse(word.Line, "old",
+             "a conflict: " + AttributeName(iEdit.Group, n) + " is " + Quoted(*current) +
+                 " in the document already, where the row adds it");
       applies = false;
     } else if (word.Type == AttributeEdit::Kind::Give && current && n == static_cast<std::size_t>(Attribute::Color) &&
                IsSpreadsheetNumberOf(word.Text, *current)) {
-      oRefusals.push_back({word.Line, std::string(kAttributeNames[n]),
-                           Quoted(word.Text) + " looks like " + std::string(*current) +
-                               " read as a number by a spreadsheet; format the column as text, or use .xlsx"});
+      refuse(word.Line, kAttributeNames[n],
+             Quoted(word.Text) + " looks like " + std::string(*current) +
+                 " read as a number by a spreadsheet; format the column as text, or use .xlsx");
       applies = false;
     }
   }
@@ -54,7 +56,7 @@ GroupTexts GivenTexts(const GroupEdit& iEdit) {
 }
 
 bool ApplyGroupEdits(GroupWords& ioWords, std::span<const GroupEdit> iEdits, BlockGroupOctets& ioGroups,
-                     std::vector<EditRefusal>* oRefusals) {
+                     std::vector<InputFault>* oRefusals) {
   bool changed = false;
   std::vector<std::uint8_t> octets;
   for (const GroupEdit& edit : iEdits) {

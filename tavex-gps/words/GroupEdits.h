@@ -60,14 +60,6 @@ inline void ReadAttributeEdit(Attribute iAttribute, std::string& ioText, bool iD
 // The texts an edit gives, the others absent: what the group is made of when the block lacks it.
 GroupTexts GivenTexts(const GroupEdit& iEdit);
 
-// Why an edit of a table is refused once the document's text is known: the row's line, the
-// column at fault (an attribute's, or "old" for a conflict) and what is wrong.
-struct EditRefusal {
-  std::size_t Line = 0;
-  std::string Column;
-  std::string What;
-};
-
 // Applies iEdits to ioGroups: each edited group becomes what the load path makes of its texts
 // after the edit (those the save path writes for its octets, edited), and a group the block lacks
 // is made from the edit's texts alone. A group whose texts the edit leaves as they are, or whose
@@ -76,8 +68,9 @@ struct EditRefusal {
 // group changed. The edits' texts must load (checked with GivenTexts when they were read).
 // With oRefusals, each edit is first checked against the document's texts, and what is refused
 // (a cell that is a spreadsheet's number form of the document's text, a conflict with the
-// table's old text) is appended there instead of applied.
+// table's old text) is appended there instead of applied: the row's line, the table's column at
+// fault as the Attribute (an attribute's, or "old" for a conflict) and what is wrong.
 bool ApplyGroupEdits(GroupWords& ioWords, std::span<const GroupEdit> iEdits, BlockGroupOctets& ioGroups,
-                     std::vector<EditRefusal>* oRefusals = nullptr);
+                     std::vector<InputFault>* oRefusals = nullptr);
 
 }  // namespace TavexGps

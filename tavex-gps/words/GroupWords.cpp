@@ -209,8 +209,12 @@ void GroupWords::Keep(const PlaceKey& iKey, const GroupTextViews& iTexts) {
   }
 }
 
-std::optional<WordsError> GroupWords::LoadFault(KELGroup iGroup, const GroupTexts& iTexts,
+std::optional<InputFault> GroupWords::LoadFault(KELGroup iGroup, const GroupTexts& iTexts,
                                                 std::vector<std::uint8_t>& oOctets) {
+  const auto fault = [](Attribute iAttribute, std::string iText) {
+    return InputFault{.Attribute = std::string(kAttributeNames[static_cast<std::size_t>(iAttribute)]),
+                      .Text = std::move(iText)};
+  };
   oOctets.clear();
   const KELUnicodeString name(GroupName(iGroup));
   WordAttributes attributes(iTexts);
@@ -222,13 +226,12 @@ std::optional<WordsError> GroupWords::LoadFault(KELGroup iGroup, const GroupText
     const std::optional<std::string>& text = iTexts[word];
     if (!text || text->empty()) continue;
     if (!attributes.Asked(word))
-      return WordsError{word, std::string(GroupName(iGroup)) + " has no " + std::string(kAttributeNames[n])};
-    if (std::string fault = AttributeTextFault(word, *text); !fault.empty()) return WordsError{word, std::move(fault)};
+      return fault(word, std::string(GroupName(iGroup)) + " has no " + std::string(kAttributeNames[n]));
+    if (std::string wrong = AttributeTextFault(word, *text); !wrong.empty()) return fault(word, std::move(wrong));
     if (word == Attribute::Width) {
       // The plug-in takes the nearest of its widths however far it is: the bounds say what is near.
       if (!WidthLimit) WidthLimit = HostWidthLimit();
-      if (std::string fault = WidthBoundFault(*text, *WidthLimit); !fault.empty())
-        return WordsError{word, std::move(fault)};
+      if (std::string wrong = WidthBoundFault(*text, *WidthLimit); !wrong.empty()) return fault(word, std::move(wrong));
     }
   }
   if (defined.Count != 1) return std::nullopt;
@@ -238,7 +241,7 @@ std::optional<WordsError> GroupWords::LoadFault(KELGroup iGroup, const GroupText
   const std::optional<std::string>& width = iTexts[Attribute::Width];
   if (width && !width->empty() && !Saved(iGroup, octets)[Attribute::Width]) {
     // The text passed the number check, so it is a plain number to show as it stands.
-    return WordsError{Attribute::Width, "no line width of the host lies near " + *width + " mm"};
+    return fault(Attribute::Width, "no line width of the host lies near " + *width + " mm");
   }
   oOctets = std::move(octets);
   return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include "KELOsmTavexPlugin.h"
 #include "KELTavexNames.h"
+#include "io/InputFault.h"
 #include "words/GroupHolder.h"
 
 namespace TavexGps {
@@ -48,12 +49,6 @@ using GroupTextViews = AttributeTexts<std::string_view>;
 GroupTexts OwnedTexts(const GroupTextViews& iViews);
 GroupTextViews ViewsOf(const GroupTexts& iTexts);
 
-// Why a group's texts cannot be loaded: the attribute at fault and what is wrong with it.
-struct WordsError {
-  Attribute Which = Attribute::Show;
-  std::string What;
-};
-
 // One group of an object and its octets.
 struct GroupOctets {
   KELGroup Group = KELGroup::Global;
@@ -84,8 +79,9 @@ class GroupWords {
   // Returns what is wrong where a text is one the load path cannot read (an attribute the element
   // does not read, a Show or Pick other than true or false, a Color other than 2, 6 or 8
   // hexadecimal digits, an unknown line type or symbol, a Width that is not a number or that no
-  // line width is near): the first such attribute, in table order, with oOctets left empty.
-  std::optional<WordsError> LoadFault(KELGroup iGroup, const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets);
+  // line width is near): the first such attribute, in table order, as the fault's Attribute (its
+  // name in kAttributeNames) with what is wrong, and oOctets left empty.
+  std::optional<InputFault> LoadFault(KELGroup iGroup, const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets);
 
  private:
   // What finds a group's place: its number plus one (so that no empty place matches), the number

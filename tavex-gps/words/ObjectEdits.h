@@ -6,15 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "io/ByteRecords.h"
 #include "words/GroupEdits.h"
 
 namespace TavexGps {
 
 // The group edits of many objects, by object number, in memory close to the texts they give:
 // each object's edits are packed into bytes (the group, then for each attribute its kind and,
-// where it has them, its line and texts), one after the other in one string, and unpacked only
-// when its block is met. A table of a million rows would otherwise hold six strings and their
-// room for every row. An object edited again after others is packed anew at the end.
+// where it has them, its line and texts), a record of ByteRecords, and unpacked only when its
+// block is met. A table of a million rows would otherwise hold six strings and their room for
+// every row.
 class ObjectEdits {
  public:
   // The edits of object iNumber (numbered from 0), unpacked to be read or changed; the object
@@ -25,19 +26,13 @@ class ObjectEdits {
 
   // The edits of object iNumber into oEdits; none for an object that has none. From any thread.
   void Unpack(std::size_t iNumber, std::vector<GroupEdit>& oEdits) const;
-  std::size_t Objects() const { return Places.size(); }
+  std::size_t Objects() const { return Packed.Count(); }
 
  private:
-  // Where an object's packed edits lie in Packed.
-  struct Place {
-    std::uint64_t Begin = 0;
-    std::uint32_t Size = 0;
-  };
-
   void Pack(const std::vector<GroupEdit>& iEdits);
 
-  std::string Packed;
-  std::vector<Place> Places;
+  ByteRecords Packed;
+  std::string Packing;  // the record being packed
   std::vector<GroupEdit> Unpacked;
   std::size_t UnpackedNumber = 0;
   bool Unpacking = false;

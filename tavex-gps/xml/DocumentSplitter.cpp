@@ -19,6 +19,8 @@ constexpr std::size_t kMaxOvershoot = std::size_t{4} << 20;
 constexpr std::size_t kLeastPrefixBound = std::size_t{1} << 10;
 constexpr std::size_t kMostPrefixBound = std::size_t{64} << 10;
 constexpr std::size_t kLeastScan = 256;
+// What may follow a tag's name in its tag.
+constexpr std::string_view kTagNameEnds = " \t\r\n/>";
 constexpr std::string_view kBlockElement = KELTavexBlockElement;
 
 // iText on one line, as a parser reads it: each line end and tab becomes a blank. In attribute
@@ -70,14 +72,16 @@ DocumentSplitter::DocumentSplitter(ByteSource& ioInput, std::size_t iChunkSize)
       ChunkSize(std::max<std::size_t>(iChunkSize, 1)),
       MaxPieceSize(ChunkSize + kMaxOvershoot),
       MaxPrefixSize(std::clamp(ChunkSize / 4, kLeastPrefixBound, kMostPrefixBound)),
-      Scanner(*this) {
-  Scanner.ReportTagsOnly(kBlockElement, ChunkSize);
+      GuessReach(std::max(ChunkSize, kLeastScan)),
+      Scanner(std::in_place, static_cast<XmlLexicalScanner::Handler&>(*this)) {
+  Scanner->ReportTagsOnly(kBlockElement, ChunkSize);
 }
 
 bool DocumentSplitter::Next(InputPiece& oPiece) {
   for (;;) {
     if (!Cuts.empty()) {
       oPiece.Suffix = std::move(Cuts.front().Suffix);
+      oPiece.GuessedEndDepth = Cuts.front().Guessed ? Cuts.front().Depth : 0;
       const std::uint64_t end = Cuts.front().At;
       std::string nextPrefix = std::move(Cuts.front().Prefix);
       Cuts.pop_front();
@@ -86,13 +90,16 @@ bool DocumentSplitter::Next(InputPiece& oPiece) {
       return true;
     }
     if (Refused || Finished) return false;
-    if (Scanner.Offset() < UnsentBegin + Unsent.size()) {
+    if (Guessing) {
+      if (GuessCut()) continue;
+    } else if (Scanner->Offset() < UnsentBegin + Unsent.size()) {
       ScanMore();
       continue;
     }
     if (AtEnd) {
       // The last piece, also when it is empty: its parser finds what is wrong with the end.
       oPiece.Suffix.clear();
+      oPiece.GuessedEndDepth = 0;
       TakePiece(UnsentBegin + Unsent.size(), oPiece);
       Finished = true;
       return true;
@@ -121,12 +128,12 @@ void DocumentSplitter::ReadMore() {
 // chunk size against the size of a read; at the smallest chunk sizes, a few lines' worth, so that
 // the scanner is not called for every byte.
 void DocumentSplitter::ScanMore() {
-  const auto from = static_cast<std::size_t>(Scanner.Offset() - UnsentBegin);
-  Scanner.Feed(Unsent.Bytes().substr(from, std::max(ChunkSize, kLeastScan)));
-  if (CutAfterTag && Scanner.InContent()) {
+  const auto from = static_cast<std::size_t>(Scanner->Offset() - UnsentBegin);
+  Scanner->Feed(Unsent.Bytes().substr(from, std::max(ChunkSize, kLeastScan)));
+  if (CutAfterTag && Scanner->InContent()) {
     // Without a line start so far, the text after the tag may have one in the next bytes.
-    CutAfterTag = !CutInText(TagEnd, Scanner.Offset(), 0);
-    TagEnd = Scanner.Offset();
+    CutAfterTag = !CutInText(TagEnd, Scanner->Offset(), 0);
+    TagEnd = Scanner->Offset();
   }
   if (Cuts.empty() && Unsent.size() > MaxPieceSize) Refused = true;
 }
@@ -157,16 +164,26 @@ void DocumentSplitter::CheckDeclaration(const XmlMarkup& iMarkup) {
 }
 
 void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
+  // Once guessing, the rest of the bytes fed are the guesses' to cut.
+  if (Guessing || Reseeding) return;
   if (CutAfterTag) {
     CutAfterTag = false;
     // A start tag is open already in the scanner; the cut before it is outside it.
-    CutInText(TagEnd, iMarkup.Begin, iMarkup.Type == XmlMarkup::Kind::StartTag ? 1 : 0);
+    if (CutInText(TagEnd, iMarkup.Begin, iMarkup.Type == XmlMarkup::Kind::StartTag ? 1 : 0) &&
+        StartsGuessing(iMarkup)) {
+      Guessing = true;
+      GuessedFrom = Cuts.back();
+      const auto lineStart = static_cast<std::size_t>(GuessedFrom.At - 1 - UnsentBegin);
+      const std::size_t nameEnd = static_cast<std::size_t>(iMarkup.Begin - UnsentBegin) + 1 + iMarkup.Name.size();
+      GuessedLine = Unsent.Bytes().substr(lineStart, nameEnd - lineStart);
+      return;
+    }
   }
   // The open elements after the tag, and how many of them are marked: Plugin elements and the
   // elements that have held one, inside which no cut may come. At an end tag the scanner still
   // holds the element it ends.
   std::size_t depthAfter = iMarkup.Depth;
-  std::size_t markedAfter = Scanner.MarkedOpen();
+  std::size_t markedAfter = Scanner->MarkedOpen();
   switch (iMarkup.Type) {
     case XmlMarkup::Kind::ProcessingInstruction:
       if (iMarkup.Begin == DocumentStart && iMarkup.Name == "xml") CheckDeclaration(iMarkup);
@@ -179,23 +196,79 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
     case XmlMarkup::Kind::EmptyTag:
       if (IsBlockElement(iMarkup.Name)) {
         // A block after a cut would not know that an earlier one stood in the same element.
-        if (iMarkup.Depth >= 2) Scanner.MarkOpen(iMarkup.Depth - 1);
-        if (iMarkup.Type == XmlMarkup::Kind::StartTag) Scanner.MarkOpen(iMarkup.Depth);
-        markedAfter = Scanner.MarkedOpen();
+        if (iMarkup.Depth >= 2) Scanner->MarkOpen(iMarkup.Depth - 1);
+        if (iMarkup.Type == XmlMarkup::Kind::StartTag) Scanner->MarkOpen(iMarkup.Depth);
+        markedAfter = Scanner->MarkedOpen();
       }
       if (iMarkup.Type == XmlMarkup::Kind::EmptyTag) depthAfter = iMarkup.Depth - 1;
       break;
     case XmlMarkup::Kind::EndTag:
       if (iMarkup.Depth == 0) return;
       depthAfter = iMarkup.Depth - 1;
-      if (Scanner.Open().back().Marked()) --markedAfter;
+      if (Scanner->Open().back().Marked()) --markedAfter;
       break;
     default: return;
   }
   if (depthAfter >= 1 && markedAfter == 0 && iMarkup.End - LastCut >= ChunkSize) {
     CutAfterTag = true;
     TagEnd = iMarkup.End;
+    TagName = iMarkup.Name;
+    TagEndedElement = iMarkup.Type != XmlMarkup::Kind::StartTag;
+    DepthAfterTag = depthAfter;
   }
+}
+
+bool DocumentSplitter::StartsGuessing(const XmlMarkup& iNext) const {
+  const bool opens = iNext.Type == XmlMarkup::Kind::StartTag || iNext.Type == XmlMarkup::Kind::EmptyTag;
+  if (!TagEndedElement || !opens || iNext.Name != TagName || iNext.Depth != DepthAfterTag + 1) return false;
+  const auto lineStart = static_cast<std::size_t>(Cuts.back().At - UnsentBegin);
+  const auto tagStart = static_cast<std::size_t>(iNext.Begin - UnsentBegin);
+  const std::string_view blanks = Unsent.Bytes().substr(lineStart, tagStart - lineStart);
+  return blanks.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool DocumentSplitter::GuessCut() {
+  const std::string_view unsent = Unsent.Bytes();
+  // The line end may be the chunk's last byte; the line must begin within reach, and the byte
+  // after its name be there to say that the name ends.
+  const std::uint64_t from = LastCut + ChunkSize - 1;
+  const std::uint64_t reach = from + GuessReach + GuessedLine.size() + 1;
+  const std::uint64_t end = UnsentBegin + unsent.size();
+  if (from < end) {
+    const auto searched = static_cast<std::size_t>(from - UnsentBegin);
+    const std::string_view window = unsent.substr(0, static_cast<std::size_t>(std::min(end, reach) - UnsentBegin));
+    for (std::size_t line = window.find(GuessedLine, searched); line != std::string_view::npos;
+         line = window.find(GuessedLine, line + 1)) {
+      const std::size_t after = line + GuessedLine.size();
+      if (after >= unsent.size()) break;
+      if (kTagNameEnds.find(unsent[after]) == std::string_view::npos) continue;
+      Cut cut;
+      cut.At = UnsentBegin + line + 1;
+      cut.Prefix = GuessedFrom.Prefix;
+      cut.Suffix = GuessedFrom.Suffix;
+      cut.Depth = GuessedFrom.Depth;
+      cut.Guessed = true;
+      LastCut = cut.At;
+      Cuts.push_back(std::move(cut));
+      return true;
+    }
+  }
+  if (end < reach) return false;
+  ScanFromLastCut();
+  return true;
+}
+
+// The scanner goes on from the last cut with the elements open there as its prefix has them: if
+// they are not, the piece that ends at the cut fails, and no cut after it counts.
+void DocumentSplitter::ScanFromLastCut() {
+  Guessing = false;
+  CutAfterTag = false;
+  Scanner.emplace(static_cast<XmlLexicalScanner::Handler&>(*this));
+  Reseeding = true;
+  Scanner->Feed(GuessedFrom.Prefix);
+  Reseeding = false;
+  Scanner->MoveTo(LastCut);
+  Scanner->ReportTagsOnly(kBlockElement, LastCut + ChunkSize);
 }
 
 bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::size_t iNewest) {
@@ -205,7 +278,7 @@ bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::si
   const char* unsent = Unsent.Bytes().data();
   const void* lineEnd = std::memchr(unsent + from, '\n', to - from);
   if (lineEnd == nullptr) return false;
-  const std::span<const XmlLexicalScanner::OpenElement> open = Scanner.Open().first(Scanner.Open().size() - iNewest);
+  const std::span<const XmlLexicalScanner::OpenElement> open = Scanner->Open().first(Scanner->Open().size() - iNewest);
   // The prefix holds less than the start tags; it is made only once it is known to be short.
   std::size_t prefixBound = Declaration.size() + Doctype.size();
   for (const XmlLexicalScanner::OpenElement& element : open) {
@@ -214,6 +287,7 @@ bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::si
   }
   Cut cut;
   cut.At = UnsentBegin + static_cast<std::size_t>(static_cast<const char*>(lineEnd) - unsent) + 1;
+  cut.Depth = open.size();
   cut.Prefix = Declaration + Doctype;
   for (const XmlLexicalScanner::OpenElement& element : open) AppendAncestor(cut.Prefix, element);
   cut.Prefix.push_back('\n');
@@ -224,7 +298,7 @@ bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::si
   }
   LastCut = cut.At;
   // Until the next piece holds its chunk size, only the tags that open blocks matter.
-  Scanner.ReportTagsOnly(kBlockElement, LastCut + ChunkSize);
+  Scanner->ReportTagsOnly(kBlockElement, LastCut + ChunkSize);
   Cuts.push_back(std::move(cut));
   return true;
 }

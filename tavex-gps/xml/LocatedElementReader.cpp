@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "xml/EncodingProbe.h"
+#include "xml/GuessedEndCheck.h"
 #include "xml/QualifiedName.h"
 
 namespace TavexGps {
@@ -19,7 +20,9 @@ bool IsTag(XmlMarkup::Kind iKind) {
 }  // namespace
 
 InputFault LocatedElementReader::ReadDocument() {
-  XmlDocumentParser parser(*this, *this);
+  GuessedEndCheck check(*this, GuessedEndDepth);
+  XmlDocumentParser parser(*this, check.ForParser());
+  check.StopsParser(parser);
   Parser = &parser;
   InputFault error = parser.Parse();
   Parser = nullptr;

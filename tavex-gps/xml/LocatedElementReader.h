@@ -62,7 +62,10 @@ class LocatedElementHandler {
 // wrong element; then and before the encoding is known to keep ASCII bytes, nothing is settled.
 class LocatedElementReader final : private ByteSource, private XmlElementHandler, private XmlLexicalScanner::Handler {
  public:
-  LocatedElementReader(ByteSource& ioInput, LocatedElementHandler& ioHandler) : Input(ioInput), Handler(ioHandler) {}
+  // iGuessedEndDepth: for a piece whose end the splitter guessed, how many elements its prefix
+  // opens, which the reading confirms (GuessedEndCheck); 0 for a whole document or a known end.
+  LocatedElementReader(ByteSource& ioInput, LocatedElementHandler& ioHandler, std::size_t iGuessedEndDepth = 0)
+      : Input(ioInput), Handler(ioHandler), GuessedEndDepth(iGuessedEndDepth) {}
 
   // Reads the whole document; returns what the parser found wrong, with its line and column,
   // without text when it was read to its end, every byte settled.
@@ -98,6 +101,7 @@ class LocatedElementReader final : private ByteSource, private XmlElementHandler
 
   ByteSource& Input;
   LocatedElementHandler& Handler;
+  std::size_t GuessedEndDepth;
   XmlDocumentParser* Parser = nullptr;
   XmlLexicalScanner Scanner{*this};
   std::string Window;

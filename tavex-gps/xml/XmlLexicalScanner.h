@@ -95,6 +95,9 @@ class XmlLexicalScanner {
 
   // The number of bytes fed so far: the offset of the next byte.
   std::uint64_t Offset() const { return Fed; }
+  // Counts the next byte fed as offset iOffset, in character data: for a scanner given a piece's
+  // prefix first, whose bytes stand for the document's up to the cut at iOffset.
+  void MoveTo(std::uint64_t iOffset) { Fed = iOffset; }
   // Whether the scanner stands in character data, between pieces of markup (also before the first).
   bool InContent() const { return State == ScanState::Content; }
   // Where the tag in progress begins, also markup that may still turn out to be a tag; Offset()

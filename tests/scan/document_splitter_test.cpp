@@ -4,23 +4,31 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "io/ByteSource.h"
 #include "xml/DocumentSplitter.h"
+#include "xml/GuessedEndCheck.h"
+#include "xml/XmlDocumentParser.h"
 
 namespace {
 
 using TavexGps::DocumentSplitter;
 using TavexGps::InputPiece;
 
-// Each piece as "prefix|bytes|suffix", then "gave up" when the splitter did.
+// Each piece as "prefix|bytes|suffix", with the depth its job confirms when its end was guessed,
+// then "gave up" when the splitter did.
 std::string Split(const std::string& iDocument, std::size_t iChunkSize) {
   TavexGps::MemorySource source(iDocument);
   DocumentSplitter splitter(source, iChunkSize);
   std::string pieces;
   InputPiece piece;
-  while (splitter.Next(piece))
-    pieces += "[" + piece.Prefix + "|" + std::string(piece.Bytes.View()) + "|" + piece.Suffix + "]\n";
+  while (splitter.Next(piece)) {
+    pieces += "[" + piece.Prefix + "|" + std::string(piece.Bytes.View()) + "|" + piece.Suffix + "]";
+    if (piece.GuessedEndDepth != 0) pieces += " guessed " + std::to_string(piece.GuessedEndDepth);
+    pieces += "\n";
+  }
   if (splitter.GaveUp()) pieces += "gave up\n";
   return pieces;
 }
@@ -46,16 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
         // and namespace declarations, on one line; a piece ends with the end tags it needs.
         SplitCase{"AncestorsAndDeclarations",
                   "<?xml version=\"1.0\"\n encoding=\"UTF-8\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n"
-                  "<r xmlns:p=\"u\"\ta='1' id=\"a\nb\" xmlns=\"d\">\n <o id=\"1\"/>\n <o>text\n</o>\n</r>\n",
+                  "<r xmlns:p=\"u\"\ta='1' id=\"a\nb\" xmlns=\"d\">\n <o id=\"1\"/>\n <q>text\n</q>\n</r>\n",
                   1,
                   "[|<?xml version=\"1.0\"\n encoding=\"UTF-8\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n"
                   "<r xmlns:p=\"u\"\ta='1' id=\"a\nb\" xmlns=\"d\">\n|</r>]\n"
                   "[<?xml version=\"1.0\"  encoding=\"UTF-8\"?><!DOCTYPE r SYSTEM \"r.dtd\">"
                   "<r xmlns:p=\"u\" id=\"a b\" xmlns=\"d\">\n| <o id=\"1\"/>\n|</r>]\n"
                   "[<?xml version=\"1.0\"  encoding=\"UTF-8\"?><!DOCTYPE r SYSTEM \"r.dtd\">"
-                  "<r xmlns:p=\"u\" id=\"a b\" xmlns=\"d\">\n| <o>text\n|</o></r>]\n"
+                  "<r xmlns:p=\"u\" id=\"a b\" xmlns=\"d\">\n| <q>text\n|</q></r>]\n"
                   "[<?xml version=\"1.0\"  encoding=\"UTF-8\"?><!DOCTYPE r SYSTEM \"r.dtd\">"
-                  "<r xmlns:p=\"u\" id=\"a b\" xmlns=\"d\"><o>\n|</o>\n|</r>]\n"
+                  "<r xmlns:p=\"u\" id=\"a b\" xmlns=\"d\"><q>\n|</q>\n|</r>]\n"
                   "[<?xml version=\"1.0\"  encoding=\"UTF-8\"?><!DOCTYPE r SYSTEM \"r.dtd\">"
                   "<r xmlns:p=\"u\" id=\"a b\" xmlns=\"d\">\n|</r>\n|]\n"},
         // Never inside a Plugin element, nor in a comment, a CDATA section or a processing
@@ -80,6 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "<r>\n<e id=\"" + std::string(1100, 'x') + "\">\n<a/>\n</e>\n<c/>\n</r>\n", 1,
                   "[|<r>\n|</r>]\n[<r>\n|<e id=\"" + std::string(1100, 'x') +
                       "\">\n<a/>\n</e>\n|</r>]\n[<r>\n|<c/>\n|</r>]\n[<r>\n|</r>\n|]\n"},
+        // Between two elements of one name, with only blanks before the second on its line, the
+        // cuts after are guessed where such a line comes again, a chunk's worth on, and checked by
+        // the jobs; where none comes within reach, the scan goes on from the last cut, here
+        // guessing again from another pair.
+        SplitCase{"GuessedWhereTheLineBetweenTwoElementsComesAgain",
+                  "<r>\n <o/>\n <o>\n</o>\n <o/> <o/>\n <oo/>\n <o id='x'/>\n</r>\n", 1,
+                  "[|<r>\n|</r>]\n[<r>\n| <o/>\n|</r>]\n[<r>\n| <o>\n</o>\n|</r>] guessed 1\n"
+                  "[<r>\n| <o/> <o/>\n <oo/>\n|</r>] guessed 1\n[<r>\n| <o id='x'/>\n</r>\n|]\n"},
+        SplitCase{"ScanningOnWhereTheLineComesTooLate",
+                  "<r>\n <o/>\n <o/>\n" + std::string(300, ' ') + "\n<p/>\n<p/>\n<p/>\n</r>\n", 1,
+                  "[|<r>\n|</r>]\n[<r>\n| <o/>\n|</r>]\n[<r>\n| <o/>\n|</r>]\n[<r>\n|" + std::string(300, ' ') +
+                      "\n<p/>\n|</r>]\n[<r>\n|<p/>\n|</r>] guessed 1\n[<r>\n|<p/>\n</r>\n|]\n"},
         SplitCase{"WithoutLineEnds", "<r><a/><b/></r>", 1, "[|<r><a/><b/></r>|]\n"},
         SplitCase{"Empty", "", 1, "[||]\n"},
         // What the pieces would lose, or bytes not in UTF-8 or ASCII: one job reads it.
@@ -87,6 +107,60 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"OtherEncoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>\n<a/>\n</r>\n", 1,
                   "gave up\n"},
         SplitCase{"Utf16", std::string("\xFF\xFE<\0r\0>\0", 8), 1, "gave up\n"}));
+
+// Each piece parsed as its job parses it, its guessed end checked: "+" for a piece that parses,
+// "-" for one that fails; guessed pieces in brackets.
+std::string ParsedPieces(const std::string& iDocument, std::size_t iChunkSize) {
+  TavexGps::PrepareParsing();
+  TavexGps::MemorySource source(iDocument);
+  DocumentSplitter splitter(source, iChunkSize);
+  std::string verdicts;
+  InputPiece piece;
+  while (splitter.Next(piece)) {
+    struct : TavexGps::XmlElementHandler {
+      void StartElement(std::string_view, std::string_view, const std::vector<TavexGps::XmlAttribute>&,
+                        TavexGps::XmlPosition, bool) override {}
+      void EndElement(bool) override {}
+    } elements;
+    TavexGps::GuessedEndCheck check(elements, piece.GuessedEndDepth);
+    const std::string text = piece.Prefix + std::string(piece.Bytes.View()) + piece.Suffix;
+    TavexGps::MemorySource pieceSource(text);
+    TavexGps::XmlDocumentParser parser(pieceSource, check.ForParser());
+    check.StopsParser(parser);
+    const char* verdict = parser.Parse().Text.empty() ? "+" : "-";
+    verdicts += piece.GuessedEndDepth != 0 ? std::string("[") + verdict + "]" : verdict;
+  }
+  return verdicts;
+}
+
+struct GuessCase {
+  const char* Name;
+  std::string Document;
+  std::string Verdicts;
+  friend void PrintTo(const GuessCase& iCase, std::ostream* oStream) { *oStream << iCase.Name; }
+};
+
+class GuessedEnds : public testing::TestWithParam<GuessCase> {};
+
+// A guessed cut that the splitter would not have made, scanning, fails its piece, so that the
+// command runs as one job: the parser finds a cut in markup or in other elements, the check one
+// in elements of the same names but others, or after a block in the innermost of them.
+TEST_P(GuessedEnds, FailThePieceWhereTheScanWouldNotHaveCut) {
+  EXPECT_EQ(ParsedPieces(GetParam().Document, 1), GetParam().Verdicts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, GuessedEnds,
+    testing::Values(GuessCase{"Confirmed", "<r>\n <o/>\n <o/>\n <o>\n  <o/>\n </o>\n <o/>\n</r>\n", "++[+][+]+"},
+                    GuessCase{"InAComment", "<r>\n <o/>\n <o/>\n <!--\n <o/>\n -->\n</r>\n", "++[-]+"},
+                    GuessCase{"InACDataSection", "<r>\n <o/>\n <o/><![CDATA[\n <o/>\n]]>\n</r>\n", "++[-]-"},
+                    GuessCase{"InAProcessingInstruction", "<r>\n <o/>\n <o/><?p\n <o/>?>\n</r>\n", "++[-]+"},
+                    GuessCase{"InATag", "<r>\n <o/>\n <o/><o a='\n <o/>'/>\n</r>\n", "++[-]+"},
+                    GuessCase{"InADeeperElement", "<r>\n <o/>\n <o/>\n <p>\n <o/>\n </p>\n</r>\n", "++[-]-"},
+                    GuessCase{"InAnotherElementOfTheSameName",
+                              "<r>\n<s>\n <o/>\n <o/>\n</s>\n<s id='2'>\n <o/>\n</s>\n</r>\n", "+++[-]+"},
+                    GuessCase{"AfterABlockBesideIt", "<r>\n <o/>\n <o/>\n <Plugin/>\n <o/>\n</r>\n", "++[-]+"},
+                    GuessCase{"AfterABlockDeeper", "<r>\n <o/>\n <o/>\n <e><Plugin/></e>\n <o/>\n</r>\n", "++[+]+"}));
 
 // Elements iDepth deep, each with an id of iIdLength bytes, holding iObjects objects with blocks.
 std::string NestedDocument(int iDepth, std::size_t iIdLength, int iObjects) {

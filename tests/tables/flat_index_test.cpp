@@ -165,3 +165,23 @@ TEST(FlatIndex, KeepsAHashAloneInEightBytes) {
 }
 
 }  // namespace
+
+// Slots that keep only the hash's low 32 bits: hashes alike there are alike to the index, and
+// told apart by the values alone; one whose low bits are all 0 is kept as 1.
+TEST(FlatIndex, KeepsTheLowBitsOfTheHash) {
+  FlatIndex<std::uint32_t, std::uint32_t> index(kFirstSlots);
+  static_assert(FlatIndex<std::uint32_t, std::uint32_t>::kSlotBytes == 8, "a slot of two 32-bit halves");
+  const std::uint64_t low = 5;
+  const std::uint64_t high = std::uint64_t{3} << 32 | low;
+  const std::uint64_t zeroLow = std::uint64_t{7} << 32;
+  index.Insert(low, 1);
+  index.Insert(high, 2);
+  index.Insert(zeroLow, 3);
+  const auto is = [](std::uint32_t iWanted) { return [iWanted](std::uint32_t iValue) { return iValue == iWanted; }; };
+  EXPECT_NE(index.Find(low, is(2)), nullptr);
+  EXPECT_NE(index.Find(high, is(1)), nullptr);
+  EXPECT_NE(index.Find(1, is(3)), nullptr);
+  EXPECT_TRUE(index.Erase(low, is(2)));
+  EXPECT_EQ(index.Find(high, is(2)), nullptr);
+  EXPECT_NE(index.Find(high, is(1)), nullptr);
+}

@@ -71,6 +71,33 @@ std::string GeneratedDocument(std::uint32_t iSeed, int iObjects) {
   return text;
 }
 
+// Objects on lines of their own, as the splitter guesses its cuts from, among lines that begin
+// alike where no cut may go: in comments, CDATA sections, processing instructions and attribute
+// values, in an object of the same name at the same indentation, in a second Objects element, and
+// beside a block that stands in Objects itself.
+std::string DocumentWithLookalikeLines(std::uint32_t iSeed, int iObjects) {
+  SeededDraw variety(iSeed);
+  const auto object = [](int iNumber, const std::string& iInside) {
+    return "  <Object id=\"part-" + std::to_string(iNumber) + "\">\n    " + kBlock + "\n      <plugin:VPMesh Color=\"" +
+           std::to_string(100000 + iNumber) + "\"/>\n    </Plugin>\n" + iInside + "  </Object>\n";
+  };
+  std::string text = "<?xml version=\"1.0\"?>\n<Tavex>\n <Objects>\n";
+  for (int i = 0; i < iObjects; ++i) {
+    switch (variety.Next(12)) {
+      case 0: text += "  <!--\n" + object(i, "") + "  -->\n"; break;
+      case 1: text += "  <![CDATA[\n" + object(i, "") + "  ]]>\n"; break;
+      case 2: text += "  <?keep\n  <Object id=\"x\">\n  ?>\n"; break;
+      case 3: text += "  <Note text=\"a\n  <Object \"/>\n"; break;
+      case 4: text += object(i, object(-i, "")); break;
+      case 5: text += " </Objects>\n <Objects>\n"; break;
+      default: text += object(i, ""); break;
+    }
+  }
+  text += "  " + std::string(kBlock) + "<plugin:VPEdge Width=\"0.5\"/></Plugin>\n";
+  for (int i = 0; i < 5; ++i) text += object(iObjects + i, "");
+  return text + " </Objects>\n</Tavex>\n";
+}
+
 std::string GeneratedListing(std::uint32_t iSeed, int iObjects) {
   SeededDraw variety(iSeed);
   std::string text = "# generated\n";
@@ -257,6 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
         Corpus{"ExampleListingSaved", "save", ReadFile(kExamples + "/objects.txt")},
         Corpus{"ExampleListingDecoded", "decode", ReadFile(kExamples + "/objects.txt")},
         Corpus{"GeneratedDocument", "load", GeneratedDocument(1, 60)},
+        Corpus{"DocumentWithLookalikeLines", "load", DocumentWithLookalikeLines(24, 80)},
+        Corpus{"DocumentWithLookalikeLinesWithoutAttributeValues", "load",
+               Replaced(DocumentWithLookalikeLines(25, 80), "  <Note text=\"a\n  <Object \"/>\n", "")},
         Corpus{"GeneratedDocumentWithCrLf", "load",
                [] {
                  std::string text;
@@ -305,6 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
         Corpus{"GeneratedDocumentApplied", "apply", GeneratedDocument(14, 60),
                "object part-2\nVPMesh 84 03 12 34 56 80\nobject 1\nVPEdge 84 01\nobject part-7\nobject 9\n"
                "VPLine 84 18 03 02\nobject part-30\nVPGlobal 84 0b 00\nobject absent\nVPEdge 84 01\n"},
+        Corpus{"DocumentWithLookalikeLinesApplied", "apply",
+               Replaced(DocumentWithLookalikeLines(26, 60), "  <Note text=\"a\n  <Object \"/>\n", ""),
+               "object part-2\nVPMesh 84 03 12 34 56 80\nobject part-30\nVPGlobal 84 0b 00\nobject part-61\n"},
         Corpus{"DocumentFilledWithBlocks", "apply", DocumentToFill(15, 60, "\n"), GeneratedListing(16, 60)},
         Corpus{"DocumentWithCrLfFilledWithBlocks", "apply", DocumentToFill(17, 40, "\r\n"), GeneratedListing(18, 40)},
         Corpus{"GeneratedDocumentAppliedWithoutListing", "apply", GeneratedDocument(19, 40), "# nothing\n"},

@@ -728,10 +728,31 @@ TEST(SpreadsheetTable, IsHeldOnceAndCutInMessages) {
                 "object " + first + "\nVPMesh 84 01 00 ff 00\nobject " + second + "\nVPMesh 84 01 00 00 ff\n");
   }
 
-  const std::string longId(10'000'000, 'x');
-  const ToolResult missing = ApplyTable(kSpreadsheetDocument, "id,group,Color\n" + longId + ",VPMesh,00ff00\n");
-  EXPECT_EQ(missing.Status, 1);
-  EXPECT_EQ(missing.Errors, "tavex-gps: TABLE:2: object " + std::string(200, 'x') + "... is not in DOCUMENT\n");
+  // One rule for every id in a message: 200 characters and "...", in quotes with \xNN for the
+  // bytes that are no printable UTF-8 where it holds such a byte.
+  std::string accented;
+  for (int n = 0; n < 300; ++n) accented += "\xc3\xa9";
+  std::string escapedStart = "\"\\x01";
+  escapedStart += std::string(199, 'x') + "\"...";
+  const struct {
+    std::string Id;
+    std::string Shown;
+  } ids[] = {
+      {std::string(10'000'000, 'x'), std::string(200, 'x') + "..."},
+      {accented, accented.substr(0, 400) + "..."},
+      {"\x01" + std::string(10'000'000, 'x'), escapedStart},
+  };
+  for (const auto& id : ids) {
+    const ToolResult missing = ApplyTable(kSpreadsheetDocument, "id,group,Color\n" + id.Id + ",VPMesh,00ff00\n");
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Errors, "tavex-gps: TABLE:2: object " + id.Shown + " is not in DOCUMENT\n");
+    const ToolResult twice =
+        ApplyTable(kSpreadsheetDocument, "id,group,Color\n" + id.Id + ",VPMesh,00ff00\n" + id.Id + ",VPMesh,0000ff\n");
+    const std::string quoted =
+        id.Shown.front() == '"' ? id.Shown : "\"" + id.Shown.substr(0, id.Shown.size() - 3) + "\"...";
+    EXPECT_EQ(twice.Errors,
+              "tavex-gps: TABLE:3: column group: object " + quoted + " has a VPMesh row already, on line 2\n");
+  }
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ std::string LoadTexts(GroupWords& ioWords) {
   for (const Case& c : cases) {
     TavexGps::GroupTexts texts;
     texts[c.Which] = c.Text;
-    const std::optional<TavexGps::WordsError> error = ioWords.LoadFault(c.Group, texts, octets);
-    text += (error ? error->What : Hex(octets)) + "\n";
+    const std::optional<TavexGps::InputFault> error = ioWords.LoadFault(c.Group, texts, octets);
+    text += (error ? error->Text : Hex(octets)) + "\n";
   }
   return text;
 }
@@ -183,20 +183,21 @@ std::string ReadTable(GroupWords& ioWords, KELOsmTavex::Plugin& ioPlugin) {
   TavexGps::ListedObjects listed(ioPlugin);
   TavexGps::WordsTable read(listed, ioWords);
   TavexGps::MemorySource source(table);
-  if (!TavexGps::ReadCsvTable(source, ',', read)) return "refused: " + read.Error().What;
+  if (!TavexGps::ReadCsvTable(source, ',', read)) return "refused: " + read.Error().Text;
   std::vector<std::string> objects;
   std::vector<TavexGps::GroupEdit> edits;
-  listed.ForEachObject([&](std::string_view iId, TavexGps::ListedObjects::Object& iObject) {
+  for (std::size_t number = 0; number < listed.Count(); ++number) {
+    const std::string_view groups = listed.GroupsOf(*listed.Find(listed.IdOf(number)));
     std::string text =
-        std::string(iId) + " " + Hex(std::vector<std::uint8_t>(iObject.Groups.begin(), iObject.Groups.end()));
-    read.Edits().Unpack(iObject.Number, edits);
+        std::string(listed.IdOf(number)) + " " + Hex(std::vector<std::uint8_t>(groups.begin(), groups.end()));
+    read.Edits().Unpack(number, edits);
     for (const TavexGps::GroupEdit& edit : edits) {
       text += "\n  " + std::string(KELGroupNames[static_cast<std::size_t>(edit.Group)]);
       for (const TavexGps::AttributeEdit& attribute : edit.Attributes)
         text += " " + std::to_string(static_cast<int>(attribute.Type)) + ":" + attribute.Text;
     }
     objects.push_back(text + "\n");
-  });
+  }
   std::sort(objects.begin(), objects.end());
   std::string text;
   for (const std::string& object : objects) text += object;

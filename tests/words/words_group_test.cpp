@@ -37,7 +37,7 @@ GroupTexts SavedTexts(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup, std::span<
   return TavexGps::OwnedTexts(TavexGps::GroupWords(ioPlugin).Saved(iGroup, iOctets));
 }
 
-std::optional<TavexGps::WordsError> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup,
+std::optional<TavexGps::InputFault> LoadedOctets(KELOsmTavex::Plugin& ioPlugin, KELGroup iGroup,
                                                  const GroupTexts& iTexts, std::vector<std::uint8_t>& oOctets) {
   return TavexGps::GroupWords(ioPlugin).LoadFault(iGroup, iTexts, oOctets);
 }
@@ -146,7 +146,7 @@ TEST_F(GroupWordsTest, LoadedOctetsAreWhatTheLoadPathDefines) {
     SCOPED_TRACE(std::string(KELGroupNames[static_cast<int>(c.Group)]) + " " + c.Octets);
     std::vector<std::uint8_t> octets;
     const auto error = LoadedOctets(Host.Plugin(), c.Group, TextsOf(c.Texts), octets);
-    EXPECT_FALSE(error) << error->What;
+    EXPECT_FALSE(error) << error->Text;
     EXPECT_EQ(Hex(octets), Hex(Octets(c.Octets)));
   }
 }
@@ -219,8 +219,9 @@ TEST_F(GroupWordsTest, TextsTheLoadPathCannotReadAreRefusedWithTheirAttribute) {
     std::vector<std::uint8_t> octets = {1};
     const auto error = LoadedOctets(Host.Plugin(), c.Group, TextsOf(c.Texts), octets);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->Which, c.Which);
-    EXPECT_EQ(error->What, c.What);
+    EXPECT_EQ(error->Attribute, TavexGps::kAttributeNames[static_cast<std::size_t>(c.Which)]);
+    EXPECT_EQ(error->Text, c.What);
+    EXPECT_EQ(error->Line, 0u);
     EXPECT_TRUE(octets.empty());
   }
 }
