@@ -1,12 +1,7 @@
 #include "Differences.h"
 
-#include <charconv>
-#include <cstdint>
-#include <vector>
+#include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "GroupFunctions.h"
 #include "LoadedObjects.h"
 #include "ModuleHost.h"
 #include "ModuleSource.h"
@@ -17,6 +12,7 @@
 #include "io/HeldOutput.h"
 #include "io/InputFile.h"
 #include "io/OutputBuffer.h"
+#include "listing/PackedObjects.h"
 
 namespace py = pybind11;
 
@@ -25,23 +21,19 @@ namespace TavexGpsPython {
 using namespace TavexGps;
 
 py::tuple DiffIterator::Next() {
-  std::string line;
-  if (!Lines->ReadLine(line)) throw py::stop_iteration();
-  const nlohmann::json object = nlohmann::json::parse(line);
-  const std::string& id = object["id"].get_ref<const std::string&>();
-  LoadedObject changed = StartObject(id);
-  for (const nlohmann::json& group : object["groups"]) {
-    const std::string& octets = group["octets"].get_ref<const std::string&>();
-    std::vector<std::uint8_t> bytes;
-    // Two hexadecimal digits an octet, a blank between them.
-    for (std::size_t at = 0; at + 1 < octets.size(); at += 3) {
-      std::uint8_t octet = 0;
-      std::from_chars(octets.data() + at, octets.data() + at + 2, octet, 16);
-      bytes.push_back(octet);
+  std::string_view change;
+  PackedObject object;
+  for (;;) {
+    PackedObjectReader reader(std::string_view(Block).substr(At));
+    if (reader.NextDifference(change, object)) {
+      At += reader.Taken();
+      return py::make_tuple(py::str(change.data(), change.size()), ObjectValue(object));
     }
-    AddGroup(changed, GroupOf(group["name"].get_ref<const std::string&>()), bytes);
+    // The rest of the difference is still in the file.
+    Block.erase(0, At);
+    At = 0;
+    if (!Differences->ReadMore(Block)) throw py::stop_iteration();
   }
-  return py::make_tuple(object["change"].get<std::string>(), ObjectValue(std::move(changed)));
 }
 
 py::object Diff(py::handle iOld, py::handle iNew) {
@@ -51,8 +43,8 @@ py::object Diff(py::handle iOld, py::handle iNew) {
   if (newSource.IsPath()) newSource.Open();
   // Each document is read on a thread of its own.
   CommandOptions options = ModuleRunOptions(oldSource.Path(), 2);
-  options.Format = OutputFormat::Json;
-  auto lines = std::make_unique<ScratchFile>();
+  options.Format = OutputFormat::Packed;
+  auto differences = std::make_unique<ScratchFile>();
   // Messages that name both documents say which is which, also of documents without a name.
   const ComparedNames names{oldSource.ShownName("the old document"), newSource.ShownName("the new document")};
   ComparisonFault fault;
@@ -69,7 +61,7 @@ py::object Diff(py::handle iOld, py::handle iNew) {
       HeldOutput held;
       if (CompareDocuments(options, run, *newFile, held, fault, &names) != nullptr) {
         OutputBuffer output;
-        output.WriteTo(lines->Descriptor());
+        output.WriteTo(differences->Descriptor());
         if (!held.PassTo(output)) writeError = held.Failure();
         if (!output.Flush()) writeError = output.Failure();
       }
@@ -81,7 +73,7 @@ py::object Diff(py::handle iOld, py::handle iNew) {
   }
   // A scratch file that could not be written is no fault of either document.
   if (!writeError.empty()) throw ModuleError(writeError);
-  return py::cast(std::make_unique<DiffIterator>(std::move(lines)));
+  return py::cast(std::make_unique<DiffIterator>(std::move(differences)));
 }
 
 }  // namespace TavexGpsPython

@@ -44,17 +44,11 @@ void ScratchFile::Rewind() {
   std::rewind(File);
 }
 
-bool ScratchFile::ReadLine(std::string& oLine) {
-  oLine.clear();
-  char block[4096];
-  while (std::fgets(block, sizeof block, File) != nullptr) {
-    oLine.append(block);
-    if (oLine.back() == '\n') {
-      oLine.pop_back();
-      return true;
-    }
-  }
-  return !oLine.empty();
+bool ScratchFile::ReadMore(std::string& ioBytes) {
+  std::array<char, kOutputBlockSize> block;
+  const std::size_t count = std::fread(block.data(), 1, block.size(), File);
+  ioBytes.append(block.data(), count);
+  return count != 0;
 }
 
 void ScratchFile::PassTo(DocumentOutput& ioOutput) {

@@ -44,8 +44,8 @@ class ScratchFile {
   int Descriptor() const;
   // Reads from the start from now on.
   void Rewind();
-  // The next line, without its line feed; false at the end.
-  bool ReadLine(std::string& oLine);
+  // Appends the next block of what was written to ioBytes; false at the end.
+  bool ReadMore(std::string& ioBytes);
   // Hands all that was written to ioOutput, a block at a time.
   void PassTo(DocumentOutput& ioOutput);
   // All that was written.

@@ -7,6 +7,7 @@
 #include "io/Messages.h"
 #include "io/WrittenNumber.h"
 #include "listing/ObjectPrinter.h"
+#include "listing/PackedObjects.h"
 
 namespace TavexGps {
 
@@ -124,7 +125,7 @@ void DocumentComparer::Finish() {
     const std::string_view id = ListedName(key);
     if (Words != nullptr) {
       AppendWordsDiff(Text, *Form, id, LastBlockForm(Old.Blocks(iObject, Scratch)), {}, *Words);
-    } else if (!AppendRemarkedObject(Format, Text, id, {}, "removed")) {
+    } else if (!AppendDifference(id, {}, "removed")) {
       WarnOfPrintedId(OldName, id);
     }
     FlushIfFull();
@@ -177,12 +178,18 @@ void DocumentComparer::Print(std::string_view iId, std::string_view iNewBlocks, 
     FlushIfFull();
     return;
   }
-  const FormGroups groups(LastBlockForm(iNewBlocks));
   iId = ListedName(iId);
-  if (!AppendRemarkedObject(Format, Text, iId, groups.View(), iRemark)) {
-    WarnOfPrintedId(NewName, iId);
-  }
+  if (!AppendDifference(iId, LastBlockForm(iNewBlocks), iRemark)) WarnOfPrintedId(NewName, iId);
   FlushIfFull();
+}
+
+bool DocumentComparer::AppendDifference(std::string_view iId, std::string_view iForm, std::string_view iRemark) {
+  if (Format == OutputFormat::Packed) {
+    AppendPackedDifference(Text, iRemark, iId, iForm);
+    return true;
+  }
+  const FormGroups groups(iForm);
+  return AppendRemarkedObject(Format, Text, iId, groups.View(), iRemark);
 }
 
 void DocumentComparer::WarnOfPrintedId(const std::string& iDocument, std::string_view iId) {

@@ -89,6 +89,9 @@ class DocumentComparer {
   void WarnOfSeveralBlocks(std::string_view iId, std::uint32_t iOldBlockCount, std::uint32_t iNewBlockCount);
   void PrintWaitingFront();
   void Print(std::string_view iId, std::string_view iNewBlocks, std::string_view iRemark);
+  // Appends one object of the listing with the groups of iForm, as Format says; false where its id
+  // is printed changed.
+  bool AppendDifference(std::string_view iId, std::string_view iForm, std::string_view iRemark);
   void WarnOfPrintedId(const std::string& iDocument, std::string_view iId);
   // In words, a changed object's OLD side is printed with its NEW side, after OLD's has gone.
   void KeepOldForm(std::string_view iId, std::string_view iOldBlocks);

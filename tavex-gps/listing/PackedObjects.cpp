@@ -28,9 +28,7 @@ class RowPacker final : public TableRowWriter {
       AppendText(Rows, row.Name);
       for (const std::optional<std::string_view>& text : row.Texts->Texts) AppendText(Rows, text.value_or(""));
     }
-    AppendText(oText, iId);
-    AppendText(oText, Form);
-    AppendText(oText, Rows);
+    AppendPackedObject(oText, iId, Form, Rows);
   }
 
  private:
@@ -39,6 +37,18 @@ class RowPacker final : public TableRowWriter {
 };
 
 }  // namespace
+
+void AppendPackedObject(std::string& oText, std::string_view iId, std::string_view iForm, std::string_view iRows) {
+  AppendText(oText, iId);
+  AppendText(oText, iForm);
+  AppendText(oText, iRows);
+}
+
+void AppendPackedDifference(std::string& oText, std::string_view iChange, std::string_view iId,
+                            std::string_view iForm) {
+  AppendText(oText, iChange);
+  AppendPackedObject(oText, iId, iForm, {});
+}
 
 std::unique_ptr<BlockReceiver> MakeObjectPacker(std::string& oText, GroupWords& ioWords) {
   return MakeTablePrinter(oText, ioWords, std::make_unique<RowPacker>());
@@ -52,6 +62,20 @@ bool PackedObjectReader::Next(PackedObject& oObject) {
     *part = Batch.substr(At + 4, length);
     At += 4 + length;
   }
+  return true;
+}
+
+bool PackedObjectReader::NextDifference(std::string_view& oChange, PackedObject& oObject) {
+  std::size_t at = At;
+  std::string_view* parts[] = {&oChange, &oObject.Id, &oObject.Form, &oObject.Rows};
+  for (std::string_view* part : parts) {
+    if (Batch.size() - at < 4) return false;
+    const std::uint32_t length = ReadLength(Batch, at);
+    if (Batch.size() - at - 4 < length) return false;
+    *part = Batch.substr(at + 4, length);
+    at += 4 + length;
+  }
+  At = at;
   return true;
 }
 

@@ -24,17 +24,30 @@ struct PackedObject {
   std::string_view Rows;
 };
 
+// Appends one object in packed form.
+void AppendPackedObject(std::string& oText, std::string_view iId, std::string_view iForm, std::string_view iRows);
+
+// diff's differences in the same form: each its change ("changed", "added" or "removed") as a
+// text, its length in four bytes and its bytes, then its object as diff prints it, whose rows are
+// left empty (whoever wants them makes them from the groups).
+void AppendPackedDifference(std::string& oText, std::string_view iChange, std::string_view iId, std::string_view iForm);
+
 // A BlockReceiver that packs each block once it has ended, its rows put into words with ioWords
 // by the tool's table printer: an object goes whole into oText, so that a batch handed on at any
 // element's end holds whole objects.
 std::unique_ptr<BlockReceiver> MakeObjectPacker(std::string& oText, GroupWords& ioWords);
 
-// Reads packed objects one at a time from a batch.
+// Reads packed objects, or differences, one at a time from a batch.
 class PackedObjectReader {
  public:
   explicit PackedObjectReader(std::string_view iBatch) : Batch(iBatch) {}
-  // The next object; false at the batch's end.
+  // The next object of a batch of whole objects; false at the batch's end.
   bool Next(PackedObject& oObject);
+  // The next difference; false where the batch does not hold one whole from where the reader is
+  // (read in blocks, its rest comes later), and then the reader stays where it is.
+  bool NextDifference(std::string_view& oChange, PackedObject& oObject);
+  // The bytes of the batch read so far.
+  std::size_t Taken() const { return At; }
 
  private:
   std::string_view Batch;

@@ -3,11 +3,12 @@ import csv
 import io
 import json
 import signal
+import subprocess
 
 import pytest
 import tavex_gps
 
-from conftest import EXAMPLES, tool, tool_objects
+from conftest import EXAMPLES, GENERATOR, tool, tool_objects
 
 MODEL = EXAMPLES / "model.tavex.xml"
 
@@ -87,8 +88,12 @@ def test_apply_writes_the_tools_document(generated, tmp_path):
     assert signal.getsignal(signal.SIGPIPE) == signal.SIG_IGN
 
 
-def test_diff_gives_the_tools_differences(generated, tmp_path):
-    for old, new in [(generated[0], generated[1]), (MODEL, MODEL)]:
+def test_diff_gives_the_tools_differences(generated, bench_document, tmp_path):
+    # The same ids with other groups: a difference for nearly every one of 100,000 objects.
+    recoloured = tmp_path / "recoloured.xml"
+    recoloured.write_bytes(subprocess.run([GENERATOR, "document", "100000", "1"], capture_output=True,
+                                          check=True).stdout)
+    for old, new in [(generated[0], generated[1]), (MODEL, MODEL), (bench_document, recoloured)]:
         expected = []
         for line in tool("diff", "--format", "json", old, new).splitlines():
             item = json.loads(line)
