@@ -167,6 +167,14 @@ xmlEntityPtr GetEntity(void* iContext, const xmlChar* iName) {
   return Guarded(iContext, [&] { return CountedEntity(iContext, iName); });
 }
 
+// Whether an attribute value holds a reference the parser left as written. Most values are a few
+// bytes, for which a look at each costs less time than a call of memchr.
+bool HoldsReference(std::string_view iValue) {
+  constexpr std::size_t kShortValue = 16;
+  if (iValue.size() > kShortValue) return iValue.find('&') != std::string_view::npos;
+  return std::any_of(iValue.begin(), iValue.end(), [](char iCharacter) { return iCharacter == '&'; });
+}
+
 void LoadElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPrefix, int iAttributeCount,
                  const xmlChar** iAttributes) {
   ParseState& state = StateOf(iContext);
@@ -180,7 +188,7 @@ void LoadElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPref
     const xmlChar** attribute = iAttributes + 5 * i;
     const auto* value = reinterpret_cast<const char*>(attribute[3]);
     std::string_view text(value, static_cast<std::size_t>(attribute[4] - attribute[3]));
-    if (text.find('&') != std::string_view::npos) {
+    if (HoldsReference(text)) {
       // Kept in the next unused entry, made beforehand, so that no value already taken moves.
       std::string& kept = state.DecodedValues[decoded++];
       kept.clear();
