@@ -30,6 +30,11 @@ void Tokenize(std::string_view iLine, std::vector<std::string_view>& oTokens) {
 // What is wrong with an object's id, or nothing; the line it is on is UTF-8 text.
 std::string IdProblem(std::string_view iId) {
   for (std::size_t i = 0; i < iId.size();) {
+    // Printable ASCII, which most ids are wholly, holds no control character.
+    if (iId[i] >= ' ' && iId[i] < '\x7f') {
+      ++i;
+      continue;
+    }
     const std::size_t length = Utf8SequenceLength(iId.substr(i));
     if (IsControlCharacter(iId.substr(i, length))) return "object id " + QuotedId(iId) + " holds a control character";
     i += length;
