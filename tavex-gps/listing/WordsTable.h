@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "io/ByteSource.h"
@@ -86,6 +88,10 @@ class WordsTable {
   std::vector<std::string> ColumnNames;
   ObjectEdits Rows;
   std::vector<std::uint8_t> Octets;
+  // For a table of changes, by object number times the groups' count plus group: each group whose
+  // rows so far all add attributes, and its octets (a few, held in the string's own room), as the
+  // load of its latest row made them.
+  std::unordered_map<std::uint64_t, std::string> AddedGroups;
   InputFault Failure;
 };
 
