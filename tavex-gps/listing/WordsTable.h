@@ -29,6 +29,7 @@ ListingStart ReadListingStart(std::string_view iStart);
 // A mistake in a table is an InputFault: its line (a CSV's) or row (a sheet's), the cell at fault
 // as its Column (counting from 1; 0 where none is), its column's name as the Attribute where one
 // is at fault, the row it repeats as Earlier, and what is wrong.
+
 // The cell of iFault counting from 0, where one is at fault.
 inline std::optional<std::size_t> FaultCell(const InputFault& iFault) {
   return iFault.Column != 0 ? std::optional<std::size_t>(static_cast<std::size_t>(iFault.Column - 1)) : std::nullopt;

@@ -34,15 +34,12 @@ std::size_t gFailing = 0;
 std::size_t gMade = 0;
 bool gFailed = false;
 
-void* Allocate(std::size_t iSize, std::size_t iAlignment) {
+void* Allocate(std::size_t iSize) {
   if (gFailing != 0 && ++gMade == gFailing) {
     gFailed = true;
     throw std::bad_alloc();
   }
-  const std::size_t size = iSize == 0 ? 1 : iSize;
-  void* memory = iAlignment <= alignof(std::max_align_t)
-                     ? std::malloc(size)
-                     : std::aligned_alloc(iAlignment, (size + iAlignment - 1) / iAlignment * iAlignment);
+  void* memory = std::malloc(iSize == 0 ? 1 : iSize);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
@@ -61,22 +58,14 @@ class FailingAllocation {
 
 }  // namespace
 
-void* operator new(std::size_t iSize) { return Allocate(iSize, alignof(std::max_align_t)); }
-void* operator new[](std::size_t iSize) { return Allocate(iSize, alignof(std::max_align_t)); }
-void* operator new(std::size_t iSize, std::align_val_t iAlignment) {
-  return Allocate(iSize, static_cast<std::size_t>(iAlignment));
-}
-void* operator new[](std::size_t iSize, std::align_val_t iAlignment) {
-  return Allocate(iSize, static_cast<std::size_t>(iAlignment));
-}
+// The over-aligned forms stay the library's own, which pair with each other on every system (the
+// words allocate nothing over-aligned, and MinGW has no aligned_alloc to give them from malloc).
+void* operator new(std::size_t iSize) { return Allocate(iSize); }
+void* operator new[](std::size_t iSize) { return Allocate(iSize); }
 void operator delete(void* iMemory) noexcept { std::free(iMemory); }
 void operator delete[](void* iMemory) noexcept { std::free(iMemory); }
 void operator delete(void* iMemory, std::size_t) noexcept { std::free(iMemory); }
 void operator delete[](void* iMemory, std::size_t) noexcept { std::free(iMemory); }
-void operator delete(void* iMemory, std::align_val_t) noexcept { std::free(iMemory); }
-void operator delete[](void* iMemory, std::align_val_t) noexcept { std::free(iMemory); }
-void operator delete(void* iMemory, std::size_t, std::align_val_t) noexcept { std::free(iMemory); }
-void operator delete[](void* iMemory, std::size_t, std::align_val_t) noexcept { std::free(iMemory); }
 
 namespace {
 
