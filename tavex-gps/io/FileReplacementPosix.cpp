@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -18,6 +18,7 @@
 
 #include "io/EndingSignals.h"
 #include "io/Messages.h"
+#include "io/TemporaryNames.h"
 #include "io/WrittenNumber.h"
 
 namespace TavexGps {
@@ -140,43 +141,14 @@ bool MayReplace(const struct stat& iDirectory, const struct stat& iFile, int iDe
   return false;
 }
 
-// The start of the names of this process's temporary files beside iName: ".NAME.tavex-gps-PID-".
-constexpr std::string_view kTemporaryMark = ".tavex-gps-";
-constexpr std::size_t kTemporaryLetters = 6;
-constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-std::string TemporaryStem(const std::string& iName) { return "." + iName + std::string(kTemporaryMark); }
-
-// A name for the temporary file that no other file is likely to have.
+// A name for this process's temporary file beside iName that no other file is likely to have.
 std::string TemporaryName(const std::string& iName, unsigned iAttempt) {
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long long mixed = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^
-                             static_cast<unsigned long long>(::getpid()) ^ (0x9E3779B97F4A7C15ULL * (iAttempt + 1));
-  std::string name = TemporaryStem(iName);
-  AppendNumber(name, static_cast<unsigned long long>(::getpid()));
-  name.push_back('-');
-  for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
-    name.push_back(kLetters[mixed % (sizeof kLetters - 1)]);
-    mixed /= sizeof kLetters - 1;
-  }
-  return name;
-}
-
-// The process that made the temporary file iEntry beside the file whose stem is iStem, 0 when
-// iEntry is no such file's name.
-pid_t TemporaryMaker(std::string_view iEntry, std::string_view iStem) {
-  if (!iEntry.starts_with(iStem)) return 0;
-  const std::string_view rest = iEntry.substr(iStem.size());
-  pid_t process = 0;
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), process);
-  const std::string_view letters(end, static_cast<std::size_t>(rest.data() + rest.size() - end));
-  if (error != std::errc() || end == rest.data() || rest.front() == '0' || letters.size() != kTemporaryLetters + 1 ||
-      letters.front() != '-' ||
-      letters.substr(1).find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) != std::string_view::npos) {
-    return 0;
-  }
-  return process;
+  const auto process = static_cast<std::uint64_t>(::getpid());
+  return TavexGps::TemporaryName(
+      iName, process,
+      (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ process ^ (0x9E3779B97F4A7C15ULL * (iAttempt + 1)));
 }
 
 // Removes what runs killed between naming their temporary file and the rename (SIGKILL, a power
@@ -192,8 +164,11 @@ void RemoveLeftovers(int iDirectory, const std::string& iName) {
   }
   const std::string stem = TemporaryStem(iName);
   while (const dirent* entry = ::readdir(entries)) {
-    const pid_t maker = TemporaryMaker(entry->d_name, stem);
-    if (maker <= 0 || ::kill(maker, 0) == 0 || errno != ESRCH) continue;
+    const std::uint64_t maker = TemporaryMaker(entry->d_name, stem);
+    if (maker == 0 || maker > static_cast<std::uint64_t>(INT_MAX) || ::kill(static_cast<pid_t>(maker), 0) == 0 ||
+        errno != ESRCH) {
+      continue;
+    }
     struct stat status {};
     if (::fstatat(iDirectory, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
         status.st_uid == ::geteuid()) {

@@ -3,14 +3,19 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "WindowsText.h"
 #include "io/Messages.h"
+#include "io/TemporaryNames.h"
 #include "io/WrittenNumber.h"
 
 namespace TavexGps {
@@ -92,6 +97,75 @@ std::wstring LinkTarget(const std::wstring& iLink) {
   return path;
 }
 
+// The account this process runs as, a TOKEN_USER; empty when it cannot be told.
+std::vector<BYTE> ProcessUser() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) user.clear();
+  CloseHandle(token);
+  return user;
+}
+
+// Whether the account iUser owns the file at iPath.
+bool OwnedBy(const std::wstring& iPath, const std::vector<BYTE>& iUser) {
+  if (iUser.empty()) return false;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(iPath.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                            nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  const bool owns = owner != nullptr && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(iUser.data())->User.Sid);
+  LocalFree(descriptor);
+  return owns;
+}
+
+// Whether process iProcess may still be writing a file made at iMade: it runs, and it started
+// no later; a process that started after the file was made has only been given the id of the
+// one that made it. When the process cannot be asked, it may.
+bool MayStillWrite(std::uint64_t iProcess, const FILETIME& iMade) {
+  if (iProcess > MAXDWORD) return true;
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, static_cast<DWORD>(iProcess));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  FILETIME started{};
+  FILETIME ended{};
+  FILETIME kernel{};
+  FILETIME user{};
+  bool may = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  if (may && GetProcessTimes(process, &started, &ended, &kernel, &user)) may = CompareFileTime(&started, &iMade) <= 0;
+  CloseHandle(process);
+  return may;
+}
+
+// Removes what runs killed between making their temporary file and the replacement (a process
+// ended from the Task Manager, a power cut) left beside the file iName in iDirectory: the
+// temporary files, regular and the caller's own, of processes that are gone. What cannot be
+// listed or removed stays, unsaid.
+void RemoveLeftovers(const std::wstring& iDirectory, const std::wstring& iName) {
+  std::string name;
+  StandIn::AppendUtf8(iName.c_str(), iName.size(), name);
+  const std::string stem = TemporaryStem(name);
+  WIN32_FIND_DATAW entry{};
+  const HANDLE found = FindFirstFileW((iDirectory + StandIn::WidePath(stem) + L"*").c_str(), &entry);
+  if (found == INVALID_HANDLE_VALUE) return;
+  const std::vector<BYTE> user = ProcessUser();
+  do {
+    constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    if ((entry.dwFileAttributes & kNotRegular) != 0) continue;
+    std::string entryName;
+    StandIn::AppendUtf8(entry.cFileName, std::wcslen(entry.cFileName), entryName);
+    const std::uint64_t maker = TemporaryMaker(entryName, stem);
+    if (maker == 0 || MayStillWrite(maker, entry.ftCreationTime)) continue;
+    const std::wstring path = iDirectory + entry.cFileName;
+    if (OwnedBy(path, user)) DeleteFileW(path.c_str());
+  } while (FindNextFileW(found, &entry));
+  FindClose(found);
+}
+
 }  // namespace
 
 FileReplacement::~FileReplacement() { Abandon(); }
@@ -154,11 +228,17 @@ bool FileReplacement::Begin(const std::string& iPath, std::string& oError) {
   }
   static bool handlerSet = SetConsoleCtrlHandler(RemoveOnControl, TRUE) != 0;
   static_cast<void>(handlerSet);
+  RemoveLeftovers(DirectoryOf(target), NameOf(target));
   // A name of its own beside the file, made anew until no file has it.
-  const std::wstring stem = DirectoryOf(target) + L"." + NameOf(target) + L".tavex-gps-";
+  std::string name;
+  StandIn::AppendUtf8(NameOf(target).c_str(), NameOf(target).size(), name);
   for (unsigned attempt = 0; attempt < 100 && Temporary < 0; ++attempt) {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
     const std::wstring path =
-        stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64() + attempt);
+        DirectoryOf(target) + StandIn::WidePath(TavexGps::TemporaryName(
+                                  name, GetCurrentProcessId(),
+                                  static_cast<std::uint64_t>(now.QuadPart) ^ (0x9E3779B97F4A7C15ULL * (attempt + 1))));
     if (path.size() >= sizeof PathToRemove / sizeof PathToRemove[0]) {
       oError = SystemReason("cannot write " + iPath, ERROR_FILENAME_EXCED_RANGE);
       Abandon();

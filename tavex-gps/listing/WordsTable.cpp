@@ -244,6 +244,21 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
     Failure.Earlier = wordEdit.Line;
     return false;
   }
+  // A group that every row adds to is made of its rows alone for an element that holds no block
+  // (Finish), with the octets of the load that checks its latest row with all its texts; a row
+  // that expects a text of the document ends that.
+  const auto addsWhole = [&edit] {
+    return std::none_of(edit->Attributes.begin(), edit->Attributes.end(), [](const AttributeEdit& iAttribute) {
+      return iAttribute.Expected == AttributeEdit::Before::Text;
+    });
+  };
+  const auto addsAny = [&edit] {
+    return std::any_of(edit->Attributes.begin(), edit->Attributes.end(), [](const AttributeEdit& iAttribute) {
+      return iAttribute.Expected == AttributeEdit::Before::Absent;
+    });
+  };
+  const std::uint64_t key = object * KELGroupNames.size() + static_cast<std::size_t>(*group);
+  if (!added && addsAny() && addsWhole()) AddedGroups.erase(key);
   wordEdit.Line = iLine;
   wordEdit.Expected = added ? AttributeEdit::Before::Absent : AttributeEdit::Before::Text;
   TakeSpreadsheetText(*word, old);
@@ -253,10 +268,16 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
     return true;
   }
   ReadAttributeEdit(*word, given, false, wordEdit);
+  const bool whole = added && addsWhole();
   GroupTexts texts;
-  texts[*word] = wordEdit.Text;
+  if (whole) {
+    texts = GivenTexts(*edit);
+  } else {
+    texts[*word] = wordEdit.Text;
+  }
   if (std::optional<InputFault> error = Words.LoadFault(*group, texts, Octets))
     return fail(kNewColumn, std::move(error->Text));
+  if (whole) AddedGroups[key].assign(Octets.begin(), Octets.end());
   return true;
 }
 
@@ -270,21 +291,18 @@ bool WordsTable::Finish() {
   Rows.Finish();
   if (!HeaderRead)
     return Fail(1, std::nullopt, {}, "no header: a table starts with id,group and the attributes' columns");
-  if (Changes) {
-    // The groups a row of changes makes alone, for an element that holds no block: those added
-    // whole; only when the rows are all read are a group's attributes known.
-    std::vector<GroupEdit> edits;
-    for (std::size_t object = 0; object < Listed.Count(); ++object) {
-      Rows.Unpack(object, edits);
-      for (const GroupEdit& edit : edits) {
-        const bool addedWhole = std::all_of(
-            edit.Attributes.begin(), edit.Attributes.end(),
-            [](const AttributeEdit& iAttribute) { return iAttribute.Expected != AttributeEdit::Before::Text; });
-        if (addedWhole && !Words.LoadFault(edit.Group, GivenTexts(edit), Octets))
-          Listed.AppendGroup(object, static_cast<std::size_t>(edit.Group), Octets);
-      }
-    }
+  // The groups a table of changes makes alone, for an element that holds no block: those added
+  // whole; only when the rows are all read are a group's attributes known. Object by object, so
+  // that each object's record grows at the end of the records at most once.
+  std::vector<std::pair<std::uint64_t, const std::string*>> added;
+  added.reserve(AddedGroups.size());
+  for (const auto& [key, octets] : AddedGroups) added.emplace_back(key, &octets);
+  std::sort(added.begin(), added.end());
+  for (const auto& [key, octets] : added) {
+    Listed.AppendGroup(key / KELGroupNames.size(), key % KELGroupNames.size(),
+                       std::span(reinterpret_cast<const std::uint8_t*>(octets->data()), octets->size()));
   }
+  AddedGroups.clear();
   Listed.Finish();
   return true;
 }

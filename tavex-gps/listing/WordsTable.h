@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "io/ByteSource.h"
@@ -27,6 +29,7 @@ ListingStart ReadListingStart(std::string_view iStart);
 // A mistake in a table is an InputFault: its line (a CSV's) or row (a sheet's), the cell at fault
 // as its Column (counting from 1; 0 where none is), its column's name as the Attribute where one
 // is at fault, the row it repeats as Earlier, and what is wrong.
+
 // The cell of iFault counting from 0, where one is at fault.
 inline std::optional<std::size_t> FaultCell(const InputFault& iFault) {
   return iFault.Column != 0 ? std::optional<std::size_t>(static_cast<std::size_t>(iFault.Column - 1)) : std::nullopt;
@@ -86,6 +89,10 @@ class WordsTable {
   std::vector<std::string> ColumnNames;
   ObjectEdits Rows;
   std::vector<std::uint8_t> Octets;
+  // For a table of changes, by object number times the groups' count plus group: each group whose
+  // rows so far all add attributes, and its octets (a few, held in the string's own room), as the
+  // load of its latest row made them.
+  std::unordered_map<std::uint64_t, std::string> AddedGroups;
   InputFault Failure;
 };
 

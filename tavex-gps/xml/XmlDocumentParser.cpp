@@ -73,15 +73,23 @@ void IgnoreMessage(void*, const char*, ...) {}
 
 // libxml2 makes a thread's own state at the thread's first call into it and, where it cannot, says
 // so through that very state, which it then tries to make again, and so on until the stack is gone
-// (xmlNewGlobalState of libxml2 2.9). So the room for the state is tried first, and a thread that
-// cannot have it calls no further into libxml2 than that.
+// (xmlNewGlobalState of libxml2 2.9, whose malloc and memset the compiler made one calloc). So the
+// state is made first, with room held for it and given back just before: more than glibc keeps
+// in a thread's cache of small blocks, which its calloc does not look in, so that the room goes
+// back to the thread's arena, where the state's calloc finds it. A calloc of the state's size is
+// tried as well, for an allocator that refuses calloc however much room there is. A thread that
+// cannot have either calls no further into libxml2. Only libxml2 could do more: the state's own
+// calloc failing first of all still recurses there.
 void MakeThreadStateOrThrow() {
   thread_local bool made = false;
   if (made || xmlIsMainThread() != 0) return;
-  void* const room = std::calloc(1, sizeof(xmlGlobalState));
+  constexpr std::size_t kRoomBytes = 8 * sizeof(xmlGlobalState);
+  void* const room = std::malloc(kRoomBytes);
   if (room == nullptr) throw std::bad_alloc();
+  void* const state = std::calloc(1, sizeof(xmlGlobalState));
+  std::free(state);
   std::free(room);
-  if (xmlGetGlobalState() == nullptr) throw std::bad_alloc();
+  if (state == nullptr || xmlGetGlobalState() == nullptr) throw std::bad_alloc();
   made = true;
 }
 

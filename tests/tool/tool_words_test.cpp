@@ -783,23 +783,48 @@ std::pair<std::string, std::string> ChangedPair(int iObjects) {
   return {oldDocument + "</m>\n", newDocument + "</m>\n"};
 }
 
+// Diff's table with its rows in the opposite order, its header first: each object's rows apart
+// from one another, and a group's after the rows of others.
+std::string RowsReversed(const std::string& iTable) {
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < iTable.size();) {
+    const std::size_t end = iTable.find('\n', start) + 1;
+    rows.push_back(iTable.substr(start, end - start));
+    start = end;
+  }
+  std::string reversed = rows.front();
+  for (auto row = rows.rbegin(); row + 1 != rows.rend(); ++row) reversed += *row;
+  return reversed;
+}
+
 // apply takes diff's table: diff --format csv OLD NEW applied to OLD gives NEW's properties, as
-// the listing form does, with a byte-order mark too, on a small pair and a generated one.
+// the listing form does, with a byte-order mark too, on a small pair and a generated one; and
+// the other way, where OLD's elements without a block get one of the groups the rows add whole,
+// also with the rows in the opposite order.
 TEST(ApplyChangesTable, GivesTheNewDocumentsProperties) {
   for (const int objects : {40, 100000}) {
     SCOPED_TRACE(objects);
-    const auto [oldDocument, newDocument] = ChangedPair(objects);
-    const ScratchDirectory directory;
-    const std::string oldPath = directory.Write("old.xml", oldDocument);
-    const std::string newPath = directory.Write("new.xml", newDocument);
-    const ToolResult changes = RunTool({"diff", "-q", "--format", "csv", "--bom", oldPath, newPath});
-    ASSERT_EQ(changes.Status, 0) << changes.Errors;
-    ASSERT_EQ(changes.Output.substr(0, 3), "\xEF\xBB\xBF");
-    for (const char* jobs : {"1", "4"}) {
-      SCOPED_TRACE(jobs);
-      const ToolResult applied = ApplyTable(oldDocument, changes.Output, {"-q", "-j", jobs});
-      ASSERT_EQ(applied.Status, 0) << applied.Errors;
-      EXPECT_TRUE(RunTool({"load", "-"}, applied.Output).Output == RunTool({"load", newPath}).Output);
+    const auto [first, second] = ChangedPair(objects);
+    for (const bool backwards : {false, true}) {
+      SCOPED_TRACE(backwards ? "NEW to OLD" : "OLD to NEW");
+      const std::string& oldDocument = backwards ? second : first;
+      const std::string& newDocument = backwards ? first : second;
+      const ScratchDirectory directory;
+      const std::string oldPath = directory.Write("old.xml", oldDocument);
+      const std::string newPath = directory.Write("new.xml", newDocument);
+      const ToolResult changes = RunTool({"diff", "-q", "--format", "csv", "--bom", oldPath, newPath});
+      ASSERT_EQ(changes.Status, 0) << changes.Errors;
+      ASSERT_EQ(changes.Output.substr(0, 3), "\xEF\xBB\xBF");
+      const std::string expected = RunTool({"load", newPath}).Output;
+      for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const ToolResult applied = ApplyTable(oldDocument, changes.Output, {"-q", "-j", jobs});
+        ASSERT_EQ(applied.Status, 0) << applied.Errors;
+        EXPECT_TRUE(RunTool({"load", "-"}, applied.Output).Output == expected);
+      }
+      const ToolResult reversed = ApplyTable(oldDocument, RowsReversed(changes.Output), {"-q"});
+      ASSERT_EQ(reversed.Status, 0) << reversed.Errors;
+      EXPECT_TRUE(RunTool({"load", "-"}, reversed.Output).Output == expected) << "rows in the opposite order";
     }
   }
 }

@@ -10,76 +10,17 @@
 #include <string>
 #include <utility>
 
+#include "WindowsProcess.h"
+
 namespace {
 
-std::wstring Beside(const wchar_t* iName) {
-  std::wstring program(32768, L'\0');
-  program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
-  return program.substr(0, program.find_last_of(L"\\/") + 1) + iName;
-}
+using namespace TavexWindowsTest;
 
 // The console's screen or keyboard, as a handle that a program started from here inherits.
 HANDLE OpenConsole(const wchar_t* iName) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   return CreateFileW(iName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
                      0, nullptr);
-}
-
-// Standard input from iInput, standard output and error to iOutput.
-STARTUPINFOW Streams(HANDLE iInput, HANDLE iOutput) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = iInput;
-  startup.hStdOutput = iOutput;
-  startup.hStdError = iOutput;
-  return startup;
-}
-
-// A started program, or none, with the system's error, when it cannot be started.
-PROCESS_INFORMATION Start(std::wstring iCommandLine, const std::wstring& iProgram, STARTUPINFOW& ioStartup,
-                          DWORD iFlags, DWORD& oError) {
-  PROCESS_INFORMATION process{};
-  oError = CreateProcessW(iProgram.c_str(), iCommandLine.data(), nullptr, nullptr, TRUE, iFlags, nullptr, nullptr,
-                          &ioStartup, &process) != 0
-               ? 0
-               : GetLastError();
-  return process;
-}
-
-// The exit status of a started program, once it ends (or a minute has passed).
-DWORD WaitFor(PROCESS_INFORMATION& ioProcess) {
-  WaitForSingleObject(ioProcess.hProcess, 60000);
-  DWORD status = 0;
-  GetExitCodeProcess(ioProcess.hProcess, &status);
-  CloseHandle(ioProcess.hThread);
-  CloseHandle(ioProcess.hProcess);
-  return status;
-}
-
-// The program's exit status, or 1000 and the system's error when it cannot be started.
-DWORD RunAndWait(std::wstring iCommandLine, const std::wstring& iProgram, STARTUPINFOW& ioStartup, DWORD iFlags) {
-  DWORD error = 0;
-  PROCESS_INFORMATION process = Start(std::move(iCommandLine), iProgram, ioStartup, iFlags, error);
-  return error != 0 ? 1000 + error : WaitFor(process);
-}
-
-std::string ReadWhole(const std::wstring& iPath) {
-  std::string text;
-  const HANDLE file = CreateFileW(iPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return text;
-  char buffer[1 << 16];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) != 0 && read > 0) text.append(buffer, read);
-  CloseHandle(file);
-  return text;
-}
-
-void WriteWhole(const std::wstring& iPath, const std::string& iText) {
-  const HANDLE file = CreateFileW(iPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, iText.data(), static_cast<DWORD>(iText.size()), &written, nullptr);
-  CloseHandle(file);
 }
 
 // What the pseudo-console shows, as the terminal behind it gets it: UTF-8 text and escape

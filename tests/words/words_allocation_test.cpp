@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -34,17 +35,34 @@ std::size_t gFailing = 0;
 std::size_t gMade = 0;
 bool gFailed = false;
 
-void* Allocate(std::size_t iSize, std::size_t iAlignment) {
+void CountAllocation() {
   if (gFailing != 0 && ++gMade == gFailing) {
     gFailed = true;
     throw std::bad_alloc();
   }
-  const std::size_t size = iSize == 0 ? 1 : iSize;
-  void* memory = iAlignment <= alignof(std::max_align_t)
-                     ? std::malloc(size)
-                     : std::aligned_alloc(iAlignment, (size + iAlignment - 1) / iAlignment * iAlignment);
-  if (memory == nullptr) throw std::bad_alloc();
-  return memory;
+}
+
+void* Allocate(std::size_t iSize) {
+  CountAllocation();
+  if (void* memory = std::malloc(iSize == 0 ? 1 : iSize)) return memory;
+  throw std::bad_alloc();
+}
+
+// Over-aligned memory from malloc too (MinGW has no aligned_alloc): the block malloc gave is kept
+// just before the aligned address.
+void* AllocateAligned(std::size_t iSize, std::align_val_t iAlignment) {
+  CountAllocation();
+  const auto alignment = static_cast<std::size_t>(iAlignment);
+  void* const block = std::malloc(iSize + alignment + sizeof(void*));
+  if (block == nullptr) throw std::bad_alloc();
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+  void** const aligned = reinterpret_cast<void**>((start + alignment - 1) / alignment * alignment);
+  aligned[-1] = block;
+  return aligned;
+}
+
+void FreeAligned(void* iMemory) {
+  if (iMemory != nullptr) std::free(static_cast<void**>(iMemory)[-1]);
 }
 
 // Fails the iFailing-th allocation made while it lives.
@@ -61,22 +79,18 @@ class FailingAllocation {
 
 }  // namespace
 
-void* operator new(std::size_t iSize) { return Allocate(iSize, alignof(std::max_align_t)); }
-void* operator new[](std::size_t iSize) { return Allocate(iSize, alignof(std::max_align_t)); }
-void* operator new(std::size_t iSize, std::align_val_t iAlignment) {
-  return Allocate(iSize, static_cast<std::size_t>(iAlignment));
-}
-void* operator new[](std::size_t iSize, std::align_val_t iAlignment) {
-  return Allocate(iSize, static_cast<std::size_t>(iAlignment));
-}
+void* operator new(std::size_t iSize) { return Allocate(iSize); }
+void* operator new[](std::size_t iSize) { return Allocate(iSize); }
+void* operator new(std::size_t iSize, std::align_val_t iAlignment) { return AllocateAligned(iSize, iAlignment); }
+void* operator new[](std::size_t iSize, std::align_val_t iAlignment) { return AllocateAligned(iSize, iAlignment); }
 void operator delete(void* iMemory) noexcept { std::free(iMemory); }
 void operator delete[](void* iMemory) noexcept { std::free(iMemory); }
 void operator delete(void* iMemory, std::size_t) noexcept { std::free(iMemory); }
 void operator delete[](void* iMemory, std::size_t) noexcept { std::free(iMemory); }
-void operator delete(void* iMemory, std::align_val_t) noexcept { std::free(iMemory); }
-void operator delete[](void* iMemory, std::align_val_t) noexcept { std::free(iMemory); }
-void operator delete(void* iMemory, std::size_t, std::align_val_t) noexcept { std::free(iMemory); }
-void operator delete[](void* iMemory, std::size_t, std::align_val_t) noexcept { std::free(iMemory); }
+void operator delete(void* iMemory, std::align_val_t) noexcept { FreeAligned(iMemory); }
+void operator delete[](void* iMemory, std::align_val_t) noexcept { FreeAligned(iMemory); }
+void operator delete(void* iMemory, std::size_t, std::align_val_t) noexcept { FreeAligned(iMemory); }
+void operator delete[](void* iMemory, std::size_t, std::align_val_t) noexcept { FreeAligned(iMemory); }
 
 namespace {
 
