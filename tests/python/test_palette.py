@@ -65,6 +65,18 @@ def start(command, directory, log):
                             stderr=subprocess.STDOUT)
 
 
+def stop(processes):
+    """Ends the workers before their scheduler, each by SIGTERM; one that has not closed within
+    30 s (a worker still saying goodbye on a loaded machine) is killed: the counts are the test."""
+    for process in reversed(processes):
+        os.kill(process.pid, signal.SIGTERM)
+        try:
+            process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def test_palette_counts_a_vault_on_a_scheduler_and_workers_started_elsewhere(tmp_path):
     documents, broken, expected = vault(tmp_path)
     scheduler_file = tmp_path / "scheduler.json"
@@ -103,10 +115,7 @@ def test_palette_counts_a_vault_on_a_scheduler_and_workers_started_elsewhere(tmp
                 stderr += chunk
             os.close(terminal)
         finally:
-            for process in processes:
-                os.kill(process.pid, signal.SIGTERM)
-            for process in processes:
-                process.wait(timeout=30)
+            stop(processes)
     text = stderr.decode().replace("\r\n", "\n")
     assert "100% Completed" in text, text
     check_run(run.returncode, stdout.decode(), text, expected, broken.name)
