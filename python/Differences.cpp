@@ -42,7 +42,7 @@ py::object Diff(py::handle iOld, py::handle iNew) {
   if (oldSource.IsPath()) oldSource.Open();
   if (newSource.IsPath()) newSource.Open();
   // Each document is read on a thread of its own.
-  CommandOptions options = ModuleRunOptions(oldSource.Path(), 2);
+  CommandOptions options = ModuleRunOptions(oldSource.Path(), oldSource.ShownName(), 2);
   options.Format = OutputFormat::Packed;
   auto differences = std::make_unique<ScratchFile>();
   // Messages that name both documents say which is which, also of documents without a name.
@@ -52,7 +52,7 @@ py::object Diff(py::handle iOld, py::handle iNew) {
   WithoutGil([&] {
     CommandRun run(options, {.Input = true, .Plugin = true});
     std::string error;
-    const std::unique_ptr<InputFile> newFile = InputFile::Open(newSource.Path(), error);
+    const std::unique_ptr<InputFile> newFile = InputFile::Open(newSource.Path(), error, newSource.ShownName());
     if (newFile == nullptr) {
       fault = {.Document = ComparisonFault::Of::New, .Fault = TextFault(error)};
     } else if (!run.Started()) {

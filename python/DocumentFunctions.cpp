@@ -78,7 +78,7 @@ py::object EditedDocument::Write(const ApplyEdits& iEdits,
                                  const std::function<ModuleError(const ListedObjects::ObjectLine&)>& iNotFound,
                                  std::uint64_t& oBlocksChanged) {
   if (Document.IsPath()) Document.Open();
-  const CommandOptions options = ModuleRunOptions(Document.Path(), Jobs);
+  const CommandOptions options = ModuleRunOptions(Document.Path(), Document.ShownName(), Jobs);
   std::optional<ScratchFile> scratch;
   if (OutputPath.empty()) scratch.emplace();
   std::unique_lock<std::mutex> turn;

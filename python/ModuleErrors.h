@@ -22,10 +22,11 @@ struct ModuleError : std::runtime_error {
   std::optional<std::size_t> Column;
 };
 
-// The error of a fault of the tool's about an input that it names iName, its line and column as
-// the fault has them. iShownName is what the error calls the input instead, none for one without
-// a name of its own (bytes), whose messages then start at the line. A fault that names no file of
-// its own (a read that failed, whose text names the input) names iShownName.
+// The error of a fault of the tool's about an input that it names iName (ModuleSource::ShownName,
+// which the module gives the tool's runs for their messages), its line and column as the fault
+// has them. iShownName is the error's file, none for an input without a name of its own (bytes),
+// whose fault then names no file in its text either. A fault that names no file of its own (a
+// read that failed, whose text names the input as iName) is raised with its text as it is.
 ModuleError FaultError(const TavexGps::InputFault& iFault, std::string_view iName,
                        const std::optional<std::string>& iShownName);
 

@@ -17,9 +17,11 @@ std::string ModulePluginPath() {
   return TavexGps::PluginPathIn(std::string_view(file).substr(0, file.rfind('/')), "/lib/");
 }
 
-TavexGps::CommandOptions ModuleRunOptions(const std::string& iInputPath, unsigned iJobs) {
+TavexGps::CommandOptions ModuleRunOptions(const std::string& iInputPath, const std::string& iInputName,
+                                          unsigned iJobs) {
   TavexGps::CommandOptions options;
   options.InputPath = iInputPath;
+  options.InputName = iInputName;
   options.PluginPath = ModulePluginPath();
   options.Quiet = true;
   options.Jobs = iJobs;

@@ -15,9 +15,9 @@ namespace TavexGpsPython {
 // a wheel it holds the plug-in and the framework.
 std::string ModulePluginPath();
 
-// The options of a run of a command of the tool's on the module's input iInputPath: the
-// module's plug-in, quiet, iJobs jobs.
-TavexGps::CommandOptions ModuleRunOptions(const std::string& iInputPath, unsigned iJobs);
+// The options of a run of a command of the tool's on the module's input iInputPath, which messages
+// call iInputName: the module's plug-in, quiet, iJobs jobs.
+TavexGps::CommandOptions ModuleRunOptions(const std::string& iInputPath, const std::string& iInputName, unsigned iJobs);
 
 // The plug-in, opened once on import; its objects serve one thread each. Throws
 // std::runtime_error with the tool's message when it cannot be opened.

@@ -83,7 +83,7 @@ void ModuleSource::Feed(TavexGps::PipeFeeder& ioFeeder, std::size_t iChunkSize) 
 
 std::unique_ptr<TavexGps::InputFile> ModuleSource::Open() const {
   std::string error;
-  std::unique_ptr<TavexGps::InputFile> file = TavexGps::InputFile::Open(OpenPath, error);
+  std::unique_ptr<TavexGps::InputFile> file = TavexGps::InputFile::Open(OpenPath, error, ShownName());
   if (file == nullptr) throw Error(TavexGps::TextFault(error));
   return file;
 }
@@ -93,7 +93,7 @@ ModuleError ModuleSource::Error(const TavexGps::InputFault& iFault) const {
     const std::lock_guard lock(FailureLock);
     if (!FeedFailure.empty()) return ModuleError(FeedFailure, Name);
   }
-  return FaultError(iFault, OpenPath, Name);
+  return FaultError(iFault, ShownName(), Name);
 }
 
 }  // namespace TavexGpsPython

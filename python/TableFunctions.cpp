@@ -43,7 +43,7 @@ py::str TextOf(std::string_view iText) {
 // file and read back.
 std::string LoadedTable(const ModuleSource& iSource, unsigned iJobs) {
   if (iSource.IsPath()) iSource.Open();
-  CommandOptions options = ModuleRunOptions(iSource.Path(), iJobs);
+  CommandOptions options = ModuleRunOptions(iSource.Path(), iSource.ShownName(), iJobs);
   options.Format = OutputFormat::Csv;
   ScratchFile scratch;
   InputFault error;

@@ -23,7 +23,7 @@ CommandRun::CommandRun(const CommandOptions& iOptions, Needs iNeeds) : NotStarte
     const bool inPlace =
         iNeeds.Replacing != nullptr && (iOptions.InPlace || iNeeds.Replacing->Replaces(iOptions.InputPath));
     File = inPlace ? iNeeds.Replacing->OpenOriginal(iOptions.InputPath, error)
-                   : InputFile::Open(iOptions.InputPath, error);
+                   : InputFile::Open(iOptions.InputPath, error, iOptions.InputName);
     if (File == nullptr) {
       ReportError(error);
       return;

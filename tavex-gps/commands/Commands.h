@@ -29,6 +29,9 @@ struct CommandOptions {
   // (0: the command's own default, which keeps a piece's output near a megabyte).
   unsigned Jobs = 1;
   std::size_t ChunkSize = 0;
+  // How messages name the input: empty, as the path does; a host of the tool's commands other than
+  // the command line (the Python module) gives the name its user knows the input by.
+  std::string InputName;
 
   std::size_t ChunkSizeOr(std::size_t iDefault) const { return ChunkSize != 0 ? ChunkSize : iDefault; }
 };

@@ -19,11 +19,12 @@ std::string Reason(const std::string& iName) { return "cannot read " + iName + "
 
 }  // namespace
 
-std::unique_ptr<InputFile> InputFile::Open(const std::string& iPath, std::string& oError) {
-  if (iPath == "-") return Make(STDIN_FILENO, kStandardInputName, false, oError);
+std::unique_ptr<InputFile> InputFile::Open(const std::string& iPath, std::string& oError, const std::string& iName) {
+  if (iPath == "-") return Make(STDIN_FILENO, iName.empty() ? kStandardInputName : iName, false, oError);
+  const std::string& name = iName.empty() ? iPath : iName;
   const int descriptor = OpenForReading(iPath);
-  if (descriptor >= 0) return Make(descriptor, iPath, true, oError);
-  oError = Reason(iPath) + UnreadablePathHint(iPath);
+  if (descriptor >= 0) return Make(descriptor, name, true, oError);
+  oError = Reason(name) + UnreadablePathHint(iPath);
   return nullptr;
 }
 

@@ -15,9 +15,10 @@ namespace TavexGps {
 // A command's input: a file named on the command line, or standard input for "-".
 class InputFile final : public ByteSource {
  public:
-  // Opens iPath for reading. A file that does not exist, cannot be read or is a directory gives
-  // null and the reason, worded for the user, in oError.
-  static std::unique_ptr<InputFile> Open(const std::string& iPath, std::string& oError);
+  // Opens iPath for reading, named iName in messages (empty: as the path names it). A file that
+  // does not exist, cannot be read or is a directory gives null and the reason, worded for the
+  // user, in oError.
+  static std::unique_ptr<InputFile> Open(const std::string& iPath, std::string& oError, const std::string& iName = {});
   // The file open at iDescriptor, which the input then owns, named iName in messages; null with the
   // reason, the descriptor closed, when it is a directory.
   static std::unique_ptr<InputFile> Adopt(int iDescriptor, const std::string& iName, std::string& oError);
