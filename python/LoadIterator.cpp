@@ -1,5 +1,7 @@
 #include "LoadIterator.h"
 
+#include <structmember.h>
+
 #include <chrono>
 #include <unordered_set>
 #include <utility>
@@ -33,7 +35,9 @@ void RefuseWhile(bool iWaiting) {
 
 // tavex_gps._native.Objects as the C API lays it out.
 struct ObjectsData {
-  PyObject_HEAD LoadIterator* Iterator;
+  PyObject Head;
+  LoadIterator* Iterator;
+  PyObject* WeakReferences;
 };
 
 PyTypeObject* ObjectsType = nullptr;
@@ -41,7 +45,9 @@ PyTypeObject* ObjectsType = nullptr;
 LoadIterator& IteratorOf(PyObject* iSelf) { return *reinterpret_cast<ObjectsData*>(iSelf)->Iterator; }
 
 void Dealloc(PyObject* iSelf) {
-  delete reinterpret_cast<ObjectsData*>(iSelf)->Iterator;
+  ObjectsData* const objects = reinterpret_cast<ObjectsData*>(iSelf);
+  if (objects->WeakReferences != nullptr) PyObject_ClearWeakRefs(iSelf);
+  delete objects->Iterator;
   PyTypeObject* const type = Py_TYPE(iSelf);
   type->tp_free(iSelf);
   Py_DECREF(type);
@@ -66,6 +72,9 @@ PyMethodDef kMethods[] = {{"close", &Close, METH_NOARGS, "Stops reading and lets
                           {"__enter__", &Enter, METH_NOARGS, nullptr},
                           {"__exit__", &Exit, METH_VARARGS, nullptr},
                           {nullptr, nullptr, 0, nullptr}};
+
+PyMemberDef kMembers[] = {{"__weaklistoffset__", T_PYSSIZET, offsetof(ObjectsData, WeakReferences), READONLY, nullptr},
+                          {nullptr, 0, 0, 0, nullptr}};
 
 }  // namespace
 
@@ -176,6 +185,7 @@ py::object LoadObjects(py::handle iSource, unsigned iJobs, std::size_t iChunkSiz
   ObjectsData* const objects = PyObject_New(ObjectsData, ObjectsType);
   if (objects == nullptr) throw py::error_already_set();
   objects->Iterator = iterator.release();
+  objects->WeakReferences = nullptr;
   return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(objects));
 }
 
@@ -185,6 +195,7 @@ void BindObjects(py::module_& iModule) {
                                 {Py_tp_iter, reinterpret_cast<void*>(&PyObject_SelfIter)},
                                 {Py_tp_iternext, reinterpret_cast<void*>(&NextObject)},
                                 {Py_tp_methods, kMethods},
+                                {Py_tp_members, kMembers},
                                 {0, nullptr}};
   static PyType_Spec spec = {"tavex_gps._native.Objects", sizeof(ObjectsData), 0,
                              Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};

@@ -1,5 +1,7 @@
 #include "LoadedObjects.h"
 
+#include <structmember.h>
+
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -21,8 +23,10 @@ namespace {
 // A tavex_gps.Object as the C API lays it out: the values made so far, and, for a loaded object,
 // the packed form they are made of (ob_size bytes: the id, the groups' form, the rows).
 struct ObjectData {
-  PyObject_VAR_HEAD PyObject* Id;  // str; null until asked for
-  PyObject* Groups;                // list of (name, octets); null until asked for
+  PyVarObject Head;
+  PyObject* Id;      // str; null until asked for
+  PyObject* Groups;  // list of (name, octets); null until asked for
+  PyObject* WeakReferences;
   std::uint32_t IdSize;
   std::uint32_t FormSize;
   char Packed[1];
@@ -94,12 +98,12 @@ std::string_view PackedRows(const ObjectData& iObject) {
   return {iObject.Packed + before, static_cast<std::size_t>(Py_SIZE(&iObject)) - before};
 }
 
-const py::object& Id(ObjectData& ioObject) {
+py::handle Id(ObjectData& ioObject) {
   if (ioObject.Id == nullptr) ioObject.Id = IdOf(PackedId(ioObject)).release().ptr();
-  return reinterpret_cast<const py::object&>(ioObject.Id);
+  return ioObject.Id;
 }
 
-const py::object& Groups(ObjectData& ioObject) {
+py::handle Groups(ObjectData& ioObject) {
   if (ioObject.Groups == nullptr) {
     LoadedObject made{py::none(), py::list()};
     TavexGps::ForEachFormGroup(
@@ -107,7 +111,7 @@ const py::object& Groups(ObjectData& ioObject) {
         [&made](std::size_t iGroup, std::span<const std::uint8_t> iOctets) { AddGroup(made, iGroup, iOctets); });
     ioObject.Groups = made.Groups.release().ptr();
   }
-  return reinterpret_cast<const py::object&>(ioObject.Groups);
+  return ioObject.Groups;
 }
 
 // The rows of an object a script made, put into words as load's threads put those of a block.
@@ -158,6 +162,7 @@ ObjectData* NewObject(std::size_t iPacked) {
   if (object == nullptr) throw py::error_already_set();
   object->Id = nullptr;
   object->Groups = nullptr;
+  object->WeakReferences = nullptr;
   object->IdSize = 0;
   object->FormSize = 0;
   return object;
@@ -178,6 +183,7 @@ PyObject* NewFromPython(PyTypeObject*, PyObject* iArguments, PyObject* iKeywords
 
 void Dealloc(PyObject* iSelf) {
   ObjectData* object = DataOf(iSelf);
+  if (object->WeakReferences != nullptr) PyObject_ClearWeakRefs(iSelf);
   Py_XDECREF(object->Id);
   Py_XDECREF(object->Groups);
   PyTypeObject* const type = Py_TYPE(iSelf);
@@ -211,7 +217,8 @@ PyObject* Compare(PyObject* iSelf, PyObject* iOther, int iOperation) {
 Py_hash_t Hash(PyObject* iSelf) {
   return FromPython<Py_hash_t>(-1, [iSelf] {
     ObjectData& self = *DataOf(iSelf);
-    return static_cast<Py_hash_t>(py::hash(py::make_tuple(Id(self), py::tuple(Groups(self)))));
+    return static_cast<Py_hash_t>(
+        py::hash(py::make_tuple(Id(self), py::tuple(py::reinterpret_borrow<py::object>(Groups(self))))));
   });
 }
 
@@ -245,6 +252,10 @@ PyGetSetDef kValues[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 PyMethodDef kMethods[] = {{"__reduce__", &Reduce, METH_NOARGS, nullptr}, {nullptr, nullptr, 0, nullptr}};
+
+// Weak references to an Object may be made, as a cache of results may hold them.
+PyMemberDef kMembers[] = {{"__weaklistoffset__", T_PYSSIZET, offsetof(ObjectData, WeakReferences), READONLY, nullptr},
+                          {nullptr, 0, 0, 0, nullptr}};
 
 constexpr const char* kObjectDoc = R"(Object(id, groups=())
 --
@@ -294,7 +305,7 @@ py::object ObjectValue(const TavexGps::PackedObject& iObject) {
 LoadedObject ObjectOf(py::handle iItem) {
   if (Py_IS_TYPE(iItem.ptr(), ObjectType)) {
     ObjectData& object = *DataOf(iItem.ptr());
-    return {Id(object), Groups(object)};
+    return {py::reinterpret_borrow<py::object>(Id(object)), py::reinterpret_borrow<py::object>(Groups(object))};
   }
   if ((py::isinstance<py::tuple>(iItem) || py::isinstance<py::list>(iItem)) && py::len(iItem) == 2) {
     const py::tuple pair(py::reinterpret_borrow<py::object>(iItem));
@@ -310,6 +321,7 @@ void BindObject(py::module_& iModule) {
                                 {Py_tp_dealloc, reinterpret_cast<void*>(&Dealloc)},
                                 {Py_tp_getset, kValues},
                                 {Py_tp_methods, kMethods},
+                                {Py_tp_members, kMembers},
                                 {Py_tp_richcompare, reinterpret_cast<void*>(&Compare)},
                                 {Py_tp_hash, reinterpret_cast<void*>(&Hash)},
                                 {Py_tp_repr, reinterpret_cast<void*>(&Repr)},

@@ -5,6 +5,7 @@ import pickle
 import subprocess
 import sys
 import warnings
+import weakref
 from pathlib import Path
 
 import pytest
@@ -42,6 +43,7 @@ def test_objects_hash_and_pickle():
     copy = tavex_gps.Object(objects[0].id, list(objects[0].groups))
     assert hash(copy) == hash(objects[0]) and len(set(objects + [copy])) == len(set(objects))
     assert pickle.loads(pickle.dumps(objects[0])).properties == objects[0].properties
+    assert weakref.ref(objects[0])() is objects[0]
     error = tavex_gps.Error("model.xml:4:2: bad", "model.xml", 4, 2)
     copied = pickle.loads(pickle.dumps(error))
     assert (str(copied), copied.file, copied.line, copied.column) == ("model.xml:4:2: bad", "model.xml", 4, 2)
