@@ -7,7 +7,6 @@
 
 #include "listing/ListingSplitter.h"
 #include "xml/DocumentSplitter.h"
-#include "xml/GuessedEndCheck.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace TavexGps {
@@ -66,10 +65,9 @@ void LoadPiece(const InputPiece& iPiece, KELOsmTavex::Plugin& ioPlugin, BlockRec
                BlockDeferrals& ioDeferrals, PieceResult& oResult) {
   SilenceParserMessagesOnThisThread();
   BlockLoader loader(ioPlugin, ioReceiver, ioDeferrals);
-  GuessedEndCheck check(loader, iPiece.GuessedEndDepth);
   PieceBytes input(iPiece);
-  XmlDocumentParser parser(input, check.ForParser());
-  check.StopsParser(parser);
+  XmlDocumentParser parser(input, loader);
+  parser.ConfirmGuessedEnd(iPiece.GuessedEndDepth);
   oResult.Failed = !parser.Parse().Text.empty();
   loader.Finish();
   oResult.Objects = loader.BlocksLoaded();

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "xml/EncodingProbe.h"
-#include "xml/GuessedEndCheck.h"
 #include "xml/QualifiedName.h"
 
 namespace TavexGps {
@@ -20,9 +19,8 @@ bool IsTag(XmlMarkup::Kind iKind) {
 }  // namespace
 
 InputFault LocatedElementReader::ReadDocument() {
-  GuessedEndCheck check(*this, GuessedEndDepth);
-  XmlDocumentParser parser(*this, check.ForParser());
-  check.StopsParser(parser);
+  XmlDocumentParser parser(*this, *this);
+  parser.ConfirmGuessedEnd(GuessedEndDepth);
   Parser = &parser;
   InputFault error = parser.Parse();
   Parser = nullptr;

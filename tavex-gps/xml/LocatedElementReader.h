@@ -63,7 +63,8 @@ class LocatedElementHandler {
 class LocatedElementReader final : private ByteSource, private XmlElementHandler, private XmlLexicalScanner::Handler {
  public:
   // iGuessedEndDepth: for a piece whose end the splitter guessed, how many elements its prefix
-  // opens, which the reading confirms (GuessedEndCheck); 0 for a whole document or a known end.
+  // opens, which the parse confirms (XmlDocumentParser::ConfirmGuessedEnd); 0 for a whole
+  // document or a known end.
   LocatedElementReader(ByteSource& ioInput, LocatedElementHandler& ioHandler, std::size_t iGuessedEndDepth = 0)
       : Input(ioInput), Handler(ioHandler), GuessedEndDepth(iGuessedEndDepth) {}
 

@@ -19,6 +19,7 @@
 #include "io/WrittenNumber.h"
 #include "xml/AttributeReferences.h"
 #include "xml/ExpansionBudget.h"
+#include "xml/GuessedEndCheck.h"
 
 namespace TavexGps {
 
@@ -49,6 +50,7 @@ struct ParseState {
   // The length of every replacement text the parser has gone through, reference by reference:
   // without substitution the parser still goes through an entity's text at each reference.
   ExpansionBudget Expansion;
+  GuessedEndCheck GuessedEnd;
   InputFault Error;
   // What a handler threw: carried past the parser's own frames, and thrown again once it returns.
   std::exception_ptr Thrown;
@@ -207,6 +209,10 @@ void LoadElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPref
     }
     state.Attributes.push_back({Text(attribute[1]), Text(attribute[0]), text});
   }
+  if (!state.GuessedEnd.Starts(Text(iPrefix), Text(iLocalName))) {
+    KeepFirstError(state, GuessedEndCheck::kBroken);
+    xmlStopParser(state.Document);
+  }
   state.Handler.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, DocumentPosition(state),
                              iContext == state.Document);
 }
@@ -234,6 +240,7 @@ void StartElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPre
 void EndElement(void* iContext, const xmlChar*, const xmlChar*, const xmlChar*) {
   Guarded(iContext, [&] {
     ParseState& state = StateOf(iContext);
+    state.GuessedEnd.Ends();
     state.Handler.EndElement(iContext == state.Document);
   });
 }
@@ -393,6 +400,8 @@ InputFault XmlDocumentParser::Parse() {
   }
   return state.Error;
 }
+
+void XmlDocumentParser::ConfirmGuessedEnd(std::size_t iDepth) { Parsing->State.GuessedEnd.Expect(iDepth); }
 
 void XmlDocumentParser::Stop(std::string_view iMessage) {
   KeepFirstError(Parsing->State, iMessage);

@@ -63,6 +63,9 @@ class XmlDocumentParser {
   InputFault Parse();
   // For the handler: ends the parse with iMessage, placed where the parser stands.
   void Stop(std::string_view iMessage);
+  // For a piece whose end the splitter guessed, before Parse: how many elements its prefix opens,
+  // which the parse confirms (GuessedEndCheck), failing where the guess does not hold.
+  void ConfirmGuessedEnd(std::size_t iDepth);
   // The encoding the parser converts the document from, once StartDocument has come; empty when
   // it reads the document as UTF-8.
   std::string DecoderName() const;

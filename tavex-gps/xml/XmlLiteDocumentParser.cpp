@@ -10,6 +10,7 @@
 #include "WindowsText.h"
 #include "io/WrittenNumber.h"
 #include "xml/ExpansionBudget.h"
+#include "xml/GuessedEndCheck.h"
 #include "xml/XmlDocumentParser.h"
 #include "xml/XmlLiteErrors.h"
 #include "xml/XmlLiteHeap.h"
@@ -122,6 +123,7 @@ struct XmlDocumentParser::Context {
   // Only a DTD declares entities; without one, what references expand to is no longer than they are.
   bool DtdSeen = false;
   ExpansionBudget Expansion;
+  GuessedEndCheck GuessedEnd;
   InputFault Error;
 
   XmlPosition Position() const {
@@ -245,14 +247,20 @@ void XmlDocumentParser::Context::ReportElement() {
   }
   // The reader gives the replacement texts of entities as if they stood in the document, and
   // says nothing of where they came from.
+  if (!GuessedEnd.Starts(Element.View(prefix), Element.View(localName))) KeepFirstError(GuessedEndCheck::kBroken);
   Handler.StartElement(Element.View(prefix), Element.View(localName), Element.Views, position, true);
-  if (empty && Error.Text.empty()) Handler.EndElement(true);
+  if (empty && Error.Text.empty()) {
+    GuessedEnd.Ends();
+    Handler.EndElement(true);
+  }
 }
 
 XmlDocumentParser::XmlDocumentParser(ByteSource& iInput, XmlElementHandler& ioHandler)
     : Parsing(std::make_unique<Context>(iInput, ioHandler)) {}
 
 XmlDocumentParser::~XmlDocumentParser() = default;
+
+void XmlDocumentParser::ConfirmGuessedEnd(std::size_t iDepth) { Parsing->GuessedEnd.Expect(iDepth); }
 
 InputFault XmlDocumentParser::Parse() {
   std::string error;
@@ -271,6 +279,7 @@ InputFault XmlDocumentParser::Parse() {
     if (type == XmlNodeType_Element) {
       context.ReportElement();
     } else if (type == XmlNodeType_EndElement) {
+      context.GuessedEnd.Ends();
       context.Handler.EndElement(true);
     } else if (type == XmlNodeType_DocumentType) {
       context.DtdSeen = true;

@@ -9,7 +9,6 @@
 
 #include "io/ByteSource.h"
 #include "xml/DocumentSplitter.h"
-#include "xml/GuessedEndCheck.h"
 #include "xml/XmlDocumentParser.h"
 
 namespace {
@@ -122,11 +121,10 @@ std::string ParsedPieces(const std::string& iDocument, std::size_t iChunkSize) {
                         TavexGps::XmlPosition, bool) override {}
       void EndElement(bool) override {}
     } elements;
-    TavexGps::GuessedEndCheck check(elements, piece.GuessedEndDepth);
     const std::string text = piece.Prefix + std::string(piece.Bytes.View()) + piece.Suffix;
     TavexGps::MemorySource pieceSource(text);
-    TavexGps::XmlDocumentParser parser(pieceSource, check.ForParser());
-    check.StopsParser(parser);
+    TavexGps::XmlDocumentParser parser(pieceSource, elements);
+    parser.ConfirmGuessedEnd(piece.GuessedEndDepth);
     const char* verdict = parser.Parse().Text.empty() ? "+" : "-";
     verdicts += piece.GuessedEndDepth != 0 ? std::string("[") + verdict + "]" : verdict;
   }
