@@ -54,7 +54,8 @@ void ObjectEdits::Pack(const std::vector<GroupEdit>& iEdits) {
     for (std::size_t n = 0; n < kAttributeCount; ++n) {
       const AttributeEdit& word = edit.Attributes[n];
       const unsigned kind = static_cast<unsigned>(word.Type) | static_cast<unsigned>(word.Expected) << 2;
-      kinds[n / 2] = static_cast<char>(static_cast<unsigned char>(kinds[n / 2]) | kind << (n % 2 * 4));
+      kinds[n / 2] =
+          static_cast<char>(static_cast<unsigned>(static_cast<unsigned char>(kinds[n / 2])) | kind << (n % 2 * 4));
       if (!Unchanged(word) && word.Line != edit.Line) otherLines |= 1u << n;
     }
     Packing.append(kinds, kKindBytes);
@@ -84,7 +85,7 @@ void ObjectEdits::Unpack(std::size_t iNumber, std::vector<GroupEdit>& oEdits) co
     at += kKindBytes + 1;
     for (std::size_t n = 0; n < kAttributeCount; ++n) {
       AttributeEdit& word = edit.Attributes[n];
-      const unsigned kind = static_cast<unsigned char>(kinds[n / 2]) >> (n % 2 * 4) & 15u;
+      const unsigned kind = static_cast<unsigned>(static_cast<unsigned char>(kinds[n / 2])) >> (n % 2 * 4) & 15u;
       word.Type = static_cast<AttributeEdit::Kind>(kind & 3);
       word.Expected = static_cast<AttributeEdit::Before>(kind >> 2);
       if (Unchanged(word)) continue;
