@@ -211,7 +211,9 @@ void LoadElement(void* iContext, const xmlChar* iLocalName, const xmlChar* iPref
   }
   if (!state.GuessedEnd.Starts(Text(iPrefix), Text(iLocalName))) {
     KeepFirstError(state, GuessedEndCheck::kBroken);
+    // Stopping frees the input that the attributes point into: the element goes no further.
     xmlStopParser(state.Document);
+    return;
   }
   state.Handler.StartElement(Text(iPrefix), Text(iLocalName), state.Attributes, DocumentPosition(state),
                              iContext == state.Document);

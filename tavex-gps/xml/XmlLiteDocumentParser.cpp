@@ -245,9 +245,13 @@ void XmlDocumentParser::Context::ReportElement() {
     Element.Views.push_back(
         {Element.View(attribute.Prefix), Element.View(attribute.LocalName), Element.View(attribute.Value)});
   }
+  // An element that breaks the guess goes to no handler, as with libxml2, whose stop frees it.
+  if (!GuessedEnd.Starts(Element.View(prefix), Element.View(localName))) {
+    KeepFirstError(GuessedEndCheck::kBroken);
+    return;
+  }
   // The reader gives the replacement texts of entities as if they stood in the document, and
   // says nothing of where they came from.
-  if (!GuessedEnd.Starts(Element.View(prefix), Element.View(localName))) KeepFirstError(GuessedEndCheck::kBroken);
   Handler.StartElement(Element.View(prefix), Element.View(localName), Element.Views, position, true);
   if (empty && Error.Text.empty()) {
     GuessedEnd.Ends();
