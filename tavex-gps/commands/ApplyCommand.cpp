@@ -53,7 +53,7 @@ int RunApply(const CommandOptions& iOptions) {
     if (const std::string refusal = WorkbookReadingRefusal(); !refusal.empty()) return run.Finish(refusal);
     ReadInto(*listingFile, start, SIZE_MAX, false);
     if (!listingFile->ReadError().empty()) return run.Finish(listingFile->ReadError());
-    if (!workbook.Read(start, table)) return run.Finish(listingFile->Name() + ": " + workbook.Error());
+    if (!workbook.Read(start, table)) return run.Finish(listingFile->Name() + ": " + WorkbookErrorText(workbook));
     listed.NoteIdsReadAsNumbers();
   } else if (kind.IsTable) {
     const bool read = ReadCsvTable(source, kind.Separator, table);

@@ -20,7 +20,7 @@ std::string TableWorkbook::Write(OutputBuffer&) { return WorkbookRefusal(); }
 const std::string& TableWorkbook::Notice() const { return Book->Said; }
 
 bool WorkbookTable::Read(std::string_view, WordsTable&) {
-  Failure = WorkbookReadingRefusal();
+  Fault = TextFault(WorkbookReadingRefusal());
   return false;
 }
 

@@ -562,7 +562,7 @@ class OdsContent final : public SheetRows {
 bool WorkbookTable::Read(std::string_view iBytes, WordsTable& ioTable) {
   const Archive archive(iBytes);
   if (!archive.IsOpen()) {
-    Failure = "not a workbook that can be read: " + archive.Error();
+    Fault = TextFault("not a workbook that can be read: " + archive.Error());
     return false;
   }
   std::string error;
@@ -593,19 +593,17 @@ bool WorkbookTable::Read(std::string_view iBytes, WordsTable& ioTable) {
       error = "a ZIP archive, but neither an .xlsx workbook nor an .ods spreadsheet";
     }
   } catch (const TableRefused&) {
-    const InputFault& fault = ioTable.Error();
-    Failure = Place(fault.Line, FaultCell(fault)) + ": ";
-    if (!fault.Attribute.empty()) Failure += "column " + fault.Attribute + ": ";
-    Failure += fault.Text;
-    if (fault.Earlier != 0) Failure += ", on row " + NumberString(fault.Earlier);
+    Fault = ioTable.Error();
+    In = FaultIn::Row;
     return false;
   }
   if (!error.empty()) {
-    Failure = error;
+    Fault = TextFault(error);
     return false;
   }
   if (!ioTable.Finish()) {
-    Failure = "sheet " + SheetName + ": " + ioTable.Error().Text;
+    Fault = ioTable.Error();
+    In = FaultIn::Sheet;
     return false;
   }
   return true;
