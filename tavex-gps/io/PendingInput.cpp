@@ -23,4 +23,19 @@ void PendingInput::TakeFront(std::size_t iCount, ByteBuffer& ioBytes) {
   ioBytes.SetSize(iCount);
 }
 
+void PendingInput::PutBack(std::span<const std::string_view> iParts) {
+  std::size_t count = 0;
+  for (const std::string_view part : iParts) count += part.size();
+  const std::size_t size = Data.size();
+  Data.Reserve(count + size + kReadSize);
+  if (size > 0) std::memmove(Data.data() + count, Data.data(), size);
+  char* to = Data.data();
+  for (const std::string_view part : iParts) {
+    if (part.empty()) continue;
+    std::memcpy(to, part.data(), part.size());
+    to += part.size();
+  }
+  Data.SetSize(count + size);
+}
+
 }  // namespace TavexGps

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "io/ByteBuffer.h"
@@ -19,6 +20,8 @@ class PendingInput {
   std::size_t ReadFrom(ByteSource& ioSource);
   // Moves the first iCount bytes to ioBytes, whose storage the bytes after them move to.
   void TakeFront(std::size_t iCount, ByteBuffer& ioBytes);
+  // Puts iParts, in order, before the bytes: those of pieces taken and given back.
+  void PutBack(std::span<const std::string_view> iParts);
 
   std::string_view Bytes() const { return Data.View(); }
   std::size_t size() const { return Data.size(); }

@@ -101,6 +101,21 @@ class JobQueue {
   std::vector<std::thread> Threads;
 };
 
+// The oldest piece in flight failed, and its end was guessed: once their jobs are done with them,
+// it and the pieces after it go back to the source, to be cut again, and their slots are spare.
+bool CutAgain(JobQueue& ioJobs, std::deque<std::unique_ptr<Slot>>& ioInFlight,
+              std::vector<std::unique_ptr<Slot>>& ioSpare, PieceSource& ioSource) {
+  std::vector<const InputPiece*> pieces;
+  for (const std::unique_ptr<Slot>& slot : ioInFlight) {
+    ioJobs.AwaitDone(*slot);
+    pieces.push_back(&slot->Piece);
+  }
+  if (!ioSource.CutAgain(pieces)) return false;
+  for (std::unique_ptr<Slot>& slot : ioInFlight) ioSpare.push_back(std::move(slot));
+  ioInFlight.clear();
+  return true;
+}
+
 }  // namespace
 
 bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>& ioWorkers, PieceWriter& ioWriter) {
@@ -139,6 +154,10 @@ bool RunPieces(PieceSource& ioSource, std::vector<std::unique_ptr<PieceWorker>>&
       jobs.AwaitDone(oldest);
       if (oldest.Thrown != nullptr) std::rethrow_exception(oldest.Thrown);
       if (oldest.Result.Failed) {
+        if (oldest.Piece.GuessedEndDepth != 0 && CutAgain(jobs, inFlight, spare, ioSource)) {
+          cutting = true;
+          continue;
+        }
         allWent = false;
         break;
       }

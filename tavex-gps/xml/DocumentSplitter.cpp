@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "KELTavexNames.h"
 #include "KELTavexNamespace.h"
@@ -135,7 +136,9 @@ void DocumentSplitter::ScanMore() {
     CutAfterTag = !CutInText(TagEnd, Scanner->Offset(), 0);
     TagEnd = Scanner->Offset();
   }
-  if (Cuts.empty() && Unsent.size() > MaxPieceSize) Refused = true;
+  // Counted from the last cut to where the scanner stands, not to the end of the bytes read: the
+  // pieces given back to be cut again are more than one piece's worth.
+  if (Cuts.empty() && Scanner->Offset() - UnsentBegin > MaxPieceSize) Refused = true;
 }
 
 // Only a document in UTF-8 or ASCII, without a byte order mark of another encoding, is cut: a
@@ -169,7 +172,7 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
   if (CutAfterTag) {
     CutAfterTag = false;
     // A start tag is open already in the scanner; the cut before it is outside it.
-    if (CutInText(TagEnd, iMarkup.Begin, iMarkup.Type == XmlMarkup::Kind::StartTag ? 1 : 0) &&
+    if (CutInText(TagEnd, iMarkup.Begin, iMarkup.Type == XmlMarkup::Kind::StartTag ? 1 : 0) && MayGuess &&
         StartsGuessing(iMarkup)) {
       Guessing = true;
       GuessedFrom = Cuts.back();
@@ -254,21 +257,41 @@ bool DocumentSplitter::GuessCut() {
     }
   }
   if (end < reach) return false;
-  ScanFromLastCut();
+  ScanFromLastCut(GuessedFrom.Prefix);
   return true;
 }
 
-// The scanner goes on from the last cut with the elements open there as its prefix has them: if
-// they are not, the piece that ends at the cut fails, and no cut after it counts.
-void DocumentSplitter::ScanFromLastCut() {
+// The scanner goes on from the last cut with the elements open there as iPrefix, the prefix of
+// the piece that starts there, has them: if they are not, the piece that ends at the cut fails,
+// and no cut after it counts.
+void DocumentSplitter::ScanFromLastCut(std::string_view iPrefix) {
   Guessing = false;
   CutAfterTag = false;
   Scanner.emplace(static_cast<XmlLexicalScanner::Handler&>(*this));
   Reseeding = true;
-  Scanner->Feed(GuessedFrom.Prefix);
+  Scanner->Feed(iPrefix);
   Reseeding = false;
   Scanner->MoveTo(LastCut);
   Scanner->ReportTagsOnly(kBlockElement, LastCut + ChunkSize);
+}
+
+bool DocumentSplitter::CutAgain(std::span<const InputPiece* const> iPieces) {
+  if (Refused || iPieces.empty()) return false;
+  std::vector<std::string_view> parts;
+  std::size_t count = 0;
+  for (const InputPiece* piece : iPieces) {
+    parts.push_back(piece->Bytes.View());
+    count += parts.back().size();
+  }
+  Unsent.PutBack(parts);
+  UnsentBegin -= count;
+  UnsentPrefix = iPieces.front()->Prefix;
+  Cuts.clear();
+  LastCut = UnsentBegin;
+  Finished = false;
+  MayGuess = false;
+  ScanFromLastCut(UnsentPrefix);
+  return true;
 }
 
 bool DocumentSplitter::CutInText(std::uint64_t iFrom, std::uint64_t iTo, std::size_t iNewest) {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "io/ByteSource.h"
 #include "io/PendingInput.h"
@@ -32,15 +34,18 @@ namespace TavexGps {
 // before the second's start tag, the splitter cuts again where that line's start comes again a
 // chunk's worth on, with the same prefix and suffix, and scans nothing in between. Such a piece
 // says how many elements its prefix opens (InputPiece::GuessedEndDepth), and its job confirms
-// the cut (GuessedEndCheck) or fails the piece, which has the command run as one job. Where the
-// line does not come again within a chunk's worth more, the splitter scans on from the last cut,
-// taken to be what it guessed.
+// the cut (GuessedEndCheck) or fails the piece. Where the line does not come again within a
+// chunk's worth more, the splitter scans on from the last cut, taken to be what it guessed. A
+// piece whose guess broke comes back (CutAgain) with those after it: the cut at its start holds,
+// since the piece before it went through, and from there the splitter scans every cut to the
+// end, so that one line that looks like the guessed one costs a few pieces, not the jobs.
 class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Handler {
  public:
   DocumentSplitter(ByteSource& ioInput, std::size_t iChunkSize);
 
   bool Next(InputPiece& oPiece) override;
   bool GaveUp() const override { return Refused; }
+  bool CutAgain(std::span<const InputPiece* const> iPieces) override;
 
  private:
   struct Cut {
@@ -66,7 +71,7 @@ class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Ha
   // it cut, or when that line came not soon enough and the scanner is to go on from the last cut
   // (ScanFromLastCut); false when more bytes are needed, or at the end of the document.
   bool GuessCut();
-  void ScanFromLastCut();
+  void ScanFromLastCut(std::string_view iPrefix);
   void TakePiece(std::uint64_t iEnd, InputPiece& oPiece);
 
   ByteSource& Input;
@@ -97,6 +102,8 @@ class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Ha
   // While cuts are guessed: the cut they are guessed from, and the start of its line up to the
   // name of its tag ("\n", the blanks, "<", the name).
   bool Guessing = false;
+  // False once a guess broke: the rest of the document is cut only where scanned.
+  bool MayGuess = true;
   Cut GuessedFrom;
   std::string GuessedLine;
   // Feeding the scanner a prefix, whose markup is not the document's.

@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"Utf16", std::string("\xFF\xFE<\0r\0>\0", 8), 1, "gave up\n"}));
 
 // Each piece parsed as its job parses it, its guessed end checked: "+" for a piece that parses,
-// "-" for one that fails; guessed pieces in brackets.
+// "-" for one that fails; guessed pieces in brackets. A guessed piece that fails is given back,
+// as the jobs' runner gives it back, and "|" marks where the splitter cuts it again.
 std::string ParsedPieces(const std::string& iDocument, std::size_t iChunkSize) {
   TavexGps::PrepareParsing();
   TavexGps::MemorySource source(iDocument);
@@ -125,8 +126,11 @@ std::string ParsedPieces(const std::string& iDocument, std::size_t iChunkSize) {
     TavexGps::MemorySource pieceSource(text);
     TavexGps::XmlDocumentParser parser(pieceSource, elements);
     parser.ConfirmGuessedEnd(piece.GuessedEndDepth);
-    const char* verdict = parser.Parse().Text.empty() ? "+" : "-";
+    const bool parsed = parser.Parse().Text.empty();
+    const char* verdict = parsed ? "+" : "-";
     verdicts += piece.GuessedEndDepth != 0 ? std::string("[") + verdict + "]" : verdict;
+    const InputPiece* failed = &piece;
+    if (!parsed && piece.GuessedEndDepth != 0 && splitter.CutAgain({&failed, 1})) verdicts += "|";
   }
   return verdicts;
 }
@@ -140,9 +144,11 @@ struct GuessCase {
 
 class GuessedEnds : public testing::TestWithParam<GuessCase> {};
 
-// A guessed cut that the splitter would not have made, scanning, fails its piece, so that the
-// command runs as one job: the parser finds a cut in markup or in other elements, the check one
-// in elements of the same names but others, or after a block in the innermost of them.
+// A guessed cut that the splitter would not have made, scanning, fails its piece: the parser
+// finds a cut in markup or in other elements, the check one in elements of the same names but
+// others, or after a block in the innermost of them. Cut again from that piece's start, the rest
+// is cut only where scanned, and its pieces parse as the document does: all but the one with the
+// tag whose attribute value holds a "<", which no document may.
 TEST_P(GuessedEnds, FailThePieceWhereTheScanWouldNotHaveCut) {
   EXPECT_EQ(ParsedPieces(GetParam().Document, 1), GetParam().Verdicts);
 }
@@ -150,14 +156,14 @@ TEST_P(GuessedEnds, FailThePieceWhereTheScanWouldNotHaveCut) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, GuessedEnds,
     testing::Values(GuessCase{"Confirmed", "<r>\n <o/>\n <o/>\n <o>\n  <o/>\n </o>\n <o/>\n</r>\n", "++[+][+]+"},
-                    GuessCase{"InAComment", "<r>\n <o/>\n <o/>\n <!--\n <o/>\n -->\n</r>\n", "++[-]+"},
-                    GuessCase{"InACDataSection", "<r>\n <o/>\n <o/><![CDATA[\n <o/>\n]]>\n</r>\n", "++[-]-"},
-                    GuessCase{"InAProcessingInstruction", "<r>\n <o/>\n <o/><?p\n <o/>?>\n</r>\n", "++[-]+"},
-                    GuessCase{"InATag", "<r>\n <o/>\n <o/><o a='\n <o/>'/>\n</r>\n", "++[-]+"},
-                    GuessCase{"InADeeperElement", "<r>\n <o/>\n <o/>\n <p>\n <o/>\n </p>\n</r>\n", "++[-]-"},
+                    GuessCase{"InAComment", "<r>\n <o/>\n <o/>\n <!--\n <o/>\n -->\n</r>\n", "++[-]|++"},
+                    GuessCase{"InACDataSection", "<r>\n <o/>\n <o/><![CDATA[\n <o/>\n]]>\n</r>\n", "++[-]|+"},
+                    GuessCase{"InAProcessingInstruction", "<r>\n <o/>\n <o/><?p\n <o/>?>\n</r>\n", "++[-]|+"},
+                    GuessCase{"InATag", "<r>\n <o/>\n <o/><o a='\n <o/>'/>\n</r>\n", "++[-]|-+"},
+                    GuessCase{"InADeeperElement", "<r>\n <o/>\n <o/>\n <p>\n <o/>\n </p>\n</r>\n", "++[-]|+++++"},
                     GuessCase{"InAnotherElementOfTheSameName",
-                              "<r>\n<s>\n <o/>\n <o/>\n</s>\n<s id='2'>\n <o/>\n</s>\n</r>\n", "+++[-]+"},
-                    GuessCase{"AfterABlockBesideIt", "<r>\n <o/>\n <o/>\n <Plugin/>\n <o/>\n</r>\n", "++[-]+"},
+                              "<r>\n<s>\n <o/>\n <o/>\n</s>\n<s id='2'>\n <o/>\n</s>\n</r>\n", "+++[-]|++++++"},
+                    GuessCase{"AfterABlockBesideIt", "<r>\n <o/>\n <o/>\n <Plugin/>\n <o/>\n</r>\n", "++[-]|++"},
                     GuessCase{"AfterABlockDeeper", "<r>\n <o/>\n <o/>\n <e><Plugin/></e>\n <o/>\n</r>\n", "++[+]+"}));
 
 // Elements iDepth deep, each with an id of iIdLength bytes, holding iObjects objects with blocks.

@@ -391,4 +391,16 @@ TEST(AnyJobs, DiffAGeneratedModel) {
   ExpectSameOnAnyJobs("diff", RevisedDocument(model), "the model", model, {{4, 65536}, {15, 262144}});
 }
 
+// The benchmarks' model with a stretch of objects near its start commented out, longer than a
+// chunk: a guessed cut lands in the comment, and the pieces from there are cut again.
+TEST(AnyJobs, ReadAGeneratedModelWithObjectsCommentedOut) {
+  std::string model = TavexToolTest::GeneratedModel(100000);
+  model.insert(model.find("  <Object id=\"part-4500\">"), "  -->\n");
+  model.insert(model.find("  <Object id=\"part-2000\">"), "  <!--\n");
+  const std::vector<std::pair<int, int>> splits = {{4, 65536}, {8, 524288}};
+  ExpectSameOnAnyJobs("load", model, "the model", {}, splits);
+  ExpectSameOnAnyJobs("report", model, "the model", {}, splits);
+  ExpectSameOnAnyJobs("diff", model, "the model", TavexToolTest::GeneratedModel(100000), splits);
+}
+
 }  // namespace
