@@ -294,9 +294,9 @@ bool ReadCsvTable(ByteSource& ioSource, char iSeparator, WordsTable& ioTable) {
     if (!(header ? ioTable.ReadHeader(cells) : ioTable.ReadRow(reader.Line(), cells, &escaped))) return false;
     header = false;
   }
-  if (!reader.Error().empty()) {
+  if (!reader.Error().Text.empty()) {
     // The reader's mistake, with the column it is in once the header has named them.
-    ioTable.Refuse({.Line = reader.ErrorLine(), .Column = reader.ErrorField() + 1, .Text = reader.Error()});
+    ioTable.Refuse(reader.Error());
     return false;
   }
   return ioTable.Finish();
