@@ -99,17 +99,26 @@ void BlockEdits::StartListedElement(std::uint64_t iBegin, const ListedObjects::O
 
 void BlockEdits::EndListedElement(const ListedElementEnd& iEnd) {
   if (!IntoElements) return;
-  if (!iEnd.BlockReplaced) {
-    // The element gets a block made from the object's groups, when it has any: for a table,
-    // those its rows make alone, which are checked against no groups.
-    if (Rows != nullptr && Refusals != nullptr) {
-      Rows->Unpack(Listed.NumberOf(*iEnd.Object), ObjectRows);
-      BlockGroupOctets none;
-      ApplyGroupEdits(Words, ObjectRows, none, Refusals);
-    }
-    if (!Listed.GroupsOf(*iEnd.Object).empty()) ++Changed;
+  if (iEnd.BlockReplaced) {
+    Writer.EndListedElement(iEnd);
+    return;
   }
-  Writer.EndListedElement(iEnd);
+  // The element gets a block made from the object's groups, when it has any. A table's object
+  // holds none, so that the table is not held twice: they are made here from its rows alone,
+  // checked against no groups (a table of changes is always checked, and a row of it that
+  // expects a text of the document is refused rather than made a group).
+  if (Rows == nullptr) {
+    if (!Listed.GroupsOf(*iEnd.Object).empty()) ++Changed;
+    Writer.EndListedElement(iEnd);
+    return;
+  }
+  Rows->Unpack(Listed.NumberOf(*iEnd.Object), ObjectRows);
+  Groups.Clear();
+  ApplyGroupEdits(Words, ObjectRows, Groups, Refusals);
+  if (Groups.Count() != 0) ++Changed;
+  ListedElementEnd end = iEnd;
+  end.Saved = SavedFromGroups();
+  Writer.EndListedElement(end);
 }
 
 }  // namespace TavexGps

@@ -68,7 +68,7 @@ void EditRecorder::EndListedElement(const ListedElementEnd& iEnd) {
   edit.EmptyTag = iEnd.EmptyTag;
   edit.BlockReplaced = iEnd.BlockReplaced;
   Found.Texts.append(iEnd.Name);
-  if (!iEnd.BlockReplaced) Save(edit, *iEnd.Object);
+  if (!iEnd.BlockReplaced && SavesBlocks) Save(edit, *iEnd.Object);
 }
 
 void ReplayEdits(const PieceEdits& iFound, std::uint64_t iBase, std::uint64_t iBlocksBefore, DocumentEdits& ioEdits) {

@@ -60,8 +60,9 @@ struct JobSaver {
 class EditRecorder final : public DocumentEdits {
  public:
   EditRecorder(PieceEdits& oEdits, JobSaver& ioSaver, std::size_t iPrefixSize, std::size_t iBytesSize);
-  // For a table in words, whose rows the writer applies to what each block defines: the blocks
-  // are not saved here, as only the writer knows what they become.
+  // For a table in words, whose rows the writer applies to what each block defines and makes
+  // the groups of an element without a block of: no block is saved here, as only the writer
+  // knows what they become.
   void LeaveBlocksUnsaved() { SavesBlocks = false; }
 
   void Bytes(std::string_view, std::uint64_t) override {}

@@ -24,15 +24,13 @@ bool CsvReader::TakeLineEnd() {
 }
 
 bool CsvReader::Fail(std::size_t iLine, std::size_t iField, const char* iWhat) {
-  Failure = iWhat;
-  FailureLine = iLine;
-  FailureField = iField;
+  Failure = {.Line = iLine, .Column = iField + 1, .Text = iWhat};
   return false;
 }
 
 bool CsvReader::Next(std::vector<std::string>& oFields) {
   oFields.clear();
-  if (!Failure.empty()) return false;
+  if (!Failure.Text.empty()) return false;
   // A spreadsheet writes no blank line, but an editor may leave one at the end.
   while (TakeLineEnd()) {
   }

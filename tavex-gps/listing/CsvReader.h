@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/ByteSource.h"
+#include "io/InputFault.h"
 
 namespace TavexGps {
 
@@ -17,13 +18,11 @@ class CsvReader {
   CsvReader(ByteSource& ioSource, char iSeparator) : Source(ioSource), Separator(iSeparator) {}
 
   // The next record's fields; false at the end of the input or at a mistake, which Error() then
-  // says (not empty), on ErrorLine() in the field ErrorField() (counting from 0).
+  // gives: its text (not empty), its line, and the field it is in as its column (counting from 1).
   bool Next(std::vector<std::string>& oFields);
   // The line the record last returned starts on, counting from 1.
   std::size_t Line() const { return RecordLine; }
-  const std::string& Error() const { return Failure; }
-  std::size_t ErrorLine() const { return FailureLine; }
-  std::size_t ErrorField() const { return FailureField; }
+  const InputFault& Error() const { return Failure; }
 
  private:
   static constexpr std::size_t kChunkSize = std::size_t{64} << 10;
@@ -48,9 +47,7 @@ class CsvReader {
   bool AtEnd = false;
   std::size_t CurrentLine = 1;
   std::size_t RecordLine = 0;
-  std::string Failure;
-  std::size_t FailureLine = 0;
-  std::size_t FailureField = 0;
+  InputFault Failure;
 };
 
 }  // namespace TavexGps

@@ -118,9 +118,8 @@ bool WordsTable::ReadHeader(const std::vector<std::string>& iNames) {
   return true;
 }
 
-std::vector<GroupEdit>& WordsTable::EditsOf(const std::string& iId, std::size_t iLine, std::size_t& oNumber) {
-  oNumber = Listed.AddOnce(iId, iLine);
-  return Rows.Editing(oNumber);
+std::vector<GroupEdit>& WordsTable::EditsOf(const std::string& iId, std::size_t iLine) {
+  return Rows.Editing(Listed.AddOnce(iId, iLine));
 }
 
 bool WordsTable::ReadRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly) {
@@ -163,8 +162,7 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
     return static_cast<std::size_t>(std::find(Columns.begin(), Columns.end(), iColumn) - Columns.begin());
   };
   if (id.empty()) return Fail(iLine, cellOf(kIdColumn), "id", "no id");
-  std::size_t object = 0;
-  std::vector<GroupEdit>& edits = EditsOf(id, iLine, object);
+  std::vector<GroupEdit>& edits = EditsOf(id, iLine);
   if (groupName.empty()) {
     // An object without groups, as load writes it: the row changes nothing.
     for (std::size_t n = 0; n < kAttributeCount; ++n) {
@@ -192,7 +190,6 @@ bool WordsTable::ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& 
     const std::size_t column = kFirstAttributeColumn + static_cast<std::size_t>(*FindAttribute(error->Attribute));
     return Fail(iLine, cellOf(column), kColumnNames[column], std::move(error->Text));
   }
-  Listed.AppendGroup(object, static_cast<std::size_t>(*group), Octets);
   edits.push_back(std::move(edit));
   return true;
 }
@@ -229,8 +226,7 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   if (removed != given.empty())
     return fail(kNewColumn, removed ? "a removed attribute has no new text" : "no new text");
 
-  std::size_t object = 0;
-  std::vector<GroupEdit>& edits = EditsOf(cells[kIdColumn], iLine, object);
+  std::vector<GroupEdit>& edits = EditsOf(cells[kIdColumn], iLine);
   auto edit = std::find_if(edits.begin(), edits.end(), [&](const GroupEdit& iEdit) { return iEdit.Group == *group; });
   if (edit == edits.end()) {
     edit = edits.insert(edits.end(), GroupEdit{});
@@ -244,21 +240,14 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
     Failure.Earlier = wordEdit.Line;
     return false;
   }
-  // A group that every row adds to is made of its rows alone for an element that holds no block
-  // (Finish), with the octets of the load that checks its latest row with all its texts; a row
-  // that expects a text of the document ends that.
+  // A group that every row adds to is made of its rows alone for an element that holds no block,
+  // so that its latest row is checked with all its texts; a row that expects a text of the
+  // document ends that.
   const auto addsWhole = [&edit] {
     return std::none_of(edit->Attributes.begin(), edit->Attributes.end(), [](const AttributeEdit& iAttribute) {
       return iAttribute.Expected == AttributeEdit::Before::Text;
     });
   };
-  const auto addsAny = [&edit] {
-    return std::any_of(edit->Attributes.begin(), edit->Attributes.end(), [](const AttributeEdit& iAttribute) {
-      return iAttribute.Expected == AttributeEdit::Before::Absent;
-    });
-  };
-  const std::uint64_t key = object * KELGroupNames.size() + static_cast<std::size_t>(*group);
-  if (!added && addsAny() && addsWhole()) AddedGroups.erase(key);
   wordEdit.Line = iLine;
   wordEdit.Expected = added ? AttributeEdit::Before::Absent : AttributeEdit::Before::Text;
   TakeSpreadsheetText(*word, old);
@@ -277,7 +266,6 @@ bool WordsTable::ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioC
   }
   if (std::optional<InputFault> error = Words.LoadFault(*group, texts, Octets))
     return fail(kNewColumn, std::move(error->Text));
-  if (whole) AddedGroups[key].assign(Octets.begin(), Octets.end());
   return true;
 }
 
@@ -291,18 +279,6 @@ bool WordsTable::Finish() {
   Rows.Finish();
   if (!HeaderRead)
     return Fail(1, std::nullopt, {}, "no header: a table starts with id,group and the attributes' columns");
-  // The groups a table of changes makes alone, for an element that holds no block: those added
-  // whole; only when the rows are all read are a group's attributes known. Object by object, so
-  // that each object's record grows at the end of the records at most once.
-  std::vector<std::pair<std::uint64_t, const std::string*>> added;
-  added.reserve(AddedGroups.size());
-  for (const auto& [key, octets] : AddedGroups) added.emplace_back(key, &octets);
-  std::sort(added.begin(), added.end());
-  for (const auto& [key, octets] : added) {
-    Listed.AppendGroup(key / KELGroupNames.size(), key % KELGroupNames.size(),
-                       std::span(reinterpret_cast<const std::uint8_t*>(octets->data()), octets->size()));
-  }
-  AddedGroups.clear();
   Listed.Finish();
   return true;
 }
@@ -318,9 +294,9 @@ bool ReadCsvTable(ByteSource& ioSource, char iSeparator, WordsTable& ioTable) {
     if (!(header ? ioTable.ReadHeader(cells) : ioTable.ReadRow(reader.Line(), cells, &escaped))) return false;
     header = false;
   }
-  if (!reader.Error().empty()) {
+  if (!reader.Error().Text.empty()) {
     // The reader's mistake, with the column it is in once the header has named them.
-    ioTable.Refuse({.Line = reader.ErrorLine(), .Column = reader.ErrorField() + 1, .Text = reader.Error()});
+    ioTable.Refuse(reader.Error());
     return false;
   }
   return ioTable.Finish();

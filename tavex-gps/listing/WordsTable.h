@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "io/ByteSource.h"
@@ -46,8 +45,9 @@ std::string ColumnLetters(std::size_t iCell);
 // kept, "-": dropped, any other text: given); or diff's table of changes, with the columns
 // change, id, group, attribute, old and new, whose rows apply only where the document has the
 // old text. Each cell is checked through the load path as it comes, each object is added to the
-// listed objects with the groups its rows make alone, and the rows are kept as ObjectEdits by
-// the objects' numbers, so that the table is held once.
+// listed objects without groups, and the rows are kept as ObjectEdits by the objects' numbers,
+// so that the table is held once (the groups its rows make alone, for an element that holds no
+// block, are made from them when that element is met).
 class WordsTable {
  public:
   WordsTable(ListedObjects& ioListed, GroupWords& ioWords) : Listed(ioListed), Words(ioWords) {}
@@ -77,7 +77,7 @@ class WordsTable {
   bool ReadPropertiesRow(std::size_t iLine, std::vector<std::string>& ioCells, const std::vector<bool>* iTextOnly);
   bool ReadChangesRow(std::size_t iLine, std::vector<std::string>& ioCells);
   // The object iId's edits, the object added to the listed ones on its first row.
-  std::vector<GroupEdit>& EditsOf(const std::string& iId, std::size_t iLine, std::size_t& oNumber);
+  std::vector<GroupEdit>& EditsOf(const std::string& iId, std::size_t iLine);
 
   ListedObjects& Listed;
   GroupWords& Words;
@@ -88,11 +88,7 @@ class WordsTable {
   std::vector<std::size_t> Columns;
   std::vector<std::string> ColumnNames;
   ObjectEdits Rows;
-  std::vector<std::uint8_t> Octets;
-  // For a table of changes, by object number times the groups' count plus group: each group whose
-  // rows so far all add attributes, and its octets (a few, held in the string's own room), as the
-  // load of its latest row made them.
-  std::unordered_map<std::uint64_t, std::string> AddedGroups;
+  std::vector<std::uint8_t> Octets;  // of the load that checks a row
   InputFault Failure;
 };
 

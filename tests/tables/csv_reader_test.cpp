@@ -83,9 +83,10 @@ TEST_P(CsvReading, GivesTheRecordsAndTheirLines) {
     }
     EXPECT_EQ(records, c.Expected);
     EXPECT_EQ(lines, c.Lines);
-    const std::string error = reader.Error().empty() ? std::string()
-                                                     : std::to_string(reader.ErrorLine()) + ":" +
-                                                           std::to_string(reader.ErrorField()) + ": " + reader.Error();
+    const TavexGps::InputFault& fault = reader.Error();
+    const std::string error =
+        fault.Text.empty() ? std::string()
+                           : std::to_string(fault.Line) + ":" + std::to_string(fault.Column - 1) + ": " + fault.Text;
     EXPECT_EQ(error, c.Error);
     EXPECT_FALSE(reader.Next(fields));
   }
