@@ -59,8 +59,8 @@ class PieceSource {
   virtual bool GaveUp() const = 0;
   // iPieces, the pieces given and not yet written, in order, their jobs done with them: the first,
   // whose end was guessed, failed, which may be the guess's fault. The source takes their bytes
-  // back, to give them again from the first's start cut only where it scans. False when it
-  // cannot, as a source that never guesses.
+  // back, to give them again from the first's start cut where it scans. False when it cannot, as
+  // a source that never guesses.
   virtual bool CutAgain(std::span<const InputPiece* const> iPieces) {
     static_cast<void>(iPieces);
     return false;
@@ -77,7 +77,7 @@ class PieceWriter {
 // Works the pieces of iSource on one thread per worker and writes their results in order, with
 // a few pieces at most between cutting and writing, so that memory does not grow with the input.
 // Where fewer threads can be started, fewer jobs work. A piece whose end was guessed and that
-// failed is cut again once, with those after it (PieceSource::CutAgain), since a guess that does
+// failed is cut again, with those after it (PieceSource::CutAgain), since a guess that does
 // not hold fails its piece. True when every piece went through; false when one failed otherwise,
 // the source gave up or no thread could be started: the pieces before it are written, none after.
 // What a job throws is thrown again here, in the piece's turn.

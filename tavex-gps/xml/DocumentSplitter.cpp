@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "KELTavexNames.h"
@@ -172,7 +173,7 @@ void DocumentSplitter::OnMarkup(const XmlMarkup& iMarkup) {
   if (CutAfterTag) {
     CutAfterTag = false;
     // A start tag is open already in the scanner; the cut before it is outside it.
-    if (CutInText(TagEnd, iMarkup.Begin, iMarkup.Type == XmlMarkup::Kind::StartTag ? 1 : 0) && MayGuess &&
+    if (CutInText(TagEnd, iMarkup.Begin, iMarkup.Type == XmlMarkup::Kind::StartTag ? 1 : 0) && LastCut >= GuessesFrom &&
         StartsGuessing(iMarkup)) {
       Guessing = true;
       GuessedFrom = Cuts.back();
@@ -284,12 +285,13 @@ bool DocumentSplitter::CutAgain(std::span<const InputPiece* const> iPieces) {
     count += parts.back().size();
   }
   Unsent.PutBack(parts);
+  GuessesFrom = GuessBroke ? std::numeric_limits<std::uint64_t>::max() : UnsentBegin;
+  GuessBroke = true;
   UnsentBegin -= count;
   UnsentPrefix = iPieces.front()->Prefix;
   Cuts.clear();
   LastCut = UnsentBegin;
   Finished = false;
-  MayGuess = false;
   ScanFromLastCut(UnsentPrefix);
   return true;
 }

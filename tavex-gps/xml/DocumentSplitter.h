@@ -37,8 +37,9 @@ namespace TavexGps {
 // the cut (GuessedEndCheck) or fails the piece. Where the line does not come again within a
 // chunk's worth more, the splitter scans on from the last cut, taken to be what it guessed. A
 // piece whose guess broke comes back (CutAgain) with those after it: the cut at its start holds,
-// since the piece before it went through, and from there the splitter scans every cut to the
-// end, so that one line that looks like the guessed one costs a few pieces, not the jobs.
+// since the piece before it went through, and from there the splitter scans every cut over the
+// bytes given back before it guesses again, so that one line that looks like the guessed one
+// costs a few pieces, not the jobs. After a second broken guess it scans to the end.
 class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Handler {
  public:
   DocumentSplitter(ByteSource& ioInput, std::size_t iChunkSize);
@@ -102,8 +103,11 @@ class DocumentSplitter final : public PieceSource, private XmlLexicalScanner::Ha
   // While cuts are guessed: the cut they are guessed from, and the start of its line up to the
   // name of its tag ("\n", the blanks, "<", the name).
   bool Guessing = false;
-  // False once a guess broke: the rest of the document is cut only where scanned.
-  bool MayGuess = true;
+  // Once a guess broke, guesses start again only from a cut past the bytes given back, which the
+  // splitter scanned; once a second broke, never: a document full of lines like the guessed one
+  // is cut where scanned.
+  std::uint64_t GuessesFrom = 0;
+  bool GuessBroke = false;
   Cut GuessedFrom;
   std::string GuessedLine;
   // Feeding the scanner a prefix, whose markup is not the document's.
