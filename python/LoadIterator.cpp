@@ -197,9 +197,10 @@ void BindObjects(py::module_& iModule) {
                                 {Py_tp_methods, kMethods},
                                 {Py_tp_members, kMembers},
                                 {0, nullptr}};
-  static PyType_Spec spec = {"tavex_gps._native.Objects", sizeof(ObjectsData), 0,
-                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-  const py::object type = py::reinterpret_steal<py::object>(PyType_FromSpec(&spec));
+  static PyType_Spec description = {"tavex_gps._native.Objects", sizeof(ObjectsData), 0,
+                                    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+                                    slots};
+  const py::object type = py::reinterpret_steal<py::object>(PyType_FromSpec(&description));
   if (!type) throw py::error_already_set();
   // Held for the process's life, as the module's types are.
   ObjectsType = reinterpret_cast<PyTypeObject*>(type.inc_ref().ptr());

@@ -326,9 +326,9 @@ void BindObject(py::module_& iModule) {
                                 {Py_tp_hash, reinterpret_cast<void*>(&Hash)},
                                 {Py_tp_repr, reinterpret_cast<void*>(&Repr)},
                                 {0, nullptr}};
-  static PyType_Spec spec = {"tavex_gps.Object", static_cast<int>(offsetof(ObjectData, Packed)), 1,
-                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, slots};
-  const py::object type = Made(PyType_FromSpec(&spec));
+  static PyType_Spec description = {"tavex_gps.Object", static_cast<int>(offsetof(ObjectData, Packed)), 1,
+                                    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, slots};
+  const py::object type = Made(PyType_FromSpec(&description));
   // Held for the process's life, as the module's types are.
   ObjectType = reinterpret_cast<PyTypeObject*>(type.inc_ref().ptr());
   iModule.add_object("Object", type);
